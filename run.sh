@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and starts Varnel.
+# With no database named in var/Varnel.ini [Banco] or in libpq's environment,
+# a private PostgreSQL kept in var/pg serves the program (made on the first
+# run with the schema and a demo company; stopped when the program exits).
+# With no display, a short demonstration runs through varnel-cli instead.
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")" && pwd)
+source "$ROOT/scripts/common.sh"
+
+varnel_install_packages
+varnel_build "$ROOT"
+
+VAR="$ROOT/var"
+mkdir -p "$VAR"
+export VARNEL_HOME="$VAR"
+
+server_named() {
+  [ -n "${PGHOST:-}${PGHOSTADDR:-}${PGSERVICE:-}" ] && return 0
+  [ -f "$VAR/Varnel.ini" ] && grep -qiE '^[[:space:]]*Servidor[[:space:]]*=[[:space:]]*[^[:space:]]' "$VAR/Varnel.ini"
+}
+
+PGDIR="$VAR/pg"
+if ! server_named; then
+  fresh=0
+  if [ ! -d "$PGDIR/data" ]; then
+    echo "Criando o banco de dados local em $PGDIR"
+    varnel_pg_init "$PGDIR"
+    fresh=1
+  fi
+  PORT=$(varnel_free_port)
+  varnel_pg_start "$PGDIR" "$PORT"
+  trap 'varnel_pg_stop "$PGDIR"' EXIT INT TERM
+  export PGHOST=127.0.0.1 PGPORT=$PORT PGUSER=postgres PGDATABASE=varnel
+  if [ $fresh -eq 1 ]; then
+    PGDATABASE=postgres varnel_pg_create_db varnel "$ROOT"
+    PGCLIENTENCODING=UTF8 psql -X -q -v ON_ERROR_STOP=1 -d varnel -f "$ROOT/db/demo.sql" >/dev/null
+  fi
+fi
+
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "Nenhuma tela disponível (DISPLAY/WAYLAND_DISPLAY): demonstração pela linha de comando."
+  "$ROOT/scripts/demo.sh" "$ROOT/build/varnel-cli" "$VAR"
+else
+  "$ROOT/build/varnel"
+fi

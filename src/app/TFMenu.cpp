@@ -1,0 +1,209 @@
+#include "app/TFMenu.h"
+
+#include "ui_TFMenu.h"
+
+#include "common/Files.h"
+#include "common/ProgramFolder.h"
+#include "data/ParametersRecord.h"
+#include "data/TDTM.h"
+#include "ui/Icons.h"
+#include "ui/MessageBox.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPainter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// The window's centred artwork: the product's name drawn in its colours.
+QPixmap artwork()
+{
+    QPixmap pixmap(360, 140);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x1f, 0x4e, 0x79));
+    p.drawRoundedRect(QRectF(0, 0, 360, 140), 18, 18);
+    QFont font = p.font();
+    font.setPixelSize(64);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(0, 0, 360, 110), Qt::AlignCenter, QStringLiteral("Varnel"));
+    font.setPixelSize(16);
+    font.setBold(false);
+    p.setFont(font);
+    p.drawText(QRectF(0, 90, 360, 40), Qt::AlignCenter, QStringLiteral("Títulos e remessas"));
+    return pixmap;
+}
+
+} // namespace
+
+TFMenu::TFMenu(TDTM& dtm, QWidget* parent)
+    : QMainWindow(parent), m_dtm(dtm), m_ui(std::make_unique<Ui::TFMenu>())
+{
+    m_ui->setupUi(this);
+    setWindowTitle(QStringLiteral("Varnel Web"));
+    setFixedSize(839, 558);
+    setStyleSheet(QStringLiteral("QMainWindow { background: white; }"));
+
+    // Panel1: the thin strip above the toolbar.
+    auto* panel1 = new QWidget(this);
+    panel1->setObjectName(QStringLiteral("Panel1"));
+    panel1->setFixedHeight(5);
+    setMenuWidget(panel1);
+
+    // Image1 sits on the viewport of the child-window area, below any report window.
+    m_image = new QLabel(m_ui->mdiArea->viewport());
+    m_image->setObjectName(QStringLiteral("Image1"));
+    m_image->setAlignment(Qt::AlignCenter);
+    m_image->setPixmap(artwork());
+    auto* imageLayout = new QGridLayout(m_ui->mdiArea->viewport());
+    imageLayout->setContentsMargins(0, 0, 0, 0);
+    imageLayout->addWidget(m_image, 0, 0, Qt::AlignCenter);
+
+    buildToolbar();
+    buildStatusBar();
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(1000);
+    connect(m_timer, &QTimer::timeout, this, &TFMenu::Timer1Timer);
+    m_timer->start();
+
+    FormCreate();
+}
+
+TFMenu::~TFMenu()
+{
+    // FormDestroy
+    m_dtm.disconnect();
+}
+
+QMdiArea* TFMenu::mdiArea() const
+{
+    return m_ui->mdiArea;
+}
+
+QToolButton* TFMenu::addToolButton(const QString& objectName, const QString& caption, const QIcon& icon)
+{
+    auto* button = new QToolButton(m_ui->ToolBar1);
+    button->setObjectName(objectName);
+    button->setText(caption);
+    button->setIcon(icon);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setMinimumSize(75, 36);
+    button->setCursor(Qt::PointingHandCursor);
+    m_ui->ToolBar1->addWidget(button);
+    return button;
+}
+
+void TFMenu::buildToolbar()
+{
+    m_ui->ToolBar1->setFixedHeight(41);
+
+    // Screens are enabled as they are wired in.
+    addToolButton(QStringLiteral("ToolButton1"), QStringLiteral("Sacado"),
+                  ThemeIcon(QStringLiteral("system-users"), QStyle::SP_DirHomeIcon))
+        ->setEnabled(false);
+    addToolButton(QStringLiteral("ToolButton7"), QStringLiteral("Títulos"),
+                  ThemeIcon(QStringLiteral("x-office-document"), QStyle::SP_FileIcon))
+        ->setEnabled(false);
+    addToolButton(QStringLiteral("ToolButton2"), QStringLiteral("Gerar Arquivo"),
+                  ThemeIcon(QStringLiteral("document-save"), QStyle::SP_DialogSaveButton))
+        ->setEnabled(false);
+
+    QToolButton* reports = addToolButton(QStringLiteral("ToolButton4"), QStringLiteral("Relatórios"),
+                                         ThemeIcon(QStringLiteral("document-print"), QStyle::SP_FileDialogDetailedView));
+    m_popupMenu = new QMenu(reports);
+    m_popupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    QAction* statusDoSacado = m_popupMenu->addAction(QStringLiteral("Status do Sacado"));
+    statusDoSacado->setObjectName(QStringLiteral("StatusdoSacado1"));
+    statusDoSacado->setEnabled(false);
+    QAction* titulos = m_popupMenu->addAction(QStringLiteral("Títulos"));
+    titulos->setObjectName(QStringLiteral("tulos1"));
+    titulos->setEnabled(false);
+    reports->setMenu(m_popupMenu);
+    reports->setPopupMode(QToolButton::InstantPopup);
+
+    addToolButton(QStringLiteral("ToolButton6"), QStringLiteral("Configurações"),
+                  ThemeIcon(QStringLiteral("preferences-system"), QStyle::SP_FileDialogInfoView))
+        ->setEnabled(false);
+    QToolButton* sair = addToolButton(QStringLiteral("ToolButton5"), QStringLiteral("Sair"),
+                                      ThemeIcon(QStringLiteral("application-exit"), QStyle::SP_DialogCloseButton));
+    connect(sair, &QToolButton::clicked, this, &QWidget::close); // ToolButton5Click
+}
+
+void TFMenu::buildStatusBar()
+{
+    static constexpr int widths[4] = {60, 70, 70, 50};
+    static constexpr Qt::Alignment alignments[4] = {Qt::AlignCenter, Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignCenter,
+                                                    Qt::AlignLeft | Qt::AlignVCenter};
+    for (int i = 0; i < 4; ++i) {
+        m_panels[i] = new QLabel(m_ui->StatusBar1);
+        m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        m_panels[i]->setFixedWidth(widths[i]);
+        m_panels[i]->setAlignment(alignments[i]);
+        m_ui->StatusBar1->addWidget(m_panels[i]);
+    }
+    m_panels[2]->setText(QStringLiteral("Versão: 3.0"));
+}
+
+void TFMenu::FormCreate()
+{
+    SchemaPrefix = QStringLiteral("varnel.");
+    if (Status s = m_dtm.connect(); !s) {
+        MessageBox::error(this, s.error().fullText());
+        return;
+    }
+    if (Status s = m_dtm.qyParametros().open(); !s)
+        MessageBox::error(this, s.error().fullText());
+}
+
+void TFMenu::FormShow()
+{
+    const QString folder = ProgramFolder();
+    for (const QString& name : {QStringLiteral("Pendentes"), QStringLiteral("Enviados")}) {
+        if (!QDir(folder + name).exists())
+            CreateFolder(folder + name);
+    }
+}
+
+void TFMenu::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TFMenu::Timer1Timer()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    m_panels[0]->setText(now.toString(QStringLiteral("HH:mm:ss")));
+    m_panels[1]->setText(now.toString(QStringLiteral("dd/MM/yyyy")));
+    m_panels[3]->setText(QStringLiteral("Quorvex"));
+}
+
+void TFMenu::closeEvent(QCloseEvent* event)
+{
+    // FormClose
+    if (MessageBox::question(this, QStringLiteral("Confirmação de Saida"), QStringLiteral("Deseja Sair do Sistema"),
+                             MessageBox::Answer::Yes)) {
+        m_ui->mdiArea->closeAllSubWindows();
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QTimer;
+class QToolButton;
+class TDTM;
+
+namespace Ui {
+class TFMenu;
+}
+
+// The main window: connects the database, opens the company parameters
+// record, makes the working folders, keeps the status-bar clock, and opens
+// every other screen from its toolbar.
+class TFMenu : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFMenu(TDTM& dtm, QWidget* parent = nullptr);
+    ~TFMenu() override;
+
+    TDTM& dtm() const { return m_dtm; }
+    QMdiArea* mdiArea() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void Timer1Timer();
+    QToolButton* addToolButton(const QString& objectName, const QString& caption, const QIcon& icon);
+    void buildToolbar();
+    void buildStatusBar();
+
+    TDTM& m_dtm;
+    std::unique_ptr<Ui::TFMenu> m_ui;
+    QLabel* m_panels[4] = {};
+    QLabel* m_image = nullptr;
+    QMenu* m_popupMenu = nullptr;
+    QTimer* m_timer = nullptr;
+    bool m_shown = false;
+};

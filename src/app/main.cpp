@@ -1,0 +1,16 @@
+#include "app/TFMenu.h"
+#include "data/TDTM.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Varnel"));
+    QApplication::setApplicationVersion(QStringLiteral(VARNEL_VERSION));
+
+    TDTM dtm;           // the data module, before the main window
+    TFMenu menu(dtm);   // connects and opens the parameters record
+    menu.show();
+    return app.exec();
+}

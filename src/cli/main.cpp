@@ -1,0 +1,83 @@
+// varnel-cli: the program's main jobs without windows, on the same settings
+// and database as the desktop program.
+
+#include "cli/CliContext.h"
+#include "data/ParametersRecord.h"
+#include "data/Sql.h"
+#include "data/TDTM.h"
+
+#include <QGuiApplication>
+
+#include <vector>
+
+namespace {
+
+int runConexao(CliContext& cli)
+{
+    TDTM* dtm = cli.connectedDtm();
+    if (!dtm)
+        return 1;
+    auto counts = RunSql(*dtm, QStringLiteral("select (select count(*) from varnel.sacado), "
+                                              "(select count(*) from varnel.titulo)"));
+    if (!counts) {
+        cli.err() << counts.error().fullText() << Qt::endl;
+        return 1;
+    }
+    counts->next();
+    const ConnectionSettings& s = dtm->settings();
+    cli.out() << "Servidor: " << (s.host.isEmpty() ? QStringLiteral("(padrão do libpq)") : s.host);
+    if (s.port > 0)
+        cli.out() << ":" << s.port;
+    cli.out() << Qt::endl;
+    cli.out() << "Banco: " << s.database << Qt::endl;
+    cli.out() << "Empresa: " << dtm->qyParametros().text(QStringLiteral("NOME_EMPRESA")) << Qt::endl;
+    cli.out() << "Sacados: " << counts->value(0).toLongLong() << Qt::endl;
+    cli.out() << "Títulos: " << counts->value(1).toLongLong() << Qt::endl;
+    return 0;
+}
+
+std::vector<CliCommand> commands()
+{
+    return {
+        {QStringLiteral("conexao"), QStringLiteral("conexao"), runConexao},
+    };
+}
+
+void printHelp(QTextStream& out)
+{
+    out << "Uso: varnel-cli COMANDO [OPÇÕES]" << Qt::endl << Qt::endl << "Comandos:" << Qt::endl;
+    for (const CliCommand& c : commands())
+        out << "  " << c.usage << Qt::endl;
+    out << Qt::endl
+        << "  --help       mostra esta ajuda" << Qt::endl
+        << "  --version    mostra a versão" << Qt::endl;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // PDF output needs fonts but no screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Varnel"));
+
+    QStringList args = QGuiApplication::arguments().mid(1);
+    CliContext cli(args);
+    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+        printHelp(cli.out());
+        return args.isEmpty() ? 2 : 0;
+    }
+    if (args.first() == QLatin1String("--version")) {
+        cli.out() << "Varnel " << VARNEL_VERSION << Qt::endl;
+        return 0;
+    }
+    for (const CliCommand& c : commands()) {
+        if (c.name == args.first())
+            return c.run(cli);
+    }
+    cli.err() << "Comando desconhecido: " << args.first() << Qt::endl;
+    printHelp(cli.err());
+    return 2;
+}

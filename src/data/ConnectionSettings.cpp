@@ -1,0 +1,41 @@
+#include "data/ConnectionSettings.h"
+
+#include "common/IniFile.h"
+#include "common/ProgramFolder.h"
+
+namespace {
+
+QString firstOf(const QString& a, const QString& b, const QString& fallback = QString())
+{
+    if (!a.isEmpty())
+        return a;
+    if (!b.isEmpty())
+        return b;
+    return fallback;
+}
+
+} // namespace
+
+ConnectionSettings ConnectionSettings::load()
+{
+    const IniFile ini(SettingsFilePath());
+    const QString section = QStringLiteral("Banco");
+    ConnectionSettings s;
+    s.host = firstOf(ini.readString(section, QStringLiteral("Servidor")), qEnvironmentVariable("PGHOST"));
+    const QString port = firstOf(ini.readString(section, QStringLiteral("Porta")), qEnvironmentVariable("PGPORT"));
+    bool ok = false;
+    const int p = port.toInt(&ok);
+    s.port = ok && p > 0 ? p : -1;
+    s.database = firstOf(ini.readString(section, QStringLiteral("Banco")), qEnvironmentVariable("PGDATABASE"),
+                         QStringLiteral("postgres"));
+    s.user = firstOf(ini.readString(section, QStringLiteral("Usuario")), qEnvironmentVariable("PGUSER"),
+                     QStringLiteral("postgres"));
+    return s;
+}
+
+QString ConnectionSettings::describe() const
+{
+    const QString h = host.isEmpty() ? QStringLiteral("(padrão)") : host;
+    const QString p = port > 0 ? QString::number(port) : QStringLiteral("5432");
+    return QStringLiteral("%1:%2/%3").arg(h, p, database);
+}

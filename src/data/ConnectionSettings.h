@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// Where the database is: Varnel.ini section [Banco] (keys Servidor, Porta,
+// Banco, Usuario), then libpq's environment (PGHOST, PGPORT, PGDATABASE,
+// PGUSER), then the defaults "postgres"/"postgres". An empty host or port is
+// left for libpq to fill. The password is never read here: libpq takes it
+// from PGPASSWORD or its password file (~/.pgpass, or PGPASSFILE).
+struct ConnectionSettings {
+    QString host;
+    int port = -1;
+    QString database;
+    QString user;
+    int connectTimeoutSeconds = 10;
+
+    static ConnectionSettings load();
+
+    // "host:port/database" for messages; libpq's defaults shown as such.
+    QString describe() const;
+};

@@ -1,0 +1,143 @@
+#include "data/Sql.h"
+
+#include "data/Latin1.h"
+#include "data/TDTM.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+// libpq's text carries a severity prefix, the statement's line with a caret
+// under it and the SQLSTATE in brackets: keep the message itself.
+QString primaryMessage(const QString& text)
+{
+    static const QRegularExpression state(QStringLiteral("^\\(\\w{5}\\)$"));
+    QStringList kept;
+    bool skipCaret = false;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        if (skipCaret) {
+            skipCaret = false;
+            continue;
+        }
+        if (line.startsWith(QLatin1String("LINE "))) {
+            skipCaret = true;
+            continue;
+        }
+        if (state.match(line.trimmed()).hasMatch())
+            continue;
+        for (const char* prefix : {"ERROR:", "FATAL:"}) {
+            if (line.startsWith(QLatin1String(prefix)))
+                line = line.mid(int(qstrlen(prefix)));
+        }
+        line = line.trimmed();
+        if (!line.isEmpty())
+            kept << line;
+    }
+    return kept.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+Error SqlError(const QSqlError& error)
+{
+    QString message = primaryMessage(error.databaseText());
+    if (message.isEmpty())
+        message = error.driverText().trimmed();
+    if (message.isEmpty())
+        message = error.text().trimmed();
+    QString detail;
+    if (!error.nativeErrorCode().isEmpty())
+        detail = QStringLiteral("SQLSTATE %1").arg(error.nativeErrorCode());
+    return Error{message, detail};
+}
+
+Result<QSqlQuery> RunSql(TDTM& dtm, const QString& sql, const QVariantMap& params)
+{
+    auto db = dtm.database();
+    if (!db)
+        return db.error();
+    return RunSql(dtm, *db, sql, params);
+}
+
+Result<QSqlQuery> RunSql(TDTM& dtm, QSqlDatabase db, const QString& sql, const QVariantMap& params)
+{
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        if (Status s = CheckLatin1(it.key(), it.value()); !s)
+            return s.error();
+    }
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (params.isEmpty()) {
+        // Run as given: the driver would otherwise make it a server-side
+        // prepared statement, which some statements cannot be.
+        if (!query.exec(sql)) {
+            dtm.noteError(query.lastError());
+            return SqlError(query.lastError());
+        }
+        return query;
+    }
+    if (!query.prepare(sql)) {
+        dtm.noteError(query.lastError());
+        return SqlError(query.lastError());
+    }
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        query.bindValue(QLatin1Char(':') + it.key(), it.value());
+    if (!query.exec()) {
+        dtm.noteError(query.lastError());
+        return SqlError(query.lastError());
+    }
+    return query;
+}
+
+QString IntArrayLiteral(const QList<int>& values)
+{
+    QStringList parts;
+    parts.reserve(values.size());
+    for (int v : values)
+        parts << QString::number(v);
+    return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+Transaction::Transaction(TDTM& dtm) : m_dtm(dtm)
+{
+    auto db = dtm.database();
+    if (!db) {
+        m_error = db.error();
+        return;
+    }
+    m_db = *db;
+    if (!m_db.transaction()) {
+        m_dtm.noteError(m_db.lastError());
+        m_error = SqlError(m_db.lastError());
+        return;
+    }
+    m_active = true;
+}
+
+Transaction::~Transaction()
+{
+    rollback();
+}
+
+Status Transaction::commit()
+{
+    if (!m_active)
+        return m_error.message.isEmpty() ? Error{QStringLiteral("Nenhuma transação aberta")} : m_error;
+    m_active = false;
+    if (!m_db.commit()) {
+        const QSqlError e = m_db.lastError();
+        m_db.rollback();
+        m_dtm.noteError(e);
+        return SqlError(e);
+    }
+    return {};
+}
+
+void Transaction::rollback()
+{
+    if (m_active) {
+        m_active = false;
+        m_db.rollback();
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+
+// The Enter key moves the focus to the next control, as Tab does, in every
+// control of one window. The filter lives as long as the window.
+class EnterAsTab : public QObject {
+    Q_OBJECT
+public:
+    static void install(QWidget* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit EnterAsTab(QWidget* window);
+    QWidget* m_window;
+};

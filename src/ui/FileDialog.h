@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Every file dialog of the program goes through here, so tests can answer it.
+// An empty result means the user cancelled.
+class FileDialog {
+public:
+    enum class Mode { Open, Save };
+
+    class Backend {
+    public:
+        virtual ~Backend() = default;
+        virtual QString ask(QWidget* parent, Mode mode, const QString& caption, const QString& folder,
+                            const QString& filter) = 0;
+    };
+
+    static QString getOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                   const QString& filter);
+    static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                   const QString& filter);
+
+    // Replaces the real dialogs (tests); nullptr restores them.
+    static void setBackend(Backend* backend);
+};

@@ -1,0 +1,159 @@
+#include "app/TFMenu.h"
+#include "data/ParametersRecord.h"
+#include "data/TDTM.h"
+#include "support/FakeDialogs.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+class TestMenu : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void toolbarOrderAndCaptions();
+    void statusBarPanels();
+    void createsWorkingFolders();
+    void exitQuestionBothAnswers();
+    void unreachableServerStillOpensWindow();
+
+private:
+    TestDatabase m_db;
+};
+
+void TestMenu::initTestCase()
+{
+    QVERIFY2(m_db.create(), qPrintable(m_db.error()));
+}
+
+void TestMenu::toolbarOrderAndCaptions()
+{
+    FakeMessageBox boxes;
+    TDTM dtm;
+    TFMenu menu(dtm);
+    QCOMPARE(boxes.shown.size(), 0);
+    QCOMPARE(menu.windowTitle(), QStringLiteral("Varnel Web"));
+    QVERIFY(dtm.qyParametros().isOpen());
+
+    auto* toolbar = menu.findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    QVERIFY(toolbar);
+    QStringList names;
+    QStringList captions;
+    for (QAction* action : toolbar->actions()) {
+        auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(action));
+        QVERIFY(button);
+        names << button->objectName();
+        captions << button->text();
+    }
+    QCOMPARE(names.first(), QStringLiteral("ToolButton1"));
+    QCOMPARE(captions.first(), QStringLiteral("Sacado"));
+    QCOMPARE(names.last(), QStringLiteral("ToolButton5"));
+    QCOMPARE(captions.last(), QStringLiteral("Sair"));
+    // The fixed order of the screens (a transfer button may follow "Gerar Arquivo").
+    const QStringList order = {QStringLiteral("Sacado"), QStringLiteral("Títulos"), QStringLiteral("Gerar Arquivo"),
+                               QStringLiteral("Relatórios"), QStringLiteral("Configurações"), QStringLiteral("Sair")};
+    qsizetype previous = -1;
+    for (const QString& caption : order) {
+        const qsizetype at = captions.indexOf(caption);
+        QVERIFY2(at > previous, qPrintable(caption));
+        previous = at;
+    }
+
+    auto* reports = menu.findChild<QToolButton*>(QStringLiteral("ToolButton4"));
+    QVERIFY(reports && reports->menu());
+    QCOMPARE(reports->menu()->objectName(), QStringLiteral("PopupMenu"));
+    const QList<QAction*> items = reports->menu()->actions();
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items.at(0)->objectName(), QStringLiteral("StatusdoSacado1"));
+    QCOMPARE(items.at(0)->text(), QStringLiteral("Status do Sacado"));
+    QCOMPARE(items.at(1)->objectName(), QStringLiteral("tulos1"));
+    QCOMPARE(items.at(1)->text(), QStringLiteral("Títulos"));
+}
+
+void TestMenu::statusBarPanels()
+{
+    FakeMessageBox boxes;
+    TDTM dtm;
+    TFMenu menu(dtm);
+    QList<QLabel*> panels;
+    for (int i = 0; i < 4; ++i)
+        panels << menu.statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(i));
+    QCOMPARE(panels.at(0)->width() > 0, true);
+    QCOMPARE(panels.at(0)->text(), QString()); // empty until the first tick
+    QCOMPARE(panels.at(2)->text(), QStringLiteral("Versão: 3.0"));
+    QTRY_VERIFY_WITH_TIMEOUT(!panels.at(0)->text().isEmpty(), 2500);
+    QVERIFY(QRegularExpression(QStringLiteral("^([01]\\d|2[0-3]):[0-5]\\d:[0-5]\\d$"))
+                .match(panels.at(0)->text())
+                .hasMatch());
+    QCOMPARE(panels.at(1)->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    QCOMPARE(panels.at(3)->text(), QStringLiteral("Quorvex"));
+    QCOMPARE(panels.at(0)->maximumWidth(), 60);
+    QCOMPARE(panels.at(1)->maximumWidth(), 70);
+    QCOMPARE(panels.at(2)->maximumWidth(), 70);
+    QCOMPARE(panels.at(3)->maximumWidth(), 50);
+}
+
+void TestMenu::createsWorkingFolders()
+{
+    FakeMessageBox boxes;
+    const QString home = m_db.home().path();
+    QVERIFY(!QDir(home + QStringLiteral("Pendentes")).exists());
+    TDTM dtm;
+    TFMenu menu(dtm);
+    QVERIFY(!QDir(home + QStringLiteral("Pendentes")).exists()); // made when shown
+    menu.show();
+    QVERIFY(QDir(home + QStringLiteral("Pendentes")).exists());
+    QVERIFY(QDir(home + QStringLiteral("Enviados")).exists());
+    boxes.setNextAnswer(MessageBox::Answer::Yes);
+    menu.close();
+}
+
+void TestMenu::exitQuestionBothAnswers()
+{
+    FakeMessageBox boxes;
+    TDTM dtm;
+    TFMenu menu(dtm);
+    menu.show();
+    boxes.setNextAnswer(MessageBox::Answer::No);
+    QTest::mouseClick(menu.findChild<QToolButton*>(QStringLiteral("ToolButton5")), Qt::LeftButton);
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(int(boxes.last().kind), int(MessageBox::Kind::Question));
+    QCOMPARE(boxes.last().caption, QStringLiteral("Confirmação de Saida"));
+    QCOMPARE(boxes.last().text, QStringLiteral("Deseja Sair do Sistema"));
+    QVERIFY(menu.isVisible());
+    QVERIFY(dtm.isConnected());
+
+    boxes.setNextAnswer(MessageBox::Answer::Yes);
+    QVERIFY(menu.close()); // the title-bar button asks the same question
+    QCOMPARE(boxes.shown.size(), 2);
+    QVERIFY(!menu.isVisible());
+}
+
+void TestMenu::unreachableServerStillOpensWindow()
+{
+    FakeMessageBox boxes;
+    TDTM dtm;
+    ConnectionSettings s = dtm.settings();
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = 1;
+    dtm.setSettings(s);
+    TFMenu menu(dtm);
+    menu.show();
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(int(boxes.last().kind), int(MessageBox::Kind::Error));
+    QVERIFY(!boxes.last().text.isEmpty());
+    QVERIFY(!dtm.qyParametros().isOpen());
+    QVERIFY(menu.isVisible());
+    QVERIFY(menu.findChild<QToolBar*>(QStringLiteral("ToolBar1"))->isVisible());
+    boxes.setNextAnswer(MessageBox::Answer::Yes);
+    menu.close();
+}
+
+QTEST_MAIN(TestMenu)
+#include "tst_menu.moc"

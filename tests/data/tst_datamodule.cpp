@@ -1,0 +1,243 @@
+#include "data/ParametersRecord.h"
+#include "data/RecordHelpers.h"
+#include "data/Sql.h"
+#include "data/TDTM.h"
+#include "support/TestDatabase.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QTest>
+
+class TestDataModule : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void schemaAppliesToEmptyDatabase();
+    void nextKey();
+    void getExists();
+    void getExistsReportsErrorsInItsFixedForm();
+    void parametersEmptyTable();
+    void parametersOneRowCaseInsensitive();
+    void parametersCancelAndSaveOnlyChanges();
+    void latin1RoundTripAndRefusal();
+    void datesDoNotShift();
+    void unreachableServerGivesOneError();
+    void reconnectsOnNextUseAfterFailure();
+
+private:
+    TestDatabase m_db;
+    std::unique_ptr<TDTM> m_dtm;
+};
+
+void TestDataModule::initTestCase()
+{
+    QVERIFY2(m_db.create(), qPrintable(m_db.error()));
+    m_dtm = m_db.newDtm();
+    QVERIFY(m_dtm->isConnected());
+}
+
+void TestDataModule::init()
+{
+    QVERIFY(m_db.clear());
+}
+
+void TestDataModule::schemaAppliesToEmptyDatabase()
+{
+    QFile file(qEnvironmentVariable("VARNEL_SOURCE_DIR") + QStringLiteral("/db/schema.sql"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString schema = QString::fromUtf8(file.readAll());
+    const QString name = m_db.name() + QStringLiteral("_empty");
+    QVERIFY(m_db.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'LATIN1' LC_COLLATE 'C' LC_CTYPE 'C' "
+                                     "TEMPLATE template0").arg(name)).isActive());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("empty"));
+        db.setDatabaseName(name);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(schema), qPrintable(q.lastError().text()));
+        QVERIFY(q.exec(QStringLiteral("select count(*) from information_schema.columns where table_schema = 'varnel'")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 13 + 14 + 18);
+        // The guard lets parametros hold one row only.
+        QVERIFY(q.exec(QStringLiteral("insert into varnel.parametros (\"NOME_EMPRESA\") values ('A')")));
+        QVERIFY(!q.exec(QStringLiteral("insert into varnel.parametros (\"NOME_EMPRESA\") values ('B')")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("empty"));
+    m_db.exec(QStringLiteral("DROP DATABASE %1").arg(name));
+}
+
+void TestDataModule::nextKey()
+{
+    auto key = NextKey(*m_dtm, QStringLiteral("SACADO"));
+    QVERIFY(key);
+    QCOMPARE(*key, 1);
+    m_db.addPayer(1, QStringLiteral("A"), QStringLiteral("12345678909"));
+    m_db.addPayer(2, QStringLiteral("B"), QStringLiteral("52998224725"));
+    m_db.addPayer(7, QStringLiteral("C"), QString(), QStringLiteral("E")); // retired: still counts
+    key = NextKey(*m_dtm, QStringLiteral("SACADO"));
+    QVERIFY(key);
+    QCOMPARE(*key, 8);
+}
+
+void TestDataModule::getExists()
+{
+    m_db.addPayer(1, QStringLiteral("ATIVO"), QStringLiteral("12345678909"));
+    m_db.addPayer(2, QStringLiteral("INATIVO"), QStringLiteral("52998224725"), QStringLiteral("I"));
+    m_db.addPayer(3, QStringLiteral("RETIRADO"), QString(), QStringLiteral("E"));
+    auto exists = [this](const QString& number) {
+        auto r = GetExists(*m_dtm, QStringLiteral("SACADO"), QStringLiteral("CPF_CNPJ"), number);
+        return r ? *r : false;
+    };
+    QVERIFY(exists(QStringLiteral("12345678909")));
+    QVERIFY(exists(QStringLiteral("52998224725"))); // whatever the status
+    QVERIFY(!exists(QStringLiteral("11144477735")));
+    QVERIFY(!exists(QStringLiteral("123.456.789-09"))); // compared exactly as given
+}
+
+void TestDataModule::getExistsReportsErrorsInItsFixedForm()
+{
+    auto r = GetExists(*m_dtm, QStringLiteral("NAO_EXISTE"), QStringLiteral("CPF_CNPJ"), QStringLiteral("1"));
+    QVERIFY(!r);
+    QCOMPARE(r.error().message, QStringLiteral("Error: relation \"varnel.nao_existe\" does not exist"
+                                               "Unidade: Ufuncoes rotina: GetExists"));
+}
+
+void TestDataModule::parametersEmptyTable()
+{
+    ParametersRecord& p = m_dtm->qyParametros();
+    QVERIFY(p.refresh());
+    QVERIFY(p.isOpen());
+    QVERIFY(p.isEmpty());
+    QCOMPARE(p.fieldNames().size(), 13);
+    QVERIFY(p.value(QStringLiteral("NOME_EMPRESA")).isNull());
+
+    p.edit(); // an empty table starts a new record
+    QCOMPARE(p.state(), ParametersRecord::State::Insert);
+    QVERIFY(p.setValue(QStringLiteral("cnpj_empresa"), QStringLiteral("11222333000181")));
+    QVERIFY(p.post());
+    QCOMPARE(p.state(), ParametersRecord::State::Browse);
+    QVERIFY(!p.isEmpty());
+    QCOMPARE(m_db.scalar(QStringLiteral("select \"CNPJ_EMPRESA\" from varnel.parametros")).toString(),
+             QStringLiteral("11222333000181"));
+}
+
+void TestDataModule::parametersOneRowCaseInsensitive()
+{
+    m_db.exec(QStringLiteral("insert into varnel.parametros (\"NOME_EMPRESA\", \"CEP\", \"SEQUENCIAL_REMESSA\") "
+                             "values ('Aurora', '80010-000', 41)"));
+    ParametersRecord& p = m_dtm->qyParametros();
+    QVERIFY(p.refresh());
+    QCOMPARE(p.text(QStringLiteral("NOME_EMPRESA")), QStringLiteral("Aurora"));
+    QCOMPARE(p.text(QStringLiteral("Cep")), QStringLiteral("80010-000"));
+    QCOMPARE(p.text(QStringLiteral("cep")), QStringLiteral("80010-000"));
+    QCOMPARE(p.value(QStringLiteral("sequencial_remessa")).toInt(), 41);
+    QVERIFY(!p.hasField(QStringLiteral("NAO_EXISTE")));
+}
+
+void TestDataModule::parametersCancelAndSaveOnlyChanges()
+{
+    m_db.exec(QStringLiteral("insert into varnel.parametros (\"NOME_EMPRESA\", \"SEQUENCIAL_REMESSA\") "
+                             "values ('Aurora', 41)"));
+    ParametersRecord& p = m_dtm->qyParametros();
+    QVERIFY(p.refresh());
+    p.edit();
+    p.setValue(QStringLiteral("NOME_EMPRESA"), QStringLiteral("Outra"));
+    QCOMPARE(p.text(QStringLiteral("NOME_EMPRESA")), QStringLiteral("Outra"));
+    p.cancel();
+    QCOMPARE(p.text(QStringLiteral("NOME_EMPRESA")), QStringLiteral("Aurora"));
+
+    // Another workstation raises the counter while this one edits the name:
+    // the save must keep the other's counter.
+    p.edit();
+    p.setValue(QStringLiteral("NOME_EMPRESA"), QStringLiteral("Aurora Tecidos"));
+    m_db.exec(QStringLiteral("update varnel.parametros set \"SEQUENCIAL_REMESSA\" = 42"));
+    const Status saved = p.post();
+    QVERIFY(!saved); // the row read is no longer the row stored
+    QVERIFY(saved.error().message.contains(QStringLiteral("outra estação")));
+    QCOMPARE(m_db.scalar(QStringLiteral("select \"SEQUENCIAL_REMESSA\" from varnel.parametros")).toInt(), 42);
+
+    QVERIFY(p.refresh());
+    p.edit();
+    p.setValue(QStringLiteral("NOME_EMPRESA"), QStringLiteral("Aurora Tecidos"));
+    QVERIFY(p.post());
+    QCOMPARE(m_db.scalar(QStringLiteral("select \"NOME_EMPRESA\" || '/' || \"SEQUENCIAL_REMESSA\" "
+                                        "from varnel.parametros")).toString(),
+             QStringLiteral("Aurora Tecidos/42"));
+}
+
+void TestDataModule::latin1RoundTripAndRefusal()
+{
+    const QString name = QStringLiteral("JOÃO DA CONCEIÇÃO é ü ñ ß");
+    auto insert = [this](const QString& n) {
+        return RunSql(*m_dtm,
+                      QStringLiteral("insert into varnel.sacado (\"COD_SACADO\", \"NOME_SACADO\") values (:COD, "
+                                     ":NOME_SACADO)"),
+                      {{QStringLiteral("COD"), 1}, {QStringLiteral("NOME_SACADO"), n}});
+    };
+    QVERIFY(insert(name));
+    auto back = RunSql(*m_dtm, QStringLiteral("select \"NOME_SACADO\" from varnel.sacado"));
+    QVERIFY(back && back->next());
+    QCOMPARE(back->value(0).toString(), name);
+
+    m_db.clear();
+    auto refused = insert(QStringLiteral("PREÇO 10 €"));
+    QVERIFY(!refused);
+    QVERIFY2(refused.error().message.contains(QStringLiteral("NOME_SACADO")), qPrintable(refused.error().message));
+    QVERIFY(refused.error().message.contains(QStringLiteral("\"€\"")));
+    QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from varnel.sacado")).toInt(), 0);
+}
+
+void TestDataModule::datesDoNotShift()
+{
+    // Bound as dates, a title entered late in the evening stays on its day
+    // whatever the client's and the server's time zones are.
+    m_db.addPayer(1, QStringLiteral("A"), QStringLiteral("12345678909"));
+    const QDate day(2026, 12, 31);
+    auto q = RunSql(*m_dtm,
+                    QStringLiteral("insert into varnel.titulo (\"DATA_ENTRADA\", \"COD_SACADO\") values (:d, 1) "
+                                   "returning cast(\"DATA_ENTRADA\" as date)"),
+                    {{QStringLiteral("d"), day}});
+    QVERIFY(q && q->next());
+    QCOMPARE(q->value(0).toDate(), day);
+    auto back = RunSql(*m_dtm, QStringLiteral("select \"DATA_ENTRADA\" from varnel.titulo"));
+    QVERIFY(back && back->next());
+    QCOMPARE(back->value(0).toDateTime().date(), day);
+    QCOMPARE(back->value(0).toDateTime().time(), QTime(0, 0));
+}
+
+void TestDataModule::unreachableServerGivesOneError()
+{
+    TDTM dtm;
+    ConnectionSettings s = dtm.settings();
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = 1; // nothing listens there
+    dtm.setSettings(s);
+    const Status st = dtm.connect();
+    QVERIFY(!st);
+    QVERIFY2(st.error().message.contains(QStringLiteral("127.0.0.1")) || !st.error().message.isEmpty(),
+             qPrintable(st.error().message));
+    QVERIFY(!dtm.isConnected());
+    auto q = RunSql(dtm, QStringLiteral("select 1"));
+    QVERIFY(!q); // each later use tries again and reports
+}
+
+void TestDataModule::reconnectsOnNextUseAfterFailure()
+{
+    auto dtm = m_db.newDtm();
+    auto pid = RunSql(*dtm, QStringLiteral("select pg_backend_pid()"));
+    QVERIFY(pid && pid->next());
+    m_db.exec(QStringLiteral("select pg_terminate_backend(:p)"), {{QStringLiteral("p"), pid->value(0)}});
+    QTest::qWait(100);
+    auto broken = RunSql(*dtm, QStringLiteral("select 1"));
+    QVERIFY(!broken);
+    auto again = RunSql(*dtm, QStringLiteral("select 1"));
+    QVERIFY2(again, again ? "" : qPrintable(again.error().message));
+    QVERIFY(again->next());
+    QCOMPARE(again->value(0).toInt(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestDataModule)
+#include "tst_datamodule.moc"

@@ -1,0 +1,25 @@
+#include "support/FakeDialogs.h"
+
+MessageBox::Answer FakeMessageBox::show(QWidget*, MessageBox::Kind kind, const QString& caption, const QString& text,
+                                        MessageBox::Answer defaultAnswer)
+{
+    shown.append({kind, caption, text});
+    if (kind != MessageBox::Kind::Question)
+        return MessageBox::Answer::Ok;
+    return answers.isEmpty() ? defaultAnswer : answers.dequeue();
+}
+
+QStringList FakeMessageBox::texts() const
+{
+    QStringList out;
+    for (const Shown& s : shown)
+        out << s.text;
+    return out;
+}
+
+QString FakeFileDialog::ask(QWidget*, FileDialog::Mode mode, const QString& caption, const QString& folder,
+                            const QString& filter)
+{
+    asked.append({mode, caption, folder, filter});
+    return answers.isEmpty() ? QString() : answers.dequeue();
+}

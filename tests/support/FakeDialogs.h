@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ui/FileDialog.h"
+#include "ui/MessageBox.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+
+// Stands in for the message boxes while alive: records every box and answers
+// questions from a queue (the box's default answer when the queue is empty).
+class FakeMessageBox final : public MessageBox::Backend {
+public:
+    struct Shown {
+        MessageBox::Kind kind;
+        QString caption;
+        QString text;
+    };
+
+    FakeMessageBox() { MessageBox::setBackend(this); }
+    ~FakeMessageBox() override { MessageBox::setBackend(nullptr); }
+
+    MessageBox::Answer show(QWidget* parent, MessageBox::Kind kind, const QString& caption, const QString& text,
+                            MessageBox::Answer defaultAnswer) override;
+
+    void setNextAnswer(MessageBox::Answer answer) { answers.enqueue(answer); }
+    void clear() { shown.clear(); answers.clear(); }
+    // The texts shown, in order.
+    QStringList texts() const;
+    const Shown& last() const { return shown.last(); }
+
+    QList<Shown> shown;
+    QQueue<MessageBox::Answer> answers;
+};
+
+// Stands in for the file dialogs: answers from a queue (empty: cancelled) and
+// records what was asked.
+class FakeFileDialog final : public FileDialog::Backend {
+public:
+    struct Asked {
+        FileDialog::Mode mode;
+        QString caption;
+        QString folder;
+        QString filter;
+    };
+
+    FakeFileDialog() { FileDialog::setBackend(this); }
+    ~FakeFileDialog() override { FileDialog::setBackend(nullptr); }
+
+    QString ask(QWidget* parent, FileDialog::Mode mode, const QString& caption, const QString& folder,
+                const QString& filter) override;
+
+    void setNextAnswer(const QString& path) { answers.enqueue(path); }
+
+    QList<Asked> asked;
+    QQueue<QString> answers;
+};
