@@ -27,7 +27,16 @@ varnel_build() {
   local launcher=()
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   cmake -S "$root" -B "$root/build" "${launcher[@]}" >/dev/null
-  cmake --build "$root/build" -j2
+  echo "Compilando em $root/build ..."
+  local log
+  log=$(mktemp)
+  if ! cmake --build "$root/build" -j2 >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    return 1
+  fi
+  grep -E "warning:" "$log" || true
+  rm -f "$log"
 }
 
 # A free TCP port on 127.0.0.1.

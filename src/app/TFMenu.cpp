@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QPainter>
+#include <QPalette>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -55,7 +56,9 @@ TFMenu::TFMenu(TDTM& dtm, QWidget* parent)
     m_ui->setupUi(this);
     setWindowTitle(QStringLiteral("Varnel Web"));
     setFixedSize(839, 558);
-    setStyleSheet(QStringLiteral("QMainWindow { background: white; }"));
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
 
     // Panel1: the thin strip above the toolbar.
     auto* panel1 = new QWidget(this);
