@@ -67,6 +67,7 @@ private slots:
     void closingWithoutSalvarDropsChanges_data();
     void closingWithoutSalvarDropsChanges();
     void emptyCompanyCnpjRefused();
+    void invalidNumberThenSalvar();
     void documentExitRule_data();
     void documentExitRule();
     void documentKeysFiltered_data();
@@ -322,6 +323,23 @@ void TestConfiguracao::emptyCompanyCnpjRefused()
     QVERIFY(!m_form->isVisible());
     QCOMPARE(dbValue(QStringLiteral("NOME_EMPRESA")).toString(), QStringLiteral("Nome Novo"));
     QCOMPARE(dbValue(QStringLiteral("CNPJ_EMPRESA")).toString(), QStringLiteral("12345678909"));
+}
+
+void TestConfiguracao::invalidNumberThenSalvar()
+{
+    seedCompany();
+    openForm();
+    typeInto(control<QLineEdit>("DBEdit1"), QStringLiteral("Nome Novo"));
+    typeInto(control<QLineEdit>("DBEdit2"), QStringLiteral("123456789012"));
+    // Pressing "Salvar" takes the focus from the field first: the exit rule
+    // empties it, and the save then stops on the empty number.
+    click("BitBtn1");
+    QCOMPARE(m_boxes->texts(),
+        QStringList({ QStringLiteral("CNPJ ou CPF Inválido"), QStringLiteral("Informe o CNPJ da Empresa!") }));
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(QApplication::focusWidget(), control<QLineEdit>("DBEdit2"));
+    QCOMPARE(dbValue(QStringLiteral("CNPJ_EMPRESA")).toString(), kCnpj);
+    QCOMPARE(dbValue(QStringLiteral("NOME_EMPRESA")).toString(), kNome);
 }
 
 void TestConfiguracao::documentExitRule_data()
