@@ -6,6 +6,7 @@
 #include "common/ProgramFolder.h"
 #include "data/ParametersRecord.h"
 #include "data/TDTM.h"
+#include "settings/TFConfiguracao.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
 
@@ -139,12 +140,19 @@ void TFMenu::buildToolbar()
     reports->setMenu(m_popupMenu);
     reports->setPopupMode(QToolButton::InstantPopup);
 
-    addToolButton(QStringLiteral("ToolButton6"), QStringLiteral("Configurações"),
-                  ThemeIcon(QStringLiteral("preferences-system"), QStyle::SP_FileDialogInfoView))
-        ->setEnabled(false);
+    QToolButton* configuracoes
+        = addToolButton(QStringLiteral("ToolButton6"), QStringLiteral("Configurações"),
+                        ThemeIcon(QStringLiteral("preferences-system"), QStyle::SP_FileDialogInfoView));
+    connect(configuracoes, &QToolButton::clicked, this, &TFMenu::ToolButton6Click);
     QToolButton* sair = addToolButton(QStringLiteral("ToolButton5"), QStringLiteral("Sair"),
                                       ThemeIcon(QStringLiteral("application-exit"), QStyle::SP_DialogCloseButton));
     connect(sair, &QToolButton::clicked, this, &QWidget::close); // ToolButton5Click
+}
+
+void TFMenu::ToolButton6Click()
+{
+    TFConfiguracao form(m_dtm, this);
+    form.exec();
 }
 
 void TFMenu::buildStatusBar()

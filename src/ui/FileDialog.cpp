@@ -1,6 +1,7 @@
 #include "ui/FileDialog.h"
 
 #include <QFileDialog>
+#include <QStringList>
 
 namespace {
 
@@ -10,8 +11,8 @@ public:
                 const QString& filter) override
     {
         if (mode == FileDialog::Mode::Open)
-            return QFileDialog::getOpenFileName(parent, caption, folder, filter);
-        return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+            return QFileDialog::getOpenFileName(parent, caption, folder, FileDialog::qtFilter(filter));
+        return QFileDialog::getSaveFileName(parent, caption, folder, FileDialog::qtFilter(filter));
     }
 };
 
@@ -30,6 +31,26 @@ QString FileDialog::getSaveFileName(QWidget* parent, const QString& caption, con
                                     const QString& filter)
 {
     return g_backend->ask(parent, Mode::Save, caption, folder, filter);
+}
+
+QString FileDialog::qtFilter(const QString& filter)
+{
+    if (!filter.contains(QLatin1Char('|')))
+        return filter;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString name = parts[i].trimmed();
+        // A name that already shows its patterns in brackets keeps its words only.
+        if (name.endsWith(QLatin1Char(')'))) {
+            const qsizetype open = name.lastIndexOf(QLatin1Char('('));
+            if (open >= 0)
+                name = name.left(open).trimmed();
+        }
+        const QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        filters << QStringLiteral("%1 (%2)").arg(name, patterns.join(QLatin1Char(' ')));
+    }
+    return filters.join(QStringLiteral(";;"));
 }
 
 void FileDialog::setBackend(Backend* backend)

@@ -22,6 +22,12 @@ public:
     static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& folder,
                                    const QString& filter);
 
+    // A filter in Qt's form ("Jpg (*.jpg);;All (*.gif *.jpg)"). The dialogs
+    // also take the older form of name and pattern pairs joined by '|', with
+    // patterns separated by ';' ("Jpg|*.jpg|All (*.gif;*.jpg)|*.gif;*.jpg"),
+    // and turn it into this one; a filter without '|' is returned unchanged.
+    static QString qtFilter(const QString& filter);
+
     // Replaces the real dialogs (tests); nullptr restores them.
     static void setBackend(Backend* backend);
 };

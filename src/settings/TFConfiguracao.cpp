@@ -1,0 +1,279 @@
+#include "settings/TFConfiguracao.h"
+
+#include "common/IniFile.h"
+#include "common/ProgramFolder.h"
+#include "data/ParametersRecord.h"
+#include "data/TDTM.h"
+#include "ui/DocumentField.h"
+#include "ui/FileDialog.h"
+#include "ui/MessageBox.h"
+#include "ui/Pictures.h"
+#include "ui_TFConfiguracao.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QShowEvent>
+#include <QValidator>
+
+namespace {
+
+const QString kSection = QStringLiteral("Hambiente");
+const QString kLogoKey = QStringLiteral("LOGO");
+
+// Address fields keep their text in capitals, whatever is typed or pasted.
+class UpperCaseValidator final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override
+    {
+        input = input.toUpper();
+        pos = qMin(pos, int(input.size()));
+        return Acceptable;
+    }
+};
+
+bool isEnter(const QKeyEvent* key)
+{
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+} // namespace
+
+QString TFConfiguracao::pictureFilter()
+{
+    return QStringLiteral("Jpg|*.jpg|Jpeg|*.jpeg|Bitmaps (*.bmp)|*.bmp|All "
+                          "(*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)|*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf");
+}
+
+TFConfiguracao::TFConfiguracao(TDTM& dtm, QWidget* parent)
+    : QDialog(parent)
+    , m_dtm(dtm)
+    , m_ui(std::make_unique<Ui::TFConfiguracao>())
+{
+    m_ui->setupUi(this);
+    // Single fixed border, system menu and minimise button, no maximise.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(593, 423);
+
+    m_bound = {
+        { m_ui->DBEdit1, QStringLiteral("NOME_EMPRESA") },
+        { m_ui->DBEdit2, QStringLiteral("CNPJ_EMPRESA") },
+        { m_ui->edtEndereco, QStringLiteral("ENDERECO") },
+        { m_ui->edtCidade, QStringLiteral("CIDADE") },
+        { m_ui->DBEdit10, QStringLiteral("CEP") },
+        { m_ui->DBEdit5, QStringLiteral("BAIRRO") },
+        { m_ui->DBEdit3, QStringLiteral("NOME_FACTORING") },
+        { m_ui->DBEdit4, QStringLiteral("CNPJ_FACTORING") },
+    };
+    for (const BoundEdit& bound : m_bound) {
+        const QString column = bound.column;
+        connect(bound.edit, &QLineEdit::textChanged, this,
+            [this, column](const QString& text) { GravarCampo(column, text); });
+    }
+    connect(m_ui->edtUF, &QComboBox::currentIndexChanged, this,
+        [this] { GravarCampo(QStringLiteral("ESTADO"), m_ui->edtUF->code()); });
+
+    for (QLineEdit* edit : { m_ui->edtEndereco, m_ui->edtCidade, m_ui->DBEdit5 })
+        edit->setValidator(new UpperCaseValidator(edit));
+
+    // Enter moves on from every control but the two buttons at the bottom,
+    // where it presses the button.
+    for (QWidget* w :
+        std::initializer_list<QWidget*> { m_ui->DBEdit1, m_ui->DBEdit2, m_ui->edtEndereco, m_ui->edtCidade, m_ui->edtUF,
+            m_ui->DBEdit10, m_ui->DBEdit5, m_ui->BtnIncImg, m_ui->BtnExcImg, m_ui->DBEdit3, m_ui->DBEdit4 })
+        w->installEventFilter(this);
+
+    connect(m_ui->BtnIncImg, &QPushButton::clicked, this, &TFConfiguracao::BtnIncImgClick);
+    connect(m_ui->BtnExcImg, &QPushButton::clicked, this, &TFConfiguracao::BtnExcImgClick);
+    connect(m_ui->BitBtn1, &QPushButton::clicked, this, &TFConfiguracao::BitBtn1Click);
+    connect(m_ui->BitBtn2, &QPushButton::clicked, this, &TFConfiguracao::BitBtn2Click);
+}
+
+TFConfiguracao::~TFConfiguracao() = default;
+
+void TFConfiguracao::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFConfiguracao::FormShow()
+{
+    MostrarLogo();
+    // Read the row again, so that the screen shows what the database holds
+    // now and not what another screen left in the record.
+    ParametersRecord& record = m_dtm.qyParametros();
+    const Status opened = record.refresh();
+    if (!opened)
+        MessageBox::error(this, opened.error().fullText());
+    if (opened && m_dtm.isConnected()) {
+        if (record.isEmpty())
+            record.insert();
+        else
+            record.edit();
+    }
+    MostrarRegistro();
+}
+
+void TFConfiguracao::MostrarRegistro()
+{
+    const ParametersRecord& record = m_dtm.qyParametros();
+    const bool on = editando();
+    m_loading = true;
+    for (const BoundEdit& bound : m_bound) {
+        bound.edit->setText(record.text(bound.column));
+        bound.edit->setEnabled(on);
+    }
+    m_ui->edtUF->setCode(record.text(QStringLiteral("ESTADO")));
+    m_ui->edtUF->setEnabled(on);
+    m_loading = false;
+    if (on)
+        m_ui->DBEdit1->setFocus();
+}
+
+bool TFConfiguracao::editando() const
+{
+    const auto state = m_dtm.qyParametros().state();
+    return state == ParametersRecord::State::Edit || state == ParametersRecord::State::Insert;
+}
+
+void TFConfiguracao::GravarCampo(const QString& column, const QString& text)
+{
+    if (m_loading || !editando())
+        return;
+    // An emptied field leaves the column empty (null), as it was before
+    // anything was typed.
+    m_dtm.qyParametros().setValue(column, text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text));
+}
+
+void TFConfiguracao::MostrarLogo()
+{
+    const bool shown = LoadPicture(m_ui->Image1, kLogoKey);
+    m_ui->lblLogoMarca->setVisible(!shown);
+}
+
+bool TFConfiguracao::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* cnpj = watched == m_ui->DBEdit2 || watched == m_ui->DBEdit4 ? static_cast<QLineEdit*>(watched) : nullptr;
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        return cnpj ? DBEdit2KeyPress(cnpj, key) : FormKeyPress(key);
+    }
+    if (cnpj && event->type() == QEvent::FocusOut) {
+        // Only a move to another control of this window counts as leaving
+        // the field; a message box or another program taking the window's
+        // activation does not.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return false;
+        // The field ends its own focus handling first, so that the focus
+        // the check may give back to it is not undone afterwards.
+        static_cast<QObject*>(cnpj)->event(event);
+        if (cnpj == m_ui->DBEdit2)
+            DBEdit2Exit();
+        else
+            DBEdit4Exit();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TFConfiguracao::FormKeyPress(QKeyEvent* event)
+{
+    if (!isEnter(event))
+        return false;
+    focusNextChild();
+    return true;
+}
+
+bool TFConfiguracao::DBEdit2KeyPress(QLineEdit* edit, QKeyEvent* event)
+{
+    if (isEnter(event)) {
+        focusNextChild();
+        return true;
+    }
+    if (event->key() == Qt::Key_Backspace)
+        return false;
+    // The CNPJ columns hold digits (and the capitals of an alphanumeric
+    // CNPJ) only: a pasted number loses its points, slash and hyphen.
+    if (event->matches(QKeySequence::Paste)) {
+        edit->insert(FilterDocumentKey(QGuiApplication::clipboard()->text()));
+        return true;
+    }
+    // Keys that type nothing (arrows, Delete, Tab, shortcuts) pass.
+    const QString typed = event->text();
+    if (typed.isEmpty() || !typed.at(0).isPrint() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    const QString kept = FilterDocumentKey(typed);
+    if (kept == typed)
+        return false;
+    if (!kept.isEmpty())
+        edit->insert(kept);
+    return true;
+}
+
+void TFConfiguracao::DBEdit2Exit()
+{
+    ApplyDocumentNumberCheck(this, m_ui->DBEdit2, m_ui->DBEdit2->text());
+}
+
+void TFConfiguracao::DBEdit4Exit()
+{
+    ApplyDocumentNumberCheck(this, m_ui->DBEdit4, m_ui->DBEdit4->text());
+}
+
+void TFConfiguracao::BtnIncImgClick()
+{
+    const QString path = FileDialog::getOpenFileName(this, QStringLiteral("Abrir"), QString(), pictureFilter());
+    if (path.isEmpty())
+        return;
+    // The logo belongs to this workstation: its path goes to Varnel.ini at
+    // once, whatever becomes of the company data on the screen.
+    if (!WriteSetting(kSection, kLogoKey, QFileInfo(path).absoluteFilePath()))
+        MessageBox::error(
+            this, QStringLiteral("Não foi possível gravar o arquivo de configuração\n%1").arg(SettingsFilePath()));
+    MostrarLogo();
+}
+
+void TFConfiguracao::BtnExcImgClick()
+{
+    if (!WriteSetting(kSection, kLogoKey, QString()))
+        MessageBox::error(
+            this, QStringLiteral("Não foi possível gravar o arquivo de configuração\n%1").arg(SettingsFilePath()));
+    MostrarLogo();
+}
+
+void TFConfiguracao::BitBtn1Click()
+{
+    if (m_ui->DBEdit2->text().isEmpty()) {
+        MessageBox::information(this, QStringLiteral("Informe o CNPJ da Empresa!"));
+        m_ui->DBEdit2->setFocus();
+        return;
+    }
+    if (editando()) {
+        // An update of the row that was read, or the insert of the first
+        // row. A refusal leaves the window open and the record in edit state.
+        if (const Status saved = m_dtm.qyParametros().post(); !saved) {
+            MessageBox::error(this, saved.error().fullText());
+            return;
+        }
+    }
+    accept();
+}
+
+void TFConfiguracao::BitBtn2Click()
+{
+    reject();
+}
+
+void TFConfiguracao::reject()
+{
+    m_dtm.qyParametros().cancel();
+    QDialog::reject();
+}
