@@ -87,3 +87,9 @@ varnel_pg_create_db() {
     -c "CREATE DATABASE $name ENCODING 'LATIN1' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0" >/dev/null
   PGCLIENTENCODING=UTF8 psql -X -q -v ON_ERROR_STOP=1 -d "$name" -f "$root/db/schema.sql" >/dev/null
 }
+
+# Qt wants a private runtime folder; headless machines often have none.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="/tmp/runtime-$(id -u)"
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+fi
