@@ -3,13 +3,12 @@
 // beside the baseline: psql running the same set-based statements in one
 // transaction and writing the export rows to a file. Prints the ratio.
 
-#include "support/TestDatabase.h"
-
 #include "data/ParametersRecord.h"
 #include "data/Sql.h"
 #include "data/TDTM.h"
 #include "remittance/RemittanceService.h"
 #include "remittance/RemittanceSql.h"
+#include "support/TestDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +16,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTextStream>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -27,11 +25,12 @@ constexpr int kTitles = 10000;
 constexpr int kRuns = 5;
 
 // The selection search as the window runs it (all payers).
-const char* const kSearch = "select \"COD_TITULO\", \"NUM_TITULO\", \"TIPO_TITULO\", cast(\"DATA_ENTRADA\" as date), "
-                            "cast(\"VENCIMENTO\" as date), \"CPF_CNPJ\", \"COMP\", \"NOTA_FISCAL\", \"AGENCIA\", "
-                            "\"BANCO\", \"CHEQUE\", \"C3\", \"CONTA\", \"STATUS\", \"VALOR_TITULO\" from varnel.titulo\n"
-                            " where 0=0 \n   and \"STATUS\" = 'A' \n"
-                            "   and (cast(\"DATA_ENTRADA\" as date) between :'datacad1' and :'datacad2' )";
+const char* const kSearch
+    = "select \"COD_TITULO\", \"NUM_TITULO\", \"TIPO_TITULO\", cast(\"DATA_ENTRADA\" as date), "
+      "cast(\"VENCIMENTO\" as date), \"CPF_CNPJ\", \"COMP\", \"NOTA_FISCAL\", \"AGENCIA\", "
+      "\"BANCO\", \"CHEQUE\", \"C3\", \"CONTA\", \"STATUS\", \"VALOR_TITULO\" from varnel.titulo\n"
+      " where 0=0 \n   and \"STATUS\" = 'A' \n"
+      "   and (cast(\"DATA_ENTRADA\" as date) between :'datacad1' and :'datacad2' )";
 
 QString psqlText(const char* sql)
 {
@@ -65,18 +64,20 @@ int main(int argc, char* argv[])
                            "SELECT g, 'SACADO ' || g || ' & FILHOS CONCEIÇÃO', lpad(g::text, 11, '0'), "
                            "'RUA DAS FLORES, ' || g, 'CENTRO', '80020-310', 'CURITIBA', 'PR', '(41)3222-1010', 'A' "
                            "FROM generate_series(1, 200) g"));
-    db.exec(QStringLiteral("INSERT INTO varnel.titulo (\"NUM_TITULO\", \"TIPO_TITULO\", \"DATA_ENTRADA\", "
-                           "\"VENCIMENTO\", \"VALOR_TITULO\", \"COD_SACADO\", \"CPF_CNPJ\", \"NOTA_FISCAL\", \"STATUS\") "
-                           "SELECT 'T' || g, (ARRAY['DP','CH','NP'])[1 + g % 3], DATE '2024-05-01' + (g % 30), "
-                           "DATE '2024-07-01' + (g % 60), 100 + g * 1.37, 1 + g % 200, lpad((1 + g % 200)::text, 11, '0'), "
-                           "CASE WHEN g % 3 = 1 THEN NULL ELSE 'NF' || g END, 'A' FROM generate_series(1, %1) g")
-                .arg(kTitles));
+    db.exec(
+        QStringLiteral("INSERT INTO varnel.titulo (\"NUM_TITULO\", \"TIPO_TITULO\", \"DATA_ENTRADA\", "
+                       "\"VENCIMENTO\", \"VALOR_TITULO\", \"COD_SACADO\", \"CPF_CNPJ\", \"NOTA_FISCAL\", \"STATUS\") "
+                       "SELECT 'T' || g, (ARRAY['DP','CH','NP'])[1 + g % 3], DATE '2024-05-01' + (g % 30), "
+                       "DATE '2024-07-01' + (g % 60), 100 + g * 1.37, 1 + g % 200, lpad((1 + g % 200)::text, 11, '0'), "
+                       "CASE WHEN g % 3 = 1 THEN NULL ELSE 'NF' || g END, 'A' FROM generate_series(1, %1) g")
+            .arg(kTitles));
     db.exec(QStringLiteral("ANALYZE"));
 
     const QString pendentes = db.home().path() + QStringLiteral("Pendentes");
     const QDate start(2024, 5, 1), end(2024, 5, 31);
     const auto reset = [&] {
-        db.exec(QStringLiteral("UPDATE varnel.titulo SET \"STATUS\" = 'A', \"REMESSA\" = NULL, \"DATA_REMESSA\" = NULL"));
+        db.exec(
+            QStringLiteral("UPDATE varnel.titulo SET \"STATUS\" = 'A', \"REMESSA\" = NULL, \"DATA_REMESSA\" = NULL"));
         QDir(pendentes).removeRecursively();
         QDir().mkpath(pendentes);
     };
@@ -138,9 +139,9 @@ int main(int argc, char* argv[])
         env.insert(QStringLiteral("PGDATABASE"), db.name());
         psql.setProcessEnvironment(env);
         t.restart();
-        psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"),
-                                             QStringLiteral("-t"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-                                             QStringLiteral("-f"), script});
+        psql.start(QStringLiteral("psql"),
+            { QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
+                QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-f"), script });
         psql.waitForFinished(120000);
         const double psqlMs = t.nsecsElapsed() / 1e6;
         if (psql.exitCode() != 0) {

@@ -8,7 +8,6 @@
 #include <QTime>
 #include <QVariant>
 #include <QVector>
-
 #include <optional>
 
 // A date as the database stored it: a day and, rarely, a time of day.

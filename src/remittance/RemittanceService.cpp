@@ -61,20 +61,21 @@ QString RemittanceService::noTitleChosenMessage()
 
 Result<QVector<PayerChoice>> RemittanceService::payers()
 {
-    auto q = RunSql(m_dtm, QStringLiteral("SELECT \"COD_SACADO\", \"NOME_SACADO\", \"CPF_CNPJ\" FROM varnel.sacado "
-                                          "ORDER BY \"NOME_SACADO\", \"COD_SACADO\""));
+    auto q = RunSql(m_dtm,
+        QStringLiteral("SELECT \"COD_SACADO\", \"NOME_SACADO\", \"CPF_CNPJ\" FROM varnel.sacado "
+                       "ORDER BY \"NOME_SACADO\", \"COD_SACADO\""));
     if (!q)
         return q.error();
     QVector<PayerChoice> out;
     while (q->next())
-        out.append({q->value(0).toInt(), q->value(1).toString(), q->value(2).toString()});
+        out.append({ q->value(0).toInt(), q->value(1).toString(), q->value(2).toString() });
     return out;
 }
 
-Result<QVector<SelectionRow>> RemittanceService::searchOpenTitles(const QDate& start, const QDate& end,
-                                                                  const QString& payerDocument)
+Result<QVector<SelectionRow>> RemittanceService::searchOpenTitles(
+    const QDate& start, const QDate& end, const QString& payerDocument)
 {
-    QVariantMap params = {{QStringLiteral("datacad1"), start}, {QStringLiteral("datacad2"), end}};
+    QVariantMap params = { { QStringLiteral("datacad1"), start }, { QStringLiteral("datacad2"), end } };
     QString payerLine = QStringLiteral(" where 0=0 ");
     if (!payerDocument.isEmpty()) {
         // A number that no payer holds selects nothing.
@@ -86,8 +87,9 @@ Result<QVector<SelectionRow>> RemittanceService::searchOpenTitles(const QDate& s
                                        "cast(\"DATA_ENTRADA\" as date), cast(\"VENCIMENTO\" as date), \"CPF_CNPJ\", "
                                        "\"COMP\", \"NOTA_FISCAL\", \"AGENCIA\", \"BANCO\", \"CHEQUE\", \"C3\", "
                                        "\"CONTA\", \"STATUS\", \"VALOR_TITULO\" from varnel.titulo\n")
-        + payerLine + QStringLiteral("\n   and \"STATUS\" = 'A' \n"
-                                     "   and (cast(\"DATA_ENTRADA\" as date) between :datacad1 and :datacad2 )");
+        + payerLine
+        + QStringLiteral("\n   and \"STATUS\" = 'A' \n"
+                         "   and (cast(\"DATA_ENTRADA\" as date) between :datacad1 and :datacad2 )");
     auto q = RunSql(m_dtm, sql, params);
     if (!q)
         return q.error();
@@ -126,7 +128,7 @@ Result<Remittance> RemittanceService::generate(const QList<int>& codes, const QD
         }
     }
     if (unique.isEmpty())
-        return Error{noTitleChosenMessage()};
+        return Error { noTitleChosenMessage() };
     const QString codesParam = IntArrayLiteral(unique);
 
     Transaction tx(m_dtm);
@@ -143,7 +145,7 @@ Result<Remittance> RemittanceService::generate(const QList<int>& codes, const QD
         if (!counter)
             return counter.error();
         if (!counter->next())
-            return Error{QStringLiteral("Não foi possível obter o número da remessa.")};
+            return Error { QStringLiteral("Não foi possível obter o número da remessa.") };
     }
     Remittance result;
     result.number = counter->value(0).toInt();
@@ -151,9 +153,8 @@ Result<Remittance> RemittanceService::generate(const QList<int>& codes, const QD
 
     // 2. The titles, only those still open.
     auto marked = RunSql(m_dtm, db, QString::fromLatin1(RemittanceSql::MarkTitles),
-                         {{QStringLiteral("remessa"), result.number},
-                          {QStringLiteral("data_remessa"), today},
-                          {QStringLiteral("codes"), codesParam}});
+        { { QStringLiteral("remessa"), result.number }, { QStringLiteral("data_remessa"), today },
+            { QStringLiteral("codes"), codesParam } });
     if (!marked)
         return marked.error();
     QSet<int> markedCodes;
@@ -167,9 +168,9 @@ Result<Remittance> RemittanceService::generate(const QList<int>& codes, const QD
         }
         QStringList names;
         auto which = RunSql(m_dtm, db,
-                            QStringLiteral("SELECT \"COD_TITULO\", \"NUM_TITULO\" FROM varnel.titulo "
-                                           "WHERE \"COD_TITULO\" = ANY(CAST(:codes AS integer[]))"),
-                            {{QStringLiteral("codes"), IntArrayLiteral(missing)}});
+            QStringLiteral("SELECT \"COD_TITULO\", \"NUM_TITULO\" FROM varnel.titulo "
+                           "WHERE \"COD_TITULO\" = ANY(CAST(:codes AS integer[]))"),
+            { { QStringLiteral("codes"), IntArrayLiteral(missing) } });
         QHash<int, QString> numbers;
         if (which) {
             while (which->next())
@@ -177,12 +178,12 @@ Result<Remittance> RemittanceService::generate(const QList<int>& codes, const QD
         }
         for (int c : missing)
             names << (numbers.contains(c) ? numbers.value(c) : QStringLiteral("de código %1").arg(c));
-        return Error{titlesNoLongerOpen(names)};
+        return Error { titlesNoLongerOpen(names) };
     }
 
     // 3. The export rows, one statement for all of them.
-    auto rowsQuery = RunSql(m_dtm, db, QString::fromLatin1(RemittanceSql::ExportRows),
-                            {{QStringLiteral("codes"), codesParam}});
+    auto rowsQuery = RunSql(
+        m_dtm, db, QString::fromLatin1(RemittanceSql::ExportRows), { { QStringLiteral("codes"), codesParam } });
     if (!rowsQuery)
         return rowsQuery.error();
     QVector<ExportRow> rows;

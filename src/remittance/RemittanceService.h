@@ -6,7 +6,6 @@
 #include <QList>
 #include <QString>
 #include <QVector>
-
 #include <optional>
 
 class TDTM;
@@ -42,9 +41,9 @@ struct PayerChoice {
 
 // What a generation produced.
 struct Remittance {
-    int number = 0;      // the raised SEQUENCIAL_REMESSA
-    int titles = 0;      // titles marked and written
-    QString filePath;    // the file in Pendentes
+    int number = 0; // the raised SEQUENCIAL_REMESSA
+    int titles = 0; // titles marked and written
+    QString filePath; // the file in Pendentes
 };
 
 // The remittance to the factoring company: the search for open titles and
@@ -52,7 +51,10 @@ struct Remittance {
 // selection window and the command line.
 class RemittanceService {
 public:
-    explicit RemittanceService(TDTM& dtm) : m_dtm(dtm) {}
+    explicit RemittanceService(TDTM& dtm)
+        : m_dtm(dtm)
+    {
+    }
 
     // Every payer of any status, by name.
     Result<QVector<PayerChoice>> payers();
@@ -60,8 +62,8 @@ public:
     // Open titles ("A") entered between the two days, both included;
     // with a payer document, only titles of the payer holding that number
     // (none when no payer holds it).
-    Result<QVector<SelectionRow>> searchOpenTitles(const QDate& start, const QDate& end,
-                                                   const QString& payerDocument = QString());
+    Result<QVector<SelectionRow>> searchOpenTitles(
+        const QDate& start, const QDate& end, const QString& payerDocument = QString());
 
     // One remittance of the titles with these codes, all or nothing: the
     // counter is raised in the database, the titles still open are marked

@@ -1,14 +1,14 @@
 #include "remittance/TFConsulta.h"
 
-#include "ui_TFConsulta.h"
-
 #include "common/BrazilianFormat.h"
 #include "ui/DocumentField.h"
 #include "ui/EnterAsTab.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
 #include "ui/RowTableModel.h"
+#include "ui_TFConsulta.h"
 
+#include <QCalendarWidget>
 #include <QEvent>
 #include <QHeaderView>
 #include <QScreen>
@@ -64,23 +64,23 @@ QVector<SelectionModel::Column> listColumns()
     using R = SelectionRow;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     return {
-        {QStringLiteral("Gerar Arquivo"), [](const R&) { return QVariant(); }},
-        {QStringLiteral("Número Título"), [](const R& r) { return QVariant(r.NUM_TITULO); }},
-        {QStringLiteral("Tipo"), [](const R& r) { return QVariant(kindInWords(r.TIPO_TITULO)); }},
-        {QStringLiteral("Data Entrada"), [](const R& r) { return QVariant(FormatDate(r.DATA_ENTRADA)); }},
-        {QStringLiteral("Vencimento"), [](const R& r) { return QVariant(FormatDate(r.VENCIMENTO)); }},
-        {QStringLiteral("Valor"),
-         [](const R& r) { return r.VALOR_TITULO ? QVariant(FormatAmountPlain(*r.VALOR_TITULO)) : QVariant(); },
-         right},
-        {QStringLiteral("Sacado"), [](const R& r) { return QVariant(r.COD_SACADO); }},
-        {QStringLiteral("Nota Fiscal"), [](const R& r) { return QVariant(r.NOTA_FISCAL); }},
-        {QStringLiteral("Banco"), [](const R& r) { return QVariant(r.BANCO); }},
-        {QStringLiteral("Agência"), [](const R& r) { return QVariant(r.AGENCIA); }},
-        {QStringLiteral("Conta"), [](const R& r) { return QVariant(r.CONTA); }},
-        {QStringLiteral("Comp"), [](const R& r) { return QVariant(r.COMP); }},
-        {QStringLiteral("Cheque"), [](const R& r) { return QVariant(r.CHEQUE); }},
-        {QStringLiteral("C3"), [](const R& r) { return QVariant(r.C3); }},
-        {QStringLiteral("Status"), [](const R& r) { return QVariant(r.STATUS); }},
+        { QStringLiteral("Gerar Arquivo"), [](const R&) { return QVariant(); } },
+        { QStringLiteral("Número Título"), [](const R& r) { return QVariant(r.NUM_TITULO); } },
+        { QStringLiteral("Tipo"), [](const R& r) { return QVariant(kindInWords(r.TIPO_TITULO)); } },
+        { QStringLiteral("Data Entrada"), [](const R& r) { return QVariant(FormatDate(r.DATA_ENTRADA)); } },
+        { QStringLiteral("Vencimento"), [](const R& r) { return QVariant(FormatDate(r.VENCIMENTO)); } },
+        { QStringLiteral("Valor"),
+            [](const R& r) { return r.VALOR_TITULO ? QVariant(FormatAmountPlain(*r.VALOR_TITULO)) : QVariant(); },
+            right },
+        { QStringLiteral("Sacado"), [](const R& r) { return QVariant(r.COD_SACADO); } },
+        { QStringLiteral("Nota Fiscal"), [](const R& r) { return QVariant(r.NOTA_FISCAL); } },
+        { QStringLiteral("Banco"), [](const R& r) { return QVariant(r.BANCO); } },
+        { QStringLiteral("Agência"), [](const R& r) { return QVariant(r.AGENCIA); } },
+        { QStringLiteral("Conta"), [](const R& r) { return QVariant(r.CONTA); } },
+        { QStringLiteral("Comp"), [](const R& r) { return QVariant(r.COMP); } },
+        { QStringLiteral("Cheque"), [](const R& r) { return QVariant(r.CHEQUE); } },
+        { QStringLiteral("C3"), [](const R& r) { return QVariant(r.C3); } },
+        { QStringLiteral("Status"), [](const R& r) { return QVariant(r.STATUS); } },
     };
 }
 
@@ -91,25 +91,31 @@ const QDate kNoDate(1900, 1, 1);
 } // namespace
 
 TFConsulta::TFConsulta(TDTM& dtm, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_dtm(dtm), m_service(dtm), m_ui(std::make_unique<Ui::TFConsulta>())
+    : QWidget(parent, Qt::Window)
+    , m_dtm(dtm)
+    , m_service(dtm)
+    , m_ui(std::make_unique<Ui::TFConsulta>())
 {
     m_ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(511, 406);
 
-    for (QDateEdit* edit : {m_ui->edtData1, m_ui->edtData2}) {
+    for (QDateEdit* edit : { m_ui->edtData1, m_ui->edtData2 }) {
         edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         edit->setMinimumDate(kNoDate);
         edit->setSpecialValueText(QStringLiteral(" "));
         edit->setDate(kNoDate);
+        // An empty field opens its calendar on the current month, not on
+        // the date that stands for "no date".
+        edit->calendarWidget()->installEventFilter(this);
     }
     m_ui->BitBtn1->setIcon(ThemeIcon(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView));
     m_ui->BitBtn2->setIcon(ThemeIcon(QStringLiteral("document-save"), QStyle::SP_DialogSaveButton));
 
     m_model = new SelectionModel(listColumns(), this);
     m_ui->cxGrid1->setModel(m_model);
-    static constexpr std::pair<int, int> widths[] = {{1, 93}, {2, 123}, {3, 86}, {4, 86}, {6, 49}, {7, 102},
-                                                     {8, 64}, {9, 85},  {11, 38}, {13, 49}, {14, 81}};
+    static constexpr std::pair<int, int> widths[] = { { 1, 93 }, { 2, 123 }, { 3, 86 }, { 4, 86 }, { 6, 49 },
+        { 7, 102 }, { 8, 64 }, { 9, 85 }, { 11, 38 }, { 13, 49 }, { 14, 81 } };
     for (const auto& [column, width] : widths)
         m_ui->cxGrid1->setColumnWidth(column, width);
     m_ui->cxGrid1->verticalHeader()->hide();
@@ -163,6 +169,14 @@ void TFConsulta::FormShow()
 
 bool TFConsulta::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Show) {
+        for (QDateEdit* edit : { m_ui->edtData1, m_ui->edtData2 }) {
+            if (watched == edit->calendarWidget() && isEmptyDate(edit)) {
+                const QDate today = QDate::currentDate();
+                edit->calendarWidget()->setCurrentPage(today.year(), today.month());
+            }
+        }
+    }
     if (watched == m_ui->edtCod && event->type() == QEvent::FocusOut)
         edtCodExit();
     return QWidget::eventFilter(watched, event);
@@ -238,8 +252,9 @@ void TFConsulta::PesquisarTitulos(bool afterGeneration)
         return;
     }
     if (rows->isEmpty()) {
-        MessageBox::information(this, afterGeneration ? QStringLiteral("Foram Gerados Todos os Arquivos!")
-                                                      : QStringLiteral("Não Existe Títulos com os Dados Informados!"));
+        MessageBox::information(this,
+            afterGeneration ? QStringLiteral("Foram Gerados Todos os Arquivos!")
+                            : QStringLiteral("Não Existe Títulos com os Dados Informados!"));
         return;
     }
     m_model->setRows(std::move(*rows));

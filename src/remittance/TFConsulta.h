@@ -3,7 +3,6 @@
 #include "remittance/RemittanceService.h"
 
 #include <QWidget>
-
 #include <memory>
 
 class QDateEdit;

@@ -18,8 +18,8 @@ inline void addCompany(TestDatabase& db, int counter)
 {
     db.exec(QStringLiteral("INSERT INTO varnel.parametros (\"NOME_EMPRESA\", \"CNPJ_EMPRESA\", \"SEQUENCIAL_REMESSA\") "
                            "VALUES ('Empresa Teste', :cnpj, :n)"),
-            {{QStringLiteral("cnpj"), kCompanyCnpj},
-             {QStringLiteral("n"), counter < 0 ? QVariant(QMetaType(QMetaType::Int)) : QVariant(counter)}});
+        { { QStringLiteral("cnpj"), kCompanyCnpj },
+            { QStringLiteral("n"), counter < 0 ? QVariant(QMetaType(QMetaType::Int)) : QVariant(counter) } });
 }
 
 inline QString pendentes(TestDatabase& db)
@@ -42,8 +42,8 @@ inline void resetPendentes(TestDatabase& db)
 // Every entry of Pendentes, hidden ones included.
 inline QStringList pendentesEntries(TestDatabase& db)
 {
-    return QDir(pendentes(db)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                         QDir::Name);
+    return QDir(pendentes(db))
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 inline int counter(TestDatabase& db)
@@ -53,8 +53,9 @@ inline int counter(TestDatabase& db)
 
 inline int countStatus(TestDatabase& db, const QString& status)
 {
-    return db.scalar(QStringLiteral("SELECT count(*) FROM varnel.titulo WHERE \"STATUS\" = :s"),
-                     {{QStringLiteral("s"), status}})
+    return db
+        .scalar(QStringLiteral("SELECT count(*) FROM varnel.titulo WHERE \"STATUS\" = :s"),
+            { { QStringLiteral("s"), status } })
         .toInt();
 }
 

@@ -26,7 +26,7 @@ private:
     };
     Run cli(const QStringList& args);
     TestDatabase m_db;
-    const QDate m_day{2024, 5, 10};
+    const QDate m_day { 2024, 5, 10 };
 };
 
 void TestCliGerarArquivo::initTestCase()
@@ -41,12 +41,12 @@ void TestCliGerarArquivo::init()
     addCompany(m_db, 41);
     m_db.addPayer(1, QStringLiteral("ANA PAGADORA"), QStringLiteral("52998224725"));
     m_db.addPayer(2, QStringLiteral("BETA COMERCIO LTDA"), QStringLiteral("11222333000181"));
-    m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("1")}, {QStringLiteral("COD_SACADO"), 1},
-                   {QStringLiteral("DATA_ENTRADA"), m_day}});
-    m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("2")}, {QStringLiteral("COD_SACADO"), 2},
-                   {QStringLiteral("DATA_ENTRADA"), m_day.addDays(1)}});
-    m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("3")}, {QStringLiteral("COD_SACADO"), 1},
-                   {QStringLiteral("DATA_ENTRADA"), m_day.addDays(5)}});
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("1") }, { QStringLiteral("COD_SACADO"), 1 },
+        { QStringLiteral("DATA_ENTRADA"), m_day } });
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("2") }, { QStringLiteral("COD_SACADO"), 2 },
+        { QStringLiteral("DATA_ENTRADA"), m_day.addDays(1) } });
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("3") }, { QStringLiteral("COD_SACADO"), 1 },
+        { QStringLiteral("DATA_ENTRADA"), m_day.addDays(5) } });
 }
 
 TestCliGerarArquivo::Run TestCliGerarArquivo::cli(const QStringList& args)
@@ -55,18 +55,19 @@ TestCliGerarArquivo::Run TestCliGerarArquivo::cli(const QStringList& args)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VARNEL_HOME"), m_db.home().path());
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(VARNEL_CLI_PATH), QStringList{QStringLiteral("gerar-arquivo")} + args);
+    p.start(QStringLiteral(VARNEL_CLI_PATH), QStringList { QStringLiteral("gerar-arquivo") } + args);
     if (!p.waitForFinished(60000))
-        return {-1, {}, QStringLiteral("did not finish")};
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return { -1, {}, QStringLiteral("did not finish") };
+    return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
 }
 
 void TestCliGerarArquivo::generatesAndPrintsThePath()
 {
-    const Run run = cli({QStringLiteral("--inicio"), QStringLiteral("2024-05-10"), QStringLiteral("--fim"),
-                         QStringLiteral("2024-05-11"), QStringLiteral("--sacado"), QStringLiteral("52998224725")});
+    const Run run = cli({ QStringLiteral("--inicio"), QStringLiteral("2024-05-10"), QStringLiteral("--fim"),
+        QStringLiteral("2024-05-11"), QStringLiteral("--sacado"), QStringLiteral("52998224725") });
     QCOMPARE(run.status, 0);
-    const QString expected = m_db.home().path() + QStringLiteral("Pendentes/") + kCompanyCnpj + QStringLiteral("_42.xml");
+    const QString expected
+        = m_db.home().path() + QStringLiteral("Pendentes/") + kCompanyCnpj + QStringLiteral("_42.xml");
     QCOMPARE(run.out.trimmed(), expected);
     QVERIFY(QFile::exists(expected));
     QCOMPARE(counter(m_db), 42);
@@ -74,11 +75,11 @@ void TestCliGerarArquivo::generatesAndPrintsThePath()
     QCOMPARE(m_db.scalar(QStringLiteral("SELECT string_agg(\"NUM_TITULO\", ',') FROM varnel.titulo "
                                         "WHERE \"STATUS\" = 'E' AND \"REMESSA\" = 42"))
                  .toString(),
-             QStringLiteral("1"));
+        QStringLiteral("1"));
 
     // Without a payer: every open title of the period.
-    const Run all = cli({QStringLiteral("--inicio"), QStringLiteral("2024-05-01"), QStringLiteral("--fim"),
-                         QStringLiteral("2024-05-31")});
+    const Run all = cli({ QStringLiteral("--inicio"), QStringLiteral("2024-05-01"), QStringLiteral("--fim"),
+        QStringLiteral("2024-05-31") });
     QCOMPARE(all.status, 0);
     QVERIFY(all.out.trimmed().endsWith(QStringLiteral("_43.xml")));
     QCOMPARE(countStatus(m_db, QStringLiteral("A")), 0);
@@ -89,23 +90,24 @@ void TestCliGerarArquivo::refusals_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");
-    const QStringList period = {QStringLiteral("--inicio"), QStringLiteral("2024-05-10"), QStringLiteral("--fim"),
-                                QStringLiteral("2024-05-11")};
-    QTest::newRow("nothing found") << QStringList{QStringLiteral("--inicio"), QStringLiteral("2024-06-01"),
-                                                  QStringLiteral("--fim"), QStringLiteral("2024-06-30")}
+    const QStringList period = { QStringLiteral("--inicio"), QStringLiteral("2024-05-10"), QStringLiteral("--fim"),
+        QStringLiteral("2024-05-11") };
+    QTest::newRow("nothing found") << QStringList { QStringLiteral("--inicio"), QStringLiteral("2024-06-01"),
+        QStringLiteral("--fim"), QStringLiteral("2024-06-30") }
                                    << 1 << QStringLiteral("Não Existe Títulos com os Dados Informados!");
-    QTest::newRow("end before start") << QStringList{QStringLiteral("--inicio"), QStringLiteral("2024-05-11"),
-                                                     QStringLiteral("--fim"), QStringLiteral("2024-05-10")}
+    QTest::newRow("end before start") << QStringList { QStringLiteral("--inicio"), QStringLiteral("2024-05-11"),
+        QStringLiteral("--fim"), QStringLiteral("2024-05-10") }
                                       << 1 << QStringLiteral("Não Existe Títulos com os Dados Informados!");
-    QTest::newRow("unknown payer") << period + QStringList{QStringLiteral("--sacado"), QStringLiteral("11144477735")}
+    QTest::newRow("unknown payer") << period + QStringList { QStringLiteral("--sacado"), QStringLiteral("11144477735") }
                                    << 1 << QStringLiteral("Não Existe Títulos com os Dados Informados!");
-    QTest::newRow("twelve digits") << period + QStringList{QStringLiteral("--sacado"), QStringLiteral("123456789012")}
+    QTest::newRow("twelve digits") << period
+            + QStringList { QStringLiteral("--sacado"), QStringLiteral("123456789012") }
                                    << 2 << QStringLiteral("CNPJ ou CPF Inválido");
-    QTest::newRow("bad CPF") << period + QStringList{QStringLiteral("--sacado"), QStringLiteral("12345678900")} << 2
+    QTest::newRow("bad CPF") << period + QStringList { QStringLiteral("--sacado"), QStringLiteral("12345678900") } << 2
                              << QStringLiteral("CPF Inválido");
-    QTest::newRow("bad CNPJ") << period + QStringList{QStringLiteral("--sacado"), QStringLiteral("11222333000180")}
+    QTest::newRow("bad CNPJ") << period + QStringList { QStringLiteral("--sacado"), QStringLiteral("11222333000180") }
                               << 2 << QStringLiteral("CNPJ Inválido");
-    QTest::newRow("no start") << QStringList{QStringLiteral("--fim"), QStringLiteral("2024-05-11")} << 2
+    QTest::newRow("no start") << QStringList { QStringLiteral("--fim"), QStringLiteral("2024-05-11") } << 2
                               << QStringLiteral("Informe a Data Inicial!");
 }
 
@@ -127,11 +129,12 @@ void TestCliGerarArquivo::failureChangesNothing()
 {
     QVERIFY(QDir(pendentes(m_db)).removeRecursively());
     QVERIFY(m_db.home().write(QStringLiteral("Pendentes"), "x"));
-    const Run run = cli({QStringLiteral("--inicio"), QStringLiteral("2024-05-01"), QStringLiteral("--fim"),
-                         QStringLiteral("2024-05-31")});
+    const Run run = cli({ QStringLiteral("--inicio"), QStringLiteral("2024-05-01"), QStringLiteral("--fim"),
+        QStringLiteral("2024-05-31") });
     QCOMPARE(run.status, 1);
-    QVERIFY2(run.err.contains(QStringLiteral("\nErro ao gerar arquivo\n")) || run.err.startsWith(QStringLiteral("Erro ao gerar arquivo\n")),
-             qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("\nErro ao gerar arquivo\n"))
+            || run.err.startsWith(QStringLiteral("Erro ao gerar arquivo\n")),
+        qPrintable(run.err));
     QCOMPARE(run.out, QString());
     QCOMPARE(counter(m_db), 41);
     QCOMPARE(countStatus(m_db, QStringLiteral("A")), 3);

@@ -2,7 +2,6 @@
 // its messages, and its single modeless instance from the main window.
 
 #include "RemittanceFixture.h"
-
 #include "app/TFMenu.h"
 #include "common/BrazilianFormat.h"
 #include "data/TDTM.h"
@@ -57,7 +56,7 @@ private:
     void setPeriod(Window& w, const QDate& a, const QDate& b);
     QList<int> listedCodes(Window& w);
     TestDatabase m_db;
-    const QDate m_day{2024, 5, 10};
+    const QDate m_day { 2024, 5, 10 };
 };
 
 void TestConsulta::initTestCase()
@@ -133,7 +132,7 @@ void TestConsulta::datesRequired()
         w.data1->setDate(m_day);
     w.cod->setFocus();
     QTest::mouseClick(w.pesquisar, Qt::LeftButton);
-    QCOMPARE(boxes.texts(), QStringList{message});
+    QCOMPARE(boxes.texts(), QStringList { message });
     QCOMPARE(int(boxes.last().kind), int(MessageBox::Kind::Information));
     QCOMPARE(QApplication::focusWidget()->objectName(), focused);
 }
@@ -141,8 +140,8 @@ void TestConsulta::datesRequired()
 void TestConsulta::oneOfFiveUntickedComesBack()
 {
     for (int i = 1; i <= 5; ++i)
-        m_db.addTitle({{QStringLiteral("NUM_TITULO"), QString::number(i)}, {QStringLiteral("COD_SACADO"), i % 2 + 1},
-                       {QStringLiteral("DATA_ENTRADA"), m_day}});
+        m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QString::number(i) },
+            { QStringLiteral("COD_SACADO"), i % 2 + 1 }, { QStringLiteral("DATA_ENTRADA"), m_day } });
     FakeMessageBox boxes;
     Window w = open();
     setPeriod(w, m_day, m_day);
@@ -159,31 +158,32 @@ void TestConsulta::oneOfFiveUntickedComesBack()
     QTest::mouseClick(w.gerar, Qt::LeftButton);
     QCOMPARE(boxes.texts(), QStringList());
     QCOMPARE(counter(m_db), 42);
-    QCOMPARE(m_db.scalar(QStringLiteral("SELECT count(*) FROM varnel.titulo WHERE \"STATUS\" = 'E' AND \"REMESSA\" = 42"))
-                 .toInt(),
-             4);
-    QCOMPARE(pendentesEntries(m_db), QStringList{kCompanyCnpj + QStringLiteral("_42.xml")});
-    QCOMPARE(lines(m_db.home().read(QStringLiteral("Pendentes/") + kCompanyCnpj + QStringLiteral("_42.xml"))).size(),
-             74);
+    QCOMPARE(
+        m_db.scalar(QStringLiteral("SELECT count(*) FROM varnel.titulo WHERE \"STATUS\" = 'E' AND \"REMESSA\" = 42"))
+            .toInt(),
+        4);
+    QCOMPARE(pendentesEntries(m_db), QStringList { kCompanyCnpj + QStringLiteral("_42.xml") });
+    QCOMPARE(
+        lines(m_db.home().read(QStringLiteral("Pendentes/") + kCompanyCnpj + QStringLiteral("_42.xml"))).size(), 74);
     // The follow-up search lists the fifth again, ticked, still open.
-    QCOMPARE(listedCodes(w), QList<int>{3});
+    QCOMPARE(listedCodes(w), QList<int> { 3 });
     QCOMPARE(w.model->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     QCOMPARE(w.model->index(0, 14).data().toString(), QStringLiteral("A"));
 }
 
 void TestConsulta::allGeneratedThenNothingFound()
 {
-    m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("1")}, {QStringLiteral("COD_SACADO"), 1},
-                   {QStringLiteral("DATA_ENTRADA"), m_day}});
-    m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("2")}, {QStringLiteral("COD_SACADO"), 2},
-                   {QStringLiteral("DATA_ENTRADA"), m_day}});
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("1") }, { QStringLiteral("COD_SACADO"), 1 },
+        { QStringLiteral("DATA_ENTRADA"), m_day } });
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("2") }, { QStringLiteral("COD_SACADO"), 2 },
+        { QStringLiteral("DATA_ENTRADA"), m_day } });
     FakeMessageBox boxes;
     Window w = open();
     setPeriod(w, m_day, m_day);
     QTest::mouseClick(w.pesquisar, Qt::LeftButton);
     QCOMPARE(w.model->rowCount(), 2);
     QTest::mouseClick(w.gerar, Qt::LeftButton);
-    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Foram Gerados Todos os Arquivos!")});
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Foram Gerados Todos os Arquivos!") });
     QCOMPARE(w.model->rowCount(), 0);
     QCOMPARE(countStatus(m_db, QStringLiteral("E")), 2);
     QTest::mouseClick(w.pesquisar, Qt::LeftButton);
@@ -197,22 +197,23 @@ void TestConsulta::generateOnEmptyList()
     QTest::mouseClick(w.gerar, Qt::LeftButton);
     setPeriod(w, m_day, m_day);
     QTest::mouseClick(w.pesquisar, Qt::LeftButton);
-    QCOMPARE(boxes.texts(), (QStringList{QStringLiteral("Não Existe Títulos para Gerar Arquivo!"),
-                                         QStringLiteral("Não Existe Títulos com os Dados Informados!")}));
+    QCOMPARE(boxes.texts(),
+        (QStringList { QStringLiteral("Não Existe Títulos para Gerar Arquivo!"),
+            QStringLiteral("Não Existe Títulos com os Dados Informados!") }));
     QCOMPARE(counter(m_db), 41);
 }
 
 void TestConsulta::noTickedTitle()
 {
-    m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("1")}, {QStringLiteral("COD_SACADO"), 1},
-                   {QStringLiteral("DATA_ENTRADA"), m_day}});
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("1") }, { QStringLiteral("COD_SACADO"), 1 },
+        { QStringLiteral("DATA_ENTRADA"), m_day } });
     FakeMessageBox boxes;
     Window w = open();
     setPeriod(w, m_day, m_day);
     QTest::mouseClick(w.pesquisar, Qt::LeftButton);
     QVERIFY(w.model->setData(w.model->index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
     QTest::mouseClick(w.gerar, Qt::LeftButton);
-    QCOMPARE(boxes.texts(), QStringList{RemittanceService::noTitleChosenMessage()});
+    QCOMPARE(boxes.texts(), QStringList { RemittanceService::noTitleChosenMessage() });
     QCOMPARE(counter(m_db), 41);
     QCOMPARE(countStatus(m_db, QStringLiteral("A")), 1);
     QCOMPARE(w.model->rowCount(), 1);
@@ -221,8 +222,8 @@ void TestConsulta::noTickedTitle()
 
 void TestConsulta::failureShowsReasonAndSearchesAgain()
 {
-    m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("1")}, {QStringLiteral("COD_SACADO"), 1},
-                   {QStringLiteral("DATA_ENTRADA"), m_day}});
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("1") }, { QStringLiteral("COD_SACADO"), 1 },
+        { QStringLiteral("DATA_ENTRADA"), m_day } });
     FakeMessageBox boxes;
     Window w = open();
     setPeriod(w, m_day, m_day);
@@ -243,8 +244,8 @@ void TestConsulta::failureShowsReasonAndSearchesAgain()
 void TestConsulta::titleSentElsewhere()
 {
     for (int i = 1; i <= 3; ++i)
-        m_db.addTitle({{QStringLiteral("NUM_TITULO"), QString::number(i)}, {QStringLiteral("COD_SACADO"), 1},
-                       {QStringLiteral("DATA_ENTRADA"), m_day}});
+        m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QString::number(i) }, { QStringLiteral("COD_SACADO"), 1 },
+            { QStringLiteral("DATA_ENTRADA"), m_day } });
     FakeMessageBox boxes;
     Window w = open();
     setPeriod(w, m_day, m_day);
@@ -252,7 +253,7 @@ void TestConsulta::titleSentElsewhere()
     QCOMPARE(w.model->rowCount(), 3);
     // Another workstation sends title 2 meanwhile.
     auto other = m_db.newDtm();
-    QVERIFY(RemittanceService(*other).generate({2}).ok());
+    QVERIFY(RemittanceService(*other).generate({ 2 }).ok());
     QCOMPARE(counter(m_db), 42);
     QVERIFY(QFile::remove(pendentes(m_db) + QStringLiteral("/") + kCompanyCnpj + QStringLiteral("_42.xml")));
 
@@ -262,17 +263,17 @@ void TestConsulta::titleSentElsewhere()
     QCOMPARE(counter(m_db), 42);
     QCOMPARE(countStatus(m_db, QStringLiteral("A")), 2);
     QVERIFY(pendentesEntries(m_db).isEmpty());
-    QCOMPARE(listedCodes(w), (QList<int>{1, 3}));
+    QCOMPARE(listedCodes(w), (QList<int> { 1, 3 }));
 }
 
 void TestConsulta::payerChoice()
 {
-    m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("1")}, {QStringLiteral("COD_SACADO"), 1},
-                   {QStringLiteral("DATA_ENTRADA"), m_day}});
-    m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("2")}, {QStringLiteral("COD_SACADO"), 2},
-                   {QStringLiteral("DATA_ENTRADA"), m_day}});
-    m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("3")}, {QStringLiteral("COD_SACADO"), 3},
-                   {QStringLiteral("DATA_ENTRADA"), m_day}});
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("1") }, { QStringLiteral("COD_SACADO"), 1 },
+        { QStringLiteral("DATA_ENTRADA"), m_day } });
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("2") }, { QStringLiteral("COD_SACADO"), 2 },
+        { QStringLiteral("DATA_ENTRADA"), m_day } });
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("3") }, { QStringLiteral("COD_SACADO"), 3 },
+        { QStringLiteral("DATA_ENTRADA"), m_day } });
     FakeMessageBox boxes;
     Window w = open();
     setPeriod(w, m_day, m_day);
@@ -283,13 +284,13 @@ void TestConsulta::payerChoice()
     w.sacado->setCurrentIndex(w.sacado->findText(QStringLiteral("BETA COMERCIO LTDA")));
     QCOMPARE(w.cod->text(), QStringLiteral("11222333000181"));
     QTest::mouseClick(w.pesquisar, Qt::LeftButton);
-    QCOMPARE(listedCodes(w), QList<int>{2});
+    QCOMPARE(listedCodes(w), QList<int> { 2 });
 
     // Emptying edtCod removes the choice: all payers again.
     w.cod->clear();
     QCOMPARE(w.sacado->currentIndex(), -1);
     QTest::mouseClick(w.pesquisar, Qt::LeftButton);
-    QCOMPARE(listedCodes(w), (QList<int>{1, 2, 3}));
+    QCOMPARE(listedCodes(w), (QList<int> { 1, 2, 3 }));
 
     // A typed registered CPF and Enter show the payer's name.
     w.cod->setFocus();
@@ -298,7 +299,7 @@ void TestConsulta::payerChoice()
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.sacado));
     QCOMPARE(w.sacado->currentText(), QStringLiteral("ANA PAGADORA"));
     QTest::mouseClick(w.pesquisar, Qt::LeftButton);
-    QCOMPARE(listedCodes(w), QList<int>{1});
+    QCOMPARE(listedCodes(w), QList<int> { 1 });
 
     // A valid number that no payer holds lists nothing.
     w.cod->clear();
@@ -309,7 +310,7 @@ void TestConsulta::payerChoice()
     QCOMPARE(w.cod->text(), QStringLiteral("11144477735"));
     boxes.clear();
     QTest::mouseClick(w.pesquisar, Qt::LeftButton);
-    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Não Existe Títulos com os Dados Informados!")});
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Não Existe Títulos com os Dados Informados!") });
     QCOMPARE(w.model->rowCount(), 0);
 
     // Twelve digits: warning, field emptied and focused again, no choice.
@@ -318,7 +319,7 @@ void TestConsulta::payerChoice()
     QTest::keyClicks(w.cod, QStringLiteral("123456789012"));
     boxes.clear();
     QTest::keyClick(w.cod, Qt::Key_Return);
-    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("CNPJ ou CPF Inválido")});
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("CNPJ ou CPF Inválido") });
     QCOMPARE(int(boxes.last().kind), int(MessageBox::Kind::Warning));
     QCOMPARE(w.cod->text(), QString());
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.cod));
@@ -328,12 +329,12 @@ void TestConsulta::payerChoice()
 
 void TestConsulta::kindInWordsAndFooter()
 {
-    m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("1")}, {QStringLiteral("COD_SACADO"), 1},
-                   {QStringLiteral("TIPO_TITULO"), QStringLiteral("NP")}, {QStringLiteral("VALOR_TITULO"), 1000.5},
-                   {QStringLiteral("DATA_ENTRADA"), m_day}});
-    m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("2")}, {QStringLiteral("COD_SACADO"), 1},
-                   {QStringLiteral("TIPO_TITULO"), QStringLiteral("CH")}, {QStringLiteral("VALOR_TITULO"), 234.06},
-                   {QStringLiteral("DATA_ENTRADA"), m_day}});
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("1") }, { QStringLiteral("COD_SACADO"), 1 },
+        { QStringLiteral("TIPO_TITULO"), QStringLiteral("NP") }, { QStringLiteral("VALOR_TITULO"), 1000.5 },
+        { QStringLiteral("DATA_ENTRADA"), m_day } });
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("2") }, { QStringLiteral("COD_SACADO"), 1 },
+        { QStringLiteral("TIPO_TITULO"), QStringLiteral("CH") }, { QStringLiteral("VALOR_TITULO"), 234.06 },
+        { QStringLiteral("DATA_ENTRADA"), m_day } });
     FakeMessageBox boxes;
     Window w = open();
     setPeriod(w, m_day, m_day);
@@ -342,7 +343,7 @@ void TestConsulta::kindInWordsAndFooter()
     for (int r = 0; r < w.model->rowCount(); ++r)
         kinds << w.model->index(r, 2).data().toString();
     kinds.sort();
-    QCOMPARE(kinds, (QStringList{QStringLiteral("Cheque"), QStringLiteral("Nota Promissória")}));
+    QCOMPARE(kinds, (QStringList { QStringLiteral("Cheque"), QStringLiteral("Nota Promissória") }));
     QCOMPARE(w.model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Tipo"));
     QCOMPARE(w.total->text(), QStringLiteral("1.234,56"));
     // Unticked rows still count in the footer.
@@ -366,7 +367,7 @@ void TestConsulta::menuKeepsOneInstance()
     QVERIFY(!first->isModal());
     QCOMPARE(first->windowTitle(), QStringLiteral("Consulta"));
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(menu.findChildren<TFConsulta*>(), QList<TFConsulta*>{first});
+    QCOMPARE(menu.findChildren<TFConsulta*>(), QList<TFConsulta*> { first });
 
     QPointer<TFConsulta> watch(first);
     first->close();

@@ -2,7 +2,6 @@
 // database: numbering, marking, the file, all-or-nothing and two workstations.
 
 #include "RemittanceFixture.h"
-
 #include "data/ParametersRecord.h"
 #include "data/TDTM.h"
 #include "remittance/ExportFileWriter.h"
@@ -14,7 +13,6 @@
 #include <QMutex>
 #include <QTest>
 #include <QWaitCondition>
-
 #include <atomic>
 #include <thread>
 
@@ -69,7 +67,7 @@ int TestRemittance::addPayerFull(int code, const QString& name, const QString& d
     m_db.exec(QStringLiteral("UPDATE varnel.sacado SET \"ENDERECO\" = 'RUA DAS FLORES, 10', \"BAIRRO\" = 'CENTRO', "
                              "\"CEP\" = '80020-310', \"CIDADE\" = 'CURITIBA', \"ESTADO\" = 'PR', "
                              "\"FONE\" = '(41)3222-1010' WHERE \"COD_SACADO\" = :c"),
-              {{QStringLiteral("c"), code}});
+        { { QStringLiteral("c"), code } });
     return code;
 }
 
@@ -127,9 +125,9 @@ void TestRemittance::encodingKeepsLatin1AndReferencesTheRest()
     QCOMPARE(ExportFileWriter::EncodeWindows1252(QStringLiteral("a\u0141b")), QByteArray("a&#321;b"));
     QCOMPARE(ExportFileWriter::EncodeWindows1252(QString::fromUcs4(U"x\U0001F600")), QByteArray("x&#128512;"));
     QCOMPARE(ExportFileWriter::EscapeAttribute(QStringLiteral("A&B <C> \"D\" 'E'")),
-             QStringLiteral("A&amp;B &lt;C> &quot;D&quot; 'E'"));
-    QCOMPARE(ExportFileWriter::DateText({QDate(2019, 3, 5), QTime(0, 0)}), QStringLiteral("05/03/2019"));
-    QCOMPARE(ExportFileWriter::DateText({QDate(2019, 3, 5), QTime(14, 30)}), QStringLiteral("05/03/2019 14:30:00"));
+        QStringLiteral("A&amp;B &lt;C> &quot;D&quot; 'E'"));
+    QCOMPARE(ExportFileWriter::DateText({ QDate(2019, 3, 5), QTime(0, 0) }), QStringLiteral("05/03/2019"));
+    QCOMPARE(ExportFileWriter::DateText({ QDate(2019, 3, 5), QTime(14, 30) }), QStringLiteral("05/03/2019 14:30:00"));
 }
 
 void TestRemittance::layoutOfOneRow()
@@ -137,7 +135,7 @@ void TestRemittance::layoutOfOneRow()
     ExportRow row;
     row.NOME_SACADO = QStringLiteral("Ana \u0141");
     row.VALOR_TITULO = 10.5;
-    const QByteArray bytes = ExportFileWriter::Build({row});
+    const QByteArray bytes = ExportFileWriter::Build({ row });
     const QList<QByteArray> all = lines(bytes);
     QCOMPARE(all.size(), 71);
     for (const QByteArray& line : all)
@@ -146,9 +144,9 @@ void TestRemittance::layoutOfOneRow()
     QCOMPARE(all.at(0), QByteArray("<?xml version=\"1.0\"?>\r"));
     QCOMPARE(all.at(2), QByteArray(" <s:Schema id=\"RowsetSchema\">") + QByteArray(151, ' ') + '\r');
     QCOMPARE(all.at(68),
-             QByteArray("  <z:row NOTA_FISCAL=\"\" VALOR_TITULO=\"10,5\" VENCIMENTO=\"\" DATA_ENTRADA=\"\" "
-                        "TIPO_TITULO=\"\" NUM_TITULO=\"\" FONE=\"\" ESTADO=\"\" CIDADE=\"\" CEP=\"\" BAIRRO=\"\" "
-                        "ENDERECO=\"\" CPF_CNPJ=\"\" NOME_SACADO=\"Ana &#321;\"/>\r"));
+        QByteArray("  <z:row NOTA_FISCAL=\"\" VALOR_TITULO=\"10,5\" VENCIMENTO=\"\" DATA_ENTRADA=\"\" "
+                   "TIPO_TITULO=\"\" NUM_TITULO=\"\" FONE=\"\" ESTADO=\"\" CIDADE=\"\" CEP=\"\" BAIRRO=\"\" "
+                   "ENDERECO=\"\" CPF_CNPJ=\"\" NOME_SACADO=\"Ana &#321;\"/>\r"));
     QCOMPARE(all.at(70), QByteArray("</xml> \r"));
 }
 
@@ -164,33 +162,22 @@ void TestRemittance::goldenFile()
     m_db.exec(QStringLiteral("UPDATE varnel.sacado SET \"ENDERECO\" = 'RUA \"A\", 10 <FUNDOS>', \"FONE\" = NULL "
                              "WHERE \"COD_SACADO\" = 2"));
     QList<int> codes;
-    codes << m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("1001/1")},
-                            {QStringLiteral("TIPO_TITULO"), QStringLiteral("DP")},
-                            {QStringLiteral("DATA_ENTRADA"), QDate(2019, 3, 5)},
-                            {QStringLiteral("VENCIMENTO"), QDate(2019, 4, 5)},
-                            {QStringLiteral("VALOR_TITULO"), 1530.75},
-                            {QStringLiteral("COD_SACADO"), 1},
-                            {QStringLiteral("CPF_CNPJ"), QStringLiteral("98765432000198")},
-                            {QStringLiteral("NOTA_FISCAL"), QStringLiteral("1001")}});
-    codes << m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("000123")},
-                            {QStringLiteral("TIPO_TITULO"), QStringLiteral("CH")},
-                            {QStringLiteral("DATA_ENTRADA"), QDate(2019, 3, 5)},
-                            {QStringLiteral("VENCIMENTO"), QDate(2019, 5, 20)},
-                            {QStringLiteral("VALOR_TITULO"), 2000.0},
-                            {QStringLiteral("COD_SACADO"), 2},
-                            {QStringLiteral("CPF_CNPJ"), QStringLiteral("52998224725")},
-                            {QStringLiteral("COMP"), QStringLiteral("018")},
-                            {QStringLiteral("BANCO"), QStringLiteral("001")},
-                            {QStringLiteral("AGENCIA"), QStringLiteral("3456")},
-                            {QStringLiteral("CHEQUE"), QStringLiteral("000123")},
-                            {QStringLiteral("C3"), QStringLiteral("7")},
-                            {QStringLiteral("CONTA"), QStringLiteral("12345-6")}});
-    codes << m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("NP-77")},
-                            {QStringLiteral("TIPO_TITULO"), QStringLiteral("NP")},
-                            {QStringLiteral("DATA_ENTRADA"), QDate(2019, 3, 4)},
-                            {QStringLiteral("VALOR_TITULO"), 0.1 + 0.2},
-                            {QStringLiteral("COD_SACADO"), 2},
-                            {QStringLiteral("NOTA_FISCAL"), QStringLiteral("")}});
+    codes << m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("1001/1") },
+        { QStringLiteral("TIPO_TITULO"), QStringLiteral("DP") }, { QStringLiteral("DATA_ENTRADA"), QDate(2019, 3, 5) },
+        { QStringLiteral("VENCIMENTO"), QDate(2019, 4, 5) }, { QStringLiteral("VALOR_TITULO"), 1530.75 },
+        { QStringLiteral("COD_SACADO"), 1 }, { QStringLiteral("CPF_CNPJ"), QStringLiteral("98765432000198") },
+        { QStringLiteral("NOTA_FISCAL"), QStringLiteral("1001") } });
+    codes << m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("000123") },
+        { QStringLiteral("TIPO_TITULO"), QStringLiteral("CH") }, { QStringLiteral("DATA_ENTRADA"), QDate(2019, 3, 5) },
+        { QStringLiteral("VENCIMENTO"), QDate(2019, 5, 20) }, { QStringLiteral("VALOR_TITULO"), 2000.0 },
+        { QStringLiteral("COD_SACADO"), 2 }, { QStringLiteral("CPF_CNPJ"), QStringLiteral("52998224725") },
+        { QStringLiteral("COMP"), QStringLiteral("018") }, { QStringLiteral("BANCO"), QStringLiteral("001") },
+        { QStringLiteral("AGENCIA"), QStringLiteral("3456") }, { QStringLiteral("CHEQUE"), QStringLiteral("000123") },
+        { QStringLiteral("C3"), QStringLiteral("7") }, { QStringLiteral("CONTA"), QStringLiteral("12345-6") } });
+    codes << m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("NP-77") },
+        { QStringLiteral("TIPO_TITULO"), QStringLiteral("NP") }, { QStringLiteral("DATA_ENTRADA"), QDate(2019, 3, 4) },
+        { QStringLiteral("VALOR_TITULO"), 0.1 + 0.2 }, { QStringLiteral("COD_SACADO"), 2 },
+        { QStringLiteral("NOTA_FISCAL"), QStringLiteral("") } });
     m_db.exec(QStringLiteral("UPDATE varnel.titulo SET \"VENCIMENTO\" = '2019-06-10 14:30:00' "
                              "WHERE \"NUM_TITULO\" = 'NP-77'"));
     QVERIFY(!codes.contains(-1));
@@ -203,8 +190,8 @@ void TestRemittance::goldenFile()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray actual = file.readAll();
 
-    const QString goldenPath = qEnvironmentVariable("VARNEL_SOURCE_DIR")
-        + QStringLiteral("/tests/remittance/golden/11222333000181_42.xml");
+    const QString goldenPath
+        = qEnvironmentVariable("VARNEL_SOURCE_DIR") + QStringLiteral("/tests/remittance/golden/11222333000181_42.xml");
     if (qEnvironmentVariableIsSet("VARNEL_UPDATE_GOLDEN")) {
         QFile out(goldenPath);
         QVERIFY(out.open(QIODevice::WriteOnly));
@@ -219,16 +206,15 @@ void TestRemittance::goldenFile()
         // as '·' and the line ends as \r.
         const QList<QByteArray> a = actual.split('\n');
         const QList<QByteArray> e = expected.split('\n');
-        const auto show = [](QByteArray line) {
-            return QString::fromLatin1(line.replace(' ', "\xb7").replace('\r', "\\r"));
-        };
+        const auto show
+            = [](QByteArray line) { return QString::fromLatin1(line.replace(' ', "\xb7").replace('\r', "\\r")); };
         for (qsizetype i = 0; i < std::max(a.size(), e.size()); ++i) {
             const QByteArray al = a.value(i, "<no line>");
             const QByteArray el = e.value(i, "<no line>");
             if (al != el) {
                 qWarning().noquote() << "line" << i + 1 << "differs\n expected:" << show(el)
-                                     << "\n actual:  " << show(al) << "\n lines: expected" << e.size() - 1
-                                     << "actual" << a.size() - 1;
+                                     << "\n actual:  " << show(al) << "\n lines: expected" << e.size() - 1 << "actual"
+                                     << a.size() - 1;
                 break;
             }
         }
@@ -242,8 +228,9 @@ void TestRemittance::counter41GivesRemittance42()
     addPayerFull(1, QStringLiteral("ANA"), QStringLiteral("52998224725"));
     QList<int> codes;
     for (int i = 0; i < 3; ++i)
-        codes << m_db.addTitle({{QStringLiteral("COD_SACADO"), 1}, {QStringLiteral("NUM_TITULO"), QString::number(i)}});
-    const int untouched = m_db.addTitle({{QStringLiteral("COD_SACADO"), 1}});
+        codes << m_db.addTitle(
+            { { QStringLiteral("COD_SACADO"), 1 }, { QStringLiteral("NUM_TITULO"), QString::number(i) } });
+    const int untouched = m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 } });
 
     auto dtm = m_db.newDtm();
     QCOMPARE(dtm->qyParametros().value(QStringLiteral("SEQUENCIAL_REMESSA")).toInt(), 41);
@@ -253,14 +240,15 @@ void TestRemittance::counter41GivesRemittance42()
     QCOMPARE(result->titles, 3);
     QCOMPARE(counter(m_db), 42);
     QCOMPARE(dtm->qyParametros().value(QStringLiteral("SEQUENCIAL_REMESSA")).toInt(), 42);
-    QCOMPARE(m_db.scalar(QStringLiteral("SELECT count(*) FROM varnel.titulo WHERE \"STATUS\" = 'E' AND \"REMESSA\" = 42 "
-                                        "AND \"DATA_REMESSA\" = CAST(:d AS timestamp) AND \"COD_TITULO\" <> :u"),
-                         {{QStringLiteral("d"), QDate::currentDate()}, {QStringLiteral("u"), untouched}})
-                 .toInt(),
-             3);
+    QCOMPARE(
+        m_db.scalar(QStringLiteral("SELECT count(*) FROM varnel.titulo WHERE \"STATUS\" = 'E' AND \"REMESSA\" = 42 "
+                                   "AND \"DATA_REMESSA\" = CAST(:d AS timestamp) AND \"COD_TITULO\" <> :u"),
+                { { QStringLiteral("d"), QDate::currentDate() }, { QStringLiteral("u"), untouched } })
+            .toInt(),
+        3);
     QCOMPARE(countStatus(m_db, QStringLiteral("A")), 1);
     QVERIFY(result->filePath.endsWith(QStringLiteral("_42.xml")));
-    QCOMPARE(pendentesEntries(m_db), QStringList{QStringLiteral("11222333000181_42.xml")});
+    QCOMPARE(pendentesEntries(m_db), QStringList { QStringLiteral("11222333000181_42.xml") });
     QFile file(result->filePath);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> all = lines(file.readAll());
@@ -276,8 +264,8 @@ void TestRemittance::twoPayersInOneFile()
     addCompany(m_db, 0);
     addPayerFull(1, QStringLiteral("PRIMEIRO PAGADOR"), QStringLiteral("52998224725"));
     addPayerFull(2, QStringLiteral("SEGUNDO PAGADOR"), QStringLiteral("98765432000198"));
-    const QList<int> codes = {m_db.addTitle({{QStringLiteral("COD_SACADO"), 1}}),
-                              m_db.addTitle({{QStringLiteral("COD_SACADO"), 2}})};
+    const QList<int> codes = { m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 } }),
+        m_db.addTitle({ { QStringLiteral("COD_SACADO"), 2 } }) };
     auto dtm = m_db.newDtm();
     auto result = RemittanceService(*dtm).generate(codes);
     QVERIFY(result.ok());
@@ -295,7 +283,7 @@ void TestRemittance::emptyCounterStartsAtOne()
     addCompany(m_db, -1);
     addPayerFull(1, QStringLiteral("ANA"), QStringLiteral("52998224725"));
     auto dtm = m_db.newDtm();
-    auto result = RemittanceService(*dtm).generate({m_db.addTitle({{QStringLiteral("COD_SACADO"), 1}})});
+    auto result = RemittanceService(*dtm).generate({ m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 } }) });
     QVERIFY(result.ok());
     QCOMPARE(result->number, 1);
     QCOMPARE(counter(m_db), 1);
@@ -324,8 +312,8 @@ void TestRemittance::failureLeavesEverythingAsItWas()
     QFETCH(bool, plainFile);
     addCompany(m_db, 41);
     addPayerFull(1, QStringLiteral("ANA"), QStringLiteral("52998224725"));
-    const QList<int> codes = {m_db.addTitle({{QStringLiteral("COD_SACADO"), 1}}),
-                              m_db.addTitle({{QStringLiteral("COD_SACADO"), 1}})};
+    const QList<int> codes = { m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 } }),
+        m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 } }) };
     const QString path = pendentes(m_db);
     QVERIFY(QDir(path).removeRecursively());
     if (plainFile) {
@@ -343,7 +331,7 @@ void TestRemittance::failureLeavesEverythingAsItWas()
     QCOMPARE(m_db.scalar(QStringLiteral("SELECT count(*) FROM varnel.titulo WHERE \"REMESSA\" IS NOT NULL "
                                         "OR \"DATA_REMESSA\" IS NOT NULL"))
                  .toInt(),
-             0);
+        0);
     QCOMPARE(QFileInfo(path).isFile(), plainFile);
     QCOMPARE(QFileInfo::exists(path), plainFile);
     if (plainFile)
@@ -361,7 +349,7 @@ void TestRemittance::failedCommitRemovesTheFile()
     // already in place and must go again.
     addCompany(m_db, 41);
     addPayerFull(1, QStringLiteral("ANA"), QStringLiteral("52998224725"));
-    const QList<int> codes = {m_db.addTitle({{QStringLiteral("COD_SACADO"), 1}})};
+    const QList<int> codes = { m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 } }) };
     m_db.exec(QStringLiteral("CREATE FUNCTION varnel.refuse_at_commit() RETURNS trigger LANGUAGE plpgsql AS "
                              "$$ BEGIN RAISE EXCEPTION 'recusado na confirmacao'; END $$"));
     m_db.exec(QStringLiteral("CREATE CONSTRAINT TRIGGER refuse_at_commit AFTER UPDATE ON varnel.titulo "
@@ -372,7 +360,7 @@ void TestRemittance::failedCommitRemovesTheFile()
     m_db.exec(QStringLiteral("DROP FUNCTION varnel.refuse_at_commit()"));
     QVERIFY(!result.ok());
     QVERIFY2(result.error().message.contains(QStringLiteral("recusado na confirmacao")),
-             qPrintable(result.error().fullText()));
+        qPrintable(result.error().fullText()));
     QCOMPARE(counter(m_db), 41);
     QCOMPARE(countStatus(m_db, QStringLiteral("A")), 1);
     QCOMPARE(pendentesEntries(m_db), QStringList());
@@ -382,11 +370,14 @@ void TestRemittance::titleSentElsewhereStopsTheRemittance()
 {
     addCompany(m_db, 41);
     addPayerFull(1, QStringLiteral("ANA"), QStringLiteral("52998224725"));
-    const QList<int> codes = {m_db.addTitle({{QStringLiteral("COD_SACADO"), 1}, {QStringLiteral("NUM_TITULO"), QStringLiteral("T-1")}}),
-                              m_db.addTitle({{QStringLiteral("COD_SACADO"), 1}, {QStringLiteral("NUM_TITULO"), QStringLiteral("T-2")}}),
-                              m_db.addTitle({{QStringLiteral("COD_SACADO"), 1}, {QStringLiteral("NUM_TITULO"), QStringLiteral("T-3")}})};
+    const QList<int> codes = {
+        m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 }, { QStringLiteral("NUM_TITULO"), QStringLiteral("T-1") } }),
+        m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 }, { QStringLiteral("NUM_TITULO"), QStringLiteral("T-2") } }),
+        m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 }, { QStringLiteral("NUM_TITULO"), QStringLiteral("T-3") } })
+    };
     // Another workstation sent T-2 after this one listed it.
-    m_db.exec(QStringLiteral("UPDATE varnel.titulo SET \"STATUS\" = 'E', \"REMESSA\" = 41 WHERE \"NUM_TITULO\" = 'T-2'"));
+    m_db.exec(
+        QStringLiteral("UPDATE varnel.titulo SET \"STATUS\" = 'E', \"REMESSA\" = 41 WHERE \"NUM_TITULO\" = 'T-2'"));
     auto dtm = m_db.newDtm();
     auto result = RemittanceService(*dtm).generate(codes);
     QVERIFY(!result.ok());
@@ -405,12 +396,12 @@ void TestRemittance::searchRules_data()
     QTest::addColumn<QStringList>("numbers");
     const QDate d(2024, 5, 10);
     QTest::newRow("both ends belong") << d << d.addDays(2) << QString()
-                                      << QStringList{QStringLiteral("first day"), QStringLiteral("last day"),
-                                                     QStringLiteral("other payer")};
-    QTest::newRow("end before start") << d.addDays(2) << d << QString() << QStringList{};
+                                      << QStringList { QStringLiteral("first day"), QStringLiteral("last day"),
+                                             QStringLiteral("other payer") };
+    QTest::newRow("end before start") << d.addDays(2) << d << QString() << QStringList {};
     QTest::newRow("one payer") << d << d.addDays(2) << QStringLiteral("52998224725")
-                               << QStringList{QStringLiteral("first day"), QStringLiteral("last day")};
-    QTest::newRow("number of no payer") << d << d.addDays(2) << QStringLiteral("11144477735") << QStringList{};
+                               << QStringList { QStringLiteral("first day"), QStringLiteral("last day") };
+    QTest::newRow("number of no payer") << d << d.addDays(2) << QStringLiteral("11144477735") << QStringList {};
 }
 
 void TestRemittance::searchRules()
@@ -425,8 +416,8 @@ void TestRemittance::searchRules()
     m_db.exec(QStringLiteral("UPDATE varnel.sacado SET \"STATUS\" = 'I' WHERE \"COD_SACADO\" = 2"));
     const QDate d(2024, 5, 10);
     const auto add = [&](const QString& num, int payer, const QDate& entry, const QString& status) {
-        m_db.addTitle({{QStringLiteral("NUM_TITULO"), num}, {QStringLiteral("COD_SACADO"), payer},
-                       {QStringLiteral("DATA_ENTRADA"), entry}, {QStringLiteral("STATUS"), status}});
+        m_db.addTitle({ { QStringLiteral("NUM_TITULO"), num }, { QStringLiteral("COD_SACADO"), payer },
+            { QStringLiteral("DATA_ENTRADA"), entry }, { QStringLiteral("STATUS"), status } });
     };
     add(QStringLiteral("first day"), 1, d, QStringLiteral("A"));
     add(QStringLiteral("before"), 1, d.addDays(-1), QStringLiteral("A"));
@@ -436,8 +427,9 @@ void TestRemittance::searchRules()
     add(QStringLiteral("retired"), 1, d, QStringLiteral("I"));
     add(QStringLiteral("other payer"), 2, d.addDays(1), QStringLiteral("A"));
     // A time of day late on the last day still belongs to it.
-    m_db.exec(QStringLiteral("UPDATE varnel.titulo SET \"DATA_ENTRADA\" = \"DATA_ENTRADA\" + interval '23 hours 59 minutes' "
-                             "WHERE \"NUM_TITULO\" = 'last day'"));
+    m_db.exec(
+        QStringLiteral("UPDATE varnel.titulo SET \"DATA_ENTRADA\" = \"DATA_ENTRADA\" + interval '23 hours 59 minutes' "
+                       "WHERE \"NUM_TITULO\" = 'last day'"));
 
     auto dtm = m_db.newDtm();
     auto rows = RemittanceService(*dtm).searchOpenTitles(start, end, document);
@@ -461,9 +453,9 @@ void TestRemittance::twoWorkstationsAtOnce_data()
     QTest::addColumn<QList<int>>("first");
     QTest::addColumn<QList<int>>("second");
     QTest::addColumn<int>("successes");
-    QTest::newRow("same titles") << QList<int>{1, 2, 3, 4} << QList<int>{1, 2, 3, 4} << 1;
-    QTest::newRow("overlapping") << QList<int>{1, 2, 3} << QList<int>{3, 4, 5} << 1;
-    QTest::newRow("disjoint") << QList<int>{1, 2} << QList<int>{3, 4, 5} << 2;
+    QTest::newRow("same titles") << QList<int> { 1, 2, 3, 4 } << QList<int> { 1, 2, 3, 4 } << 1;
+    QTest::newRow("overlapping") << QList<int> { 1, 2, 3 } << QList<int> { 3, 4, 5 } << 1;
+    QTest::newRow("disjoint") << QList<int> { 1, 2 } << QList<int> { 3, 4, 5 } << 2;
 }
 
 void TestRemittance::twoWorkstationsAtOnce()
@@ -474,11 +466,11 @@ void TestRemittance::twoWorkstationsAtOnce()
     addCompany(m_db, 41);
     addPayerFull(1, QStringLiteral("ANA"), QStringLiteral("52998224725"));
     for (int i = 1; i <= 5; ++i)
-        QCOMPARE(m_db.addTitle({{QStringLiteral("COD_SACADO"), 1}}), i);
+        QCOMPARE(m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 } }), i);
 
     // Each workstation has its own connection, in its own thread, and both
     // start together.
-    std::atomic<int> ready{0};
+    std::atomic<int> ready { 0 };
     struct Outcome {
         bool ok = false;
         int number = 0;
@@ -494,7 +486,7 @@ void TestRemittance::twoWorkstationsAtOnce()
             std::this_thread::yield();
         auto result = RemittanceService(dtm).generate(codes);
         if (result.ok())
-            outcomes[which] = {true, result->number, result->filePath};
+            outcomes[which] = { true, result->number, result->filePath };
     };
     std::thread a(station, 0, first);
     std::thread b(station, 1, second);
@@ -526,16 +518,16 @@ void TestRemittance::twoWorkstationsAtOnce()
         const int rows = int(f.readAll().count("<z:row "));
         QCOMPARE(m_db.scalar(QStringLiteral("SELECT count(*) FROM varnel.titulo WHERE \"STATUS\" = 'E' "
                                             "AND \"REMESSA\" = :n"),
-                             {{QStringLiteral("n"), o.number}})
+                         { { QStringLiteral("n"), o.number } })
                      .toInt(),
-                 rows);
+            rows);
         written += rows;
     }
     QCOMPARE(countStatus(m_db, QStringLiteral("E")), written);
     QCOMPARE(m_db.scalar(QStringLiteral("SELECT count(*) FROM varnel.titulo WHERE \"STATUS\" = 'A' "
                                         "AND \"REMESSA\" IS NULL"))
                  .toInt(),
-             5 - written);
+        5 - written);
 }
 
 QTEST_GUILESS_MAIN(TestRemittance)
