@@ -7,6 +7,7 @@
 #include "data/ParametersRecord.h"
 #include "data/TDTM.h"
 #include "settings/TFConfiguracao.h"
+#include "remittance/TFConsulta.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
 
@@ -123,9 +124,9 @@ void TFMenu::buildToolbar()
     addToolButton(QStringLiteral("ToolButton7"), QStringLiteral("Títulos"),
                   ThemeIcon(QStringLiteral("x-office-document"), QStyle::SP_FileIcon))
         ->setEnabled(false);
-    addToolButton(QStringLiteral("ToolButton2"), QStringLiteral("Gerar Arquivo"),
-                  ThemeIcon(QStringLiteral("document-save"), QStyle::SP_DialogSaveButton))
-        ->setEnabled(false);
+    QToolButton* gerarArquivo = addToolButton(QStringLiteral("ToolButton2"), QStringLiteral("Gerar Arquivo"),
+                                              ThemeIcon(QStringLiteral("document-save"), QStyle::SP_DialogSaveButton));
+    connect(gerarArquivo, &QToolButton::clicked, this, &TFMenu::ToolButton2Click);
 
     QToolButton* reports = addToolButton(QStringLiteral("ToolButton4"), QStringLiteral("Relatórios"),
                                          ThemeIcon(QStringLiteral("document-print"), QStyle::SP_FileDialogDetailedView));
@@ -205,6 +206,18 @@ void TFMenu::Timer1Timer()
     m_panels[0]->setText(now.toString(QStringLiteral("HH:mm:ss")));
     m_panels[1]->setText(now.toString(QStringLiteral("dd/MM/yyyy")));
     m_panels[3]->setText(QStringLiteral("Quorvex"));
+}
+
+void TFMenu::ToolButton2Click()
+{
+    // One selection window at most, modeless.
+    if (!m_consulta) {
+        m_consulta = new TFConsulta(m_dtm, this);
+        m_consulta->show();
+    }
+    m_consulta->showNormal();
+    m_consulta->raise();
+    m_consulta->activateWindow();
 }
 
 void TFMenu::closeEvent(QCloseEvent* event)

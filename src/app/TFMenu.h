@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 
@@ -10,6 +11,7 @@ class QMenu;
 class QTimer;
 class QToolButton;
 class TDTM;
+class TFConsulta;
 
 namespace Ui {
 class TFMenu;
@@ -36,6 +38,7 @@ private:
     void FormShow();
     void Timer1Timer();
     void ToolButton6Click();
+    void ToolButton2Click();
     QToolButton* addToolButton(const QString& objectName, const QString& caption, const QIcon& icon);
     void buildToolbar();
     void buildStatusBar();
@@ -47,4 +50,7 @@ private:
     QMenu* m_popupMenu = nullptr;
     QTimer* m_timer = nullptr;
     bool m_shown = false;
+    // The one title selection window while it is open; empties itself when
+    // the window is destroyed.
+    QPointer<TFConsulta> m_consulta;
 };

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+int runGerarArquivo(CliContext& cli); // GerarArquivo.cpp
+
 namespace {
 
 int runConexao(CliContext& cli)
@@ -40,6 +42,8 @@ std::vector<CliCommand> commands()
 {
     return {
         {QStringLiteral("conexao"), QStringLiteral("conexao"), runConexao},
+        {QStringLiteral("gerar-arquivo"),
+         QStringLiteral("gerar-arquivo --inicio AAAA-MM-DD --fim AAAA-MM-DD [--sacado CPF_OU_CNPJ]"), runGerarArquivo},
     };
 }
 

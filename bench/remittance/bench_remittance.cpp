@@ -1,0 +1,160 @@
+// A remittance of 10,000 open titles, timed from the "Gerar Arquivo" click
+// (generation and the follow-up search) until the file is in Pendentes,
+// beside the baseline: psql running the same set-based statements in one
+// transaction and writing the export rows to a file. Prints the ratio.
+
+#include "data/ParametersRecord.h"
+#include "data/Sql.h"
+#include "data/TDTM.h"
+#include "remittance/RemittanceService.h"
+#include "remittance/RemittanceSql.h"
+#include "support/TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTextStream>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kTitles = 10000;
+constexpr int kRuns = 5;
+
+// The selection search as the window runs it (all payers).
+const char* const kSearch
+    = "select \"COD_TITULO\", \"NUM_TITULO\", \"TIPO_TITULO\", cast(\"DATA_ENTRADA\" as date), "
+      "cast(\"VENCIMENTO\" as date), \"CPF_CNPJ\", \"COMP\", \"NOTA_FISCAL\", \"AGENCIA\", "
+      "\"BANCO\", \"CHEQUE\", \"C3\", \"CONTA\", \"STATUS\", \"VALOR_TITULO\" from varnel.titulo\n"
+      " where 0=0 \n   and \"STATUS\" = 'A' \n"
+      "   and (cast(\"DATA_ENTRADA\" as date) between :'datacad1' and :'datacad2' )";
+
+QString psqlText(const char* sql)
+{
+    QString s = QString::fromLatin1(sql);
+    s.replace(QStringLiteral(":codes"), QStringLiteral(":'codes'"));
+    s.replace(QStringLiteral(":remessa"), QStringLiteral(":SEQUENCIAL_REMESSA"));
+    s.replace(QStringLiteral(":data_remessa"), QStringLiteral(":'hoje'"));
+    return s;
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.at(v.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    TestDatabase db;
+    if (!db.create()) {
+        std::fprintf(stderr, "%s\n", qPrintable(db.error()));
+        return 1;
+    }
+    db.exec(QStringLiteral("INSERT INTO varnel.parametros (\"NOME_EMPRESA\", \"CNPJ_EMPRESA\", \"SEQUENCIAL_REMESSA\") "
+                           "VALUES ('Empresa', '11222333000181', 0)"));
+    db.exec(QStringLiteral("INSERT INTO varnel.sacado (\"COD_SACADO\", \"NOME_SACADO\", \"CPF_CNPJ\", \"ENDERECO\", "
+                           "\"BAIRRO\", \"CEP\", \"CIDADE\", \"ESTADO\", \"FONE\", \"STATUS\") "
+                           "SELECT g, 'SACADO ' || g || ' & FILHOS CONCEIÇÃO', lpad(g::text, 11, '0'), "
+                           "'RUA DAS FLORES, ' || g, 'CENTRO', '80020-310', 'CURITIBA', 'PR', '(41)3222-1010', 'A' "
+                           "FROM generate_series(1, 200) g"));
+    db.exec(
+        QStringLiteral("INSERT INTO varnel.titulo (\"NUM_TITULO\", \"TIPO_TITULO\", \"DATA_ENTRADA\", "
+                       "\"VENCIMENTO\", \"VALOR_TITULO\", \"COD_SACADO\", \"CPF_CNPJ\", \"NOTA_FISCAL\", \"STATUS\") "
+                       "SELECT 'T' || g, (ARRAY['DP','CH','NP'])[1 + g % 3], DATE '2024-05-01' + (g % 30), "
+                       "DATE '2024-07-01' + (g % 60), 100 + g * 1.37, 1 + g % 200, lpad((1 + g % 200)::text, 11, '0'), "
+                       "CASE WHEN g % 3 = 1 THEN NULL ELSE 'NF' || g END, 'A' FROM generate_series(1, %1) g")
+            .arg(kTitles));
+    db.exec(QStringLiteral("ANALYZE"));
+
+    const QString pendentes = db.home().path() + QStringLiteral("Pendentes");
+    const QDate start(2024, 5, 1), end(2024, 5, 31);
+    const auto reset = [&] {
+        db.exec(
+            QStringLiteral("UPDATE varnel.titulo SET \"STATUS\" = 'A', \"REMESSA\" = NULL, \"DATA_REMESSA\" = NULL"));
+        QDir(pendentes).removeRecursively();
+        QDir().mkpath(pendentes);
+    };
+
+    auto dtm = std::make_unique<TDTM>();
+    if (!dtm->connect() || !dtm->qyParametros().open()) {
+        std::fprintf(stderr, "cannot connect\n");
+        return 1;
+    }
+    RemittanceService service(*dtm);
+
+    // psql's script: the same statements, codes bound as one array literal.
+    const QString psqlOut = db.home().path() + QStringLiteral("psql-export.txt");
+    const QString script = db.home().path() + QStringLiteral("remessa.sql");
+
+    QList<double> ours, baseline;
+    for (int run = 0; run < kRuns; ++run) {
+        reset();
+        auto listed = service.searchOpenTitles(start, end);
+        if (!listed || listed->size() != kTitles) {
+            std::fprintf(stderr, "search failed\n");
+            return 1;
+        }
+        QList<int> codes;
+        for (const SelectionRow& r : *listed)
+            codes << r.COD_TITULO;
+
+        // The click: generation, then the follow-up search.
+        QElapsedTimer t;
+        t.start();
+        auto result = service.generate(codes);
+        auto after = service.searchOpenTitles(start, end);
+        const double ms = t.nsecsElapsed() / 1e6;
+        if (!result || !after || !after->isEmpty() || !QFile::exists(result->filePath)) {
+            std::fprintf(stderr, "generation failed: %s\n", result ? "" : qPrintable(result.error().fullText()));
+            return 1;
+        }
+        ours << ms;
+
+        reset();
+        {
+            QFile f(script);
+            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            QTextStream s(&f);
+            s << "\\set codes '" << IntArrayLiteral(codes) << "'\n"
+              << "\\set hoje '" << QDate::currentDate().toString(Qt::ISODate) << "'\n"
+              << "\\set datacad1 '2024-05-01'\n\\set datacad2 '2024-05-31'\n"
+              << "\\o " << psqlOut << "\n"
+              << "BEGIN;\n"
+              << psqlText(RemittanceSql::RaiseCounter) << " \\gset\n"
+              << psqlText(RemittanceSql::MarkTitles) << ";\n"
+              << psqlText(RemittanceSql::ExportRows) << ";\n"
+              << "COMMIT;\n"
+              << "\\o\n"
+              << kSearch << ";\n";
+        }
+        QProcess psql;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGDATABASE"), db.name());
+        psql.setProcessEnvironment(env);
+        t.restart();
+        psql.start(QStringLiteral("psql"),
+            { QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
+                QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-f"), script });
+        psql.waitForFinished(120000);
+        const double psqlMs = t.nsecsElapsed() / 1e6;
+        if (psql.exitCode() != 0) {
+            std::fprintf(stderr, "psql failed: %s\n", psql.readAllStandardError().constData());
+            return 1;
+        }
+        baseline << psqlMs;
+    }
+
+    const double a = median(ours), b = median(baseline);
+    std::printf("remittance of %d titles (median of %d runs), click to file in Pendentes\n", kTitles, kRuns);
+    std::printf("  varnel:   %8.1f ms\n", a);
+    std::printf("  psql:     %8.1f ms (same statements, one transaction, rows to a file)\n", b);
+    std::printf("  ratio varnel/psql: %.2f (target <= 2.00)\n", a / b);
+    return 0;
+}

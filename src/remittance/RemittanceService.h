@@ -1,0 +1,83 @@
+#pragma once
+
+#include "common/Result.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVector>
+#include <optional>
+
+class TDTM;
+
+// One open title of the selection list, its texts cut to the list's widths
+// (the export reads the database, not this list).
+struct SelectionRow {
+    bool GERAR = true;
+    int COD_TITULO = 0;
+    QString NUM_TITULO;
+    QString TIPO_TITULO;
+    QDate DATA_ENTRADA;
+    QDate VENCIMENTO;
+    QString COD_SACADO; // the title's own CPF_CNPJ, as the list shows it
+    QString COMP;
+    QString NOTA_FISCAL;
+    QString AGENCIA;
+    QString BANCO;
+    QString CHEQUE;
+    QString C3;
+    QString CONTA;
+    QString STATUS;
+    std::optional<double> VALOR_TITULO;
+};
+
+// A payer of the selection's drop-down: its name and its document number
+// (empty for a retired payer).
+struct PayerChoice {
+    int COD_SACADO = 0;
+    QString NOME_SACADO;
+    QString CPF_CNPJ;
+};
+
+// What a generation produced.
+struct Remittance {
+    int number = 0; // the raised SEQUENCIAL_REMESSA
+    int titles = 0; // titles marked and written
+    QString filePath; // the file in Pendentes
+};
+
+// The remittance to the factoring company: the search for open titles and
+// the generation of one remittance with its export file, shared by the
+// selection window and the command line.
+class RemittanceService {
+public:
+    explicit RemittanceService(TDTM& dtm)
+        : m_dtm(dtm)
+    {
+    }
+
+    // Every payer of any status, by name.
+    Result<QVector<PayerChoice>> payers();
+
+    // Open titles ("A") entered between the two days, both included;
+    // with a payer document, only titles of the payer holding that number
+    // (none when no payer holds it).
+    Result<QVector<SelectionRow>> searchOpenTitles(
+        const QDate& start, const QDate& end, const QString& payerDocument = QString());
+
+    // One remittance of the titles with these codes, all or nothing: the
+    // counter is raised in the database, the titles still open are marked
+    // "E" with the new number and today's date, their export rows are read
+    // and the file is written to Pendentes, all in one transaction; the file
+    // is put in place just before the commit and removed again when the
+    // commit fails. When a title is no longer open (another workstation sent
+    // it meanwhile) nothing is generated and the error names it. On success
+    // the shared parameters record is read again.
+    Result<Remittance> generate(const QList<int>& codes, const QDate& today = QDate::currentDate());
+
+    // The message for a generation with no title ticked: nothing is done.
+    static QString noTitleChosenMessage();
+
+private:
+    TDTM& m_dtm;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+// The statements of a remittance, named so that the benchmark can hand the
+// very same text to psql. Codes always travel as one integer-array
+// parameter; no value is ever pasted into these texts.
+namespace RemittanceSql {
+
+// Raises the company's counter in the database itself, so that two
+// workstations never take the same number; the row stays locked until the
+// remittance commits or rolls back.
+inline constexpr const char* RaiseCounter
+    = "UPDATE varnel.parametros SET \"SEQUENCIAL_REMESSA\" = COALESCE(\"SEQUENCIAL_REMESSA\", 0) + 1\n"
+      "RETURNING \"SEQUENCIAL_REMESSA\", \"CNPJ_EMPRESA\"";
+
+// A company without its parameters row yet: the first remittance is 1.
+inline constexpr const char* FirstCounter = "INSERT INTO varnel.parametros (\"SEQUENCIAL_REMESSA\") VALUES (1)\n"
+                                            "RETURNING \"SEQUENCIAL_REMESSA\", \"CNPJ_EMPRESA\"";
+
+// Marks the chosen titles that are still open; the codes returned are the
+// ones marked.
+inline constexpr const char* MarkTitles
+    = "UPDATE varnel.titulo SET \"STATUS\" = 'E', \"REMESSA\" = :remessa, \"DATA_REMESSA\" = :data_remessa\n"
+      "WHERE \"COD_TITULO\" = ANY(CAST(:codes AS integer[])) AND \"STATUS\" = 'A'\n"
+      "RETURNING \"COD_TITULO\"";
+
+// The export rows: each title with its payer's data. Dates come as text
+// (day and time apart) so that no time zone can move them.
+inline constexpr const char* ExportRows
+    = "SELECT S.\"NOME_SACADO\", S.\"CPF_CNPJ\", S.\"ENDERECO\", S.\"BAIRRO\", S.\"CEP\", S.\"CIDADE\", S.\"ESTADO\",\n"
+      "       S.\"FONE\", T.\"NUM_TITULO\", T.\"TIPO_TITULO\",\n"
+      "       to_char(T.\"DATA_ENTRADA\", 'YYYY-MM-DD HH24MISS'), to_char(T.\"VENCIMENTO\", 'YYYY-MM-DD HH24MISS'),\n"
+      "       T.\"VALOR_TITULO\", T.\"NOTA_FISCAL\"\n"
+      "FROM varnel.titulo T, varnel.sacado S\n"
+      "WHERE T.\"COD_SACADO\" = S.\"COD_SACADO\"\n"
+      "AND T.\"COD_TITULO\" = ANY(CAST(:codes AS integer[]))";
+
+} // namespace RemittanceSql

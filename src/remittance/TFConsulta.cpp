@@ -1,0 +1,287 @@
+#include "remittance/TFConsulta.h"
+
+#include "common/BrazilianFormat.h"
+#include "ui/DocumentField.h"
+#include "ui/EnterAsTab.h"
+#include "ui/Icons.h"
+#include "ui/MessageBox.h"
+#include "ui/RowTableModel.h"
+#include "ui_TFConsulta.h"
+
+#include <QCalendarWidget>
+#include <QEvent>
+#include <QHeaderView>
+#include <QScreen>
+#include <QSignalBlocker>
+
+// The selection list `qyMemo`: the search's rows with the user's ticks.
+class SelectionModel : public RowTableModel<SelectionRow> {
+public:
+    using RowTableModel::RowTableModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (index.isValid() && index.column() == 0) {
+            if (role == Qt::CheckStateRole)
+                return rowAt(index.row()).GERAR ? Qt::Checked : Qt::Unchecked;
+            return {};
+        }
+        return RowTableModel::data(index, role);
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (!index.isValid() || index.column() != 0 || role != Qt::CheckStateRole)
+            return false;
+        SelectionRow row = rowAt(index.row());
+        row.GERAR = value.toInt() == Qt::Checked;
+        replaceRow(index.row(), row);
+        return true;
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        Qt::ItemFlags f = RowTableModel::flags(index);
+        if (index.isValid() && index.column() == 0)
+            f |= Qt::ItemIsUserCheckable;
+        return f;
+    }
+};
+
+namespace {
+
+QString kindInWords(const QString& code)
+{
+    if (code == QLatin1String("CH"))
+        return QStringLiteral("Cheque");
+    if (code == QLatin1String("DP"))
+        return QStringLiteral("Duplicata");
+    if (code == QLatin1String("NP"))
+        return QStringLiteral("Nota Promissória");
+    return code;
+}
+
+QVector<SelectionModel::Column> listColumns()
+{
+    using R = SelectionRow;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    return {
+        { QStringLiteral("Gerar Arquivo"), [](const R&) { return QVariant(); } },
+        { QStringLiteral("Número Título"), [](const R& r) { return QVariant(r.NUM_TITULO); } },
+        { QStringLiteral("Tipo"), [](const R& r) { return QVariant(kindInWords(r.TIPO_TITULO)); } },
+        { QStringLiteral("Data Entrada"), [](const R& r) { return QVariant(FormatDate(r.DATA_ENTRADA)); } },
+        { QStringLiteral("Vencimento"), [](const R& r) { return QVariant(FormatDate(r.VENCIMENTO)); } },
+        { QStringLiteral("Valor"),
+            [](const R& r) { return r.VALOR_TITULO ? QVariant(FormatAmountPlain(*r.VALOR_TITULO)) : QVariant(); },
+            right },
+        { QStringLiteral("Sacado"), [](const R& r) { return QVariant(r.COD_SACADO); } },
+        { QStringLiteral("Nota Fiscal"), [](const R& r) { return QVariant(r.NOTA_FISCAL); } },
+        { QStringLiteral("Banco"), [](const R& r) { return QVariant(r.BANCO); } },
+        { QStringLiteral("Agência"), [](const R& r) { return QVariant(r.AGENCIA); } },
+        { QStringLiteral("Conta"), [](const R& r) { return QVariant(r.CONTA); } },
+        { QStringLiteral("Comp"), [](const R& r) { return QVariant(r.COMP); } },
+        { QStringLiteral("Cheque"), [](const R& r) { return QVariant(r.CHEQUE); } },
+        { QStringLiteral("C3"), [](const R& r) { return QVariant(r.C3); } },
+        { QStringLiteral("Status"), [](const R& r) { return QVariant(r.STATUS); } },
+    };
+}
+
+// The date fields start empty: the lowest date stands for "no date" and shows
+// as a blank.
+const QDate kNoDate(1900, 1, 1);
+
+} // namespace
+
+TFConsulta::TFConsulta(TDTM& dtm, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_dtm(dtm)
+    , m_service(dtm)
+    , m_ui(std::make_unique<Ui::TFConsulta>())
+{
+    m_ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(511, 406);
+
+    for (QDateEdit* edit : { m_ui->edtData1, m_ui->edtData2 }) {
+        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        edit->setMinimumDate(kNoDate);
+        edit->setSpecialValueText(QStringLiteral(" "));
+        edit->setDate(kNoDate);
+        // An empty field opens its calendar on the current month, not on
+        // the date that stands for "no date".
+        edit->calendarWidget()->installEventFilter(this);
+    }
+    m_ui->BitBtn1->setIcon(ThemeIcon(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView));
+    m_ui->BitBtn2->setIcon(ThemeIcon(QStringLiteral("document-save"), QStyle::SP_DialogSaveButton));
+
+    m_model = new SelectionModel(listColumns(), this);
+    m_ui->cxGrid1->setModel(m_model);
+    static constexpr std::pair<int, int> widths[] = { { 1, 93 }, { 2, 123 }, { 3, 86 }, { 4, 86 }, { 6, 49 },
+        { 7, 102 }, { 8, 64 }, { 9, 85 }, { 11, 38 }, { 13, 49 }, { 14, 81 } };
+    for (const auto& [column, width] : widths)
+        m_ui->cxGrid1->setColumnWidth(column, width);
+    m_ui->cxGrid1->verticalHeader()->hide();
+    m_ui->lblTotal->setAutoFillBackground(true);
+    m_ui->lblTotal->setStyleSheet(QStringLiteral("QLabel { background: blue; color: white; padding: 2px; }"));
+
+    EnterAsTab::install(this); // FormKeyPress
+    m_ui->edtCod->installEventFilter(this);
+    connect(m_ui->edtCod, &QLineEdit::textChanged, this, &TFConsulta::edtCodChange);
+    connect(m_ui->edtSacado, &QComboBox::currentIndexChanged, this, &TFConsulta::edtSacadoChange);
+    connect(m_ui->BitBtn1, &QToolButton::clicked, this, &TFConsulta::BitBtn1Click);
+    connect(m_ui->BitBtn2, &QToolButton::clicked, this, &TFConsulta::BitBtn2Click);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TFConsulta::updateFooter);
+
+    if (parent) {
+        const QRect over = parent->window()->frameGeometry();
+        move(over.center() - rect().center());
+    }
+    FormCreate();
+}
+
+TFConsulta::~TFConsulta() = default;
+
+void TFConsulta::FormCreate()
+{
+    m_model->setRows({});
+}
+
+void TFConsulta::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    FormShow();
+}
+
+void TFConsulta::FormShow()
+{
+    // The payer list is read again at every showing; the chosen key stays.
+    auto payers = m_service.payers();
+    if (!payers) {
+        MessageBox::error(this, payers.error().fullText());
+        return;
+    }
+    {
+        const QSignalBlocker block(m_ui->edtSacado);
+        m_ui->edtSacado->clear();
+        for (const PayerChoice& p : *payers)
+            m_ui->edtSacado->addItem(p.NOME_SACADO, p.CPF_CNPJ);
+    }
+    setPayerKey(m_payerKey);
+}
+
+bool TFConsulta::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show) {
+        for (QDateEdit* edit : { m_ui->edtData1, m_ui->edtData2 }) {
+            if (watched == edit->calendarWidget() && isEmptyDate(edit)) {
+                const QDate today = QDate::currentDate();
+                edit->calendarWidget()->setCurrentPage(today.year(), today.month());
+            }
+        }
+    }
+    if (watched == m_ui->edtCod && event->type() == QEvent::FocusOut)
+        edtCodExit();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFConsulta::edtCodExit()
+{
+    QLineEdit* edit = m_ui->edtCod;
+    if (edit->text().isEmpty())
+        return;
+    ApplyDocumentNumberCheck(this, edit, edit->text());
+    setPayerKey(edit->text());
+}
+
+void TFConsulta::edtCodChange(const QString& text)
+{
+    if (text.isEmpty())
+        setPayerKey(QString());
+}
+
+void TFConsulta::edtSacadoChange(int index)
+{
+    m_payerKey = index >= 0 ? m_ui->edtSacado->itemData(index).toString() : QString();
+    if (m_ui->edtCod->text() != m_payerKey)
+        m_ui->edtCod->setText(m_payerKey);
+}
+
+void TFConsulta::setPayerKey(const QString& key)
+{
+    // A number that no payer holds stays the key (the search then finds
+    // nothing) but shows no name; a payer without a number is no choice.
+    m_payerKey = key;
+    const int index = key.isEmpty() ? -1 : m_ui->edtSacado->findData(key);
+    const QSignalBlocker block(m_ui->edtSacado);
+    m_ui->edtSacado->setCurrentIndex(index);
+}
+
+void TFConsulta::BitBtn1Click()
+{
+    PesquisarTitulos();
+}
+
+void TFConsulta::BitBtn2Click()
+{
+    if (m_model->rowCount() == 0) {
+        MessageBox::information(this, QStringLiteral("Não Existe Títulos para Gerar Arquivo!"));
+        return;
+    }
+    GerarArquivo();
+}
+
+bool TFConsulta::isEmptyDate(const QDateEdit* edit)
+{
+    return edit->date() == edit->minimumDate();
+}
+
+void TFConsulta::PesquisarTitulos(bool afterGeneration)
+{
+    if (isEmptyDate(m_ui->edtData1)) {
+        MessageBox::information(this, QStringLiteral("Informe a Data Inicial!"));
+        m_ui->edtData1->setFocus();
+        return;
+    }
+    if (isEmptyDate(m_ui->edtData2)) {
+        MessageBox::information(this, QStringLiteral("Informe a Data Final!"));
+        m_ui->edtData2->setFocus();
+        return;
+    }
+    m_model->setRows({});
+    auto rows = m_service.searchOpenTitles(m_ui->edtData1->date(), m_ui->edtData2->date(), m_payerKey);
+    if (!rows) {
+        MessageBox::error(this, rows.error().fullText());
+        return;
+    }
+    if (rows->isEmpty()) {
+        MessageBox::information(this,
+            afterGeneration ? QStringLiteral("Foram Gerados Todos os Arquivos!")
+                            : QStringLiteral("Não Existe Títulos com os Dados Informados!"));
+        return;
+    }
+    m_model->setRows(std::move(*rows));
+}
+
+void TFConsulta::GerarArquivo()
+{
+    QList<int> codes;
+    for (const SelectionRow& row : m_model->rows()) {
+        if (row.GERAR)
+            codes.append(row.COD_TITULO);
+    }
+    if (codes.isEmpty()) {
+        // Nothing to send: no remittance number is used up.
+        MessageBox::information(this, RemittanceService::noTitleChosenMessage());
+        return;
+    }
+    auto remittance = m_service.generate(codes);
+    if (!remittance)
+        MessageBox::information(this, QStringLiteral("Erro ao gerar arquivo\n") + remittance.error().message);
+    PesquisarTitulos(true);
+}
+
+void TFConsulta::updateFooter()
+{
+    double total = 0;
+    for (const SelectionRow& row : m_model->rows())
+        total += row.VALOR_TITULO.value_or(0.0);
+    m_ui->lblTotal->setText(FormatAmount(total));
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "remittance/RemittanceService.h"
+
+#include <QWidget>
+#include <memory>
+
+class QDateEdit;
+class TDTM;
+class SelectionModel;
+
+namespace Ui {
+class TFConsulta;
+}
+
+// The title selection window: lists the open titles of an entry period,
+// optionally of one payer, each ticked; "Gerar Arquivo" turns the ticked ones
+// into one remittance and its export file. Modeless; destroyed when closed.
+class TFConsulta : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFConsulta(TDTM& dtm, QWidget* parent = nullptr);
+    ~TFConsulta() override;
+
+    // The payer document the search is narrowed to (empty: all payers).
+    QString payerKey() const { return m_payerKey; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void edtCodExit();
+    void edtCodChange(const QString& text);
+    void edtSacadoChange(int index);
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void PesquisarTitulos(bool afterGeneration = false);
+    void GerarArquivo();
+
+    void setPayerKey(const QString& key);
+    void updateFooter();
+    static bool isEmptyDate(const QDateEdit* edit);
+
+    TDTM& m_dtm;
+    RemittanceService m_service;
+    std::unique_ptr<Ui::TFConsulta> m_ui;
+    SelectionModel* m_model = nullptr;
+    QString m_payerKey;
+};

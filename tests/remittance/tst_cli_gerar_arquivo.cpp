@@ -1,0 +1,145 @@
+// varnel-cli gerar-arquivo, run as the user runs it.
+
+#include "RemittanceFixture.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+
+using namespace RemittanceFixture;
+
+class TestCliGerarArquivo : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void generatesAndPrintsThePath();
+    void refusals_data();
+    void refusals();
+    void failureChangesNothing();
+
+private:
+    struct Run {
+        int status;
+        QString out;
+        QString err;
+    };
+    Run cli(const QStringList& args);
+    TestDatabase m_db;
+    const QDate m_day { 2024, 5, 10 };
+};
+
+void TestCliGerarArquivo::initTestCase()
+{
+    QVERIFY2(m_db.create(), qPrintable(m_db.error()));
+}
+
+void TestCliGerarArquivo::init()
+{
+    QVERIFY(m_db.clear());
+    resetPendentes(m_db);
+    addCompany(m_db, 41);
+    m_db.addPayer(1, QStringLiteral("ANA PAGADORA"), QStringLiteral("52998224725"));
+    m_db.addPayer(2, QStringLiteral("BETA COMERCIO LTDA"), QStringLiteral("11222333000181"));
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("1") }, { QStringLiteral("COD_SACADO"), 1 },
+        { QStringLiteral("DATA_ENTRADA"), m_day } });
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("2") }, { QStringLiteral("COD_SACADO"), 2 },
+        { QStringLiteral("DATA_ENTRADA"), m_day.addDays(1) } });
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("3") }, { QStringLiteral("COD_SACADO"), 1 },
+        { QStringLiteral("DATA_ENTRADA"), m_day.addDays(5) } });
+}
+
+TestCliGerarArquivo::Run TestCliGerarArquivo::cli(const QStringList& args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VARNEL_HOME"), m_db.home().path());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VARNEL_CLI_PATH), QStringList { QStringLiteral("gerar-arquivo") } + args);
+    if (!p.waitForFinished(60000))
+        return { -1, {}, QStringLiteral("did not finish") };
+    return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
+}
+
+void TestCliGerarArquivo::generatesAndPrintsThePath()
+{
+    const Run run = cli({ QStringLiteral("--inicio"), QStringLiteral("2024-05-10"), QStringLiteral("--fim"),
+        QStringLiteral("2024-05-11"), QStringLiteral("--sacado"), QStringLiteral("52998224725") });
+    QCOMPARE(run.status, 0);
+    const QString expected
+        = m_db.home().path() + QStringLiteral("Pendentes/") + kCompanyCnpj + QStringLiteral("_42.xml");
+    QCOMPARE(run.out.trimmed(), expected);
+    QVERIFY(QFile::exists(expected));
+    QCOMPARE(counter(m_db), 42);
+    // Only the payer's title of the period.
+    QCOMPARE(m_db.scalar(QStringLiteral("SELECT string_agg(\"NUM_TITULO\", ',') FROM varnel.titulo "
+                                        "WHERE \"STATUS\" = 'E' AND \"REMESSA\" = 42"))
+                 .toString(),
+        QStringLiteral("1"));
+
+    // Without a payer: every open title of the period.
+    const Run all = cli({ QStringLiteral("--inicio"), QStringLiteral("2024-05-01"), QStringLiteral("--fim"),
+        QStringLiteral("2024-05-31") });
+    QCOMPARE(all.status, 0);
+    QVERIFY(all.out.trimmed().endsWith(QStringLiteral("_43.xml")));
+    QCOMPARE(countStatus(m_db, QStringLiteral("A")), 0);
+}
+
+void TestCliGerarArquivo::refusals_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    const QStringList period = { QStringLiteral("--inicio"), QStringLiteral("2024-05-10"), QStringLiteral("--fim"),
+        QStringLiteral("2024-05-11") };
+    QTest::newRow("nothing found") << QStringList { QStringLiteral("--inicio"), QStringLiteral("2024-06-01"),
+        QStringLiteral("--fim"), QStringLiteral("2024-06-30") }
+                                   << 1 << QStringLiteral("Não Existe Títulos com os Dados Informados!");
+    QTest::newRow("end before start") << QStringList { QStringLiteral("--inicio"), QStringLiteral("2024-05-11"),
+        QStringLiteral("--fim"), QStringLiteral("2024-05-10") }
+                                      << 1 << QStringLiteral("Não Existe Títulos com os Dados Informados!");
+    QTest::newRow("unknown payer") << period + QStringList { QStringLiteral("--sacado"), QStringLiteral("11144477735") }
+                                   << 1 << QStringLiteral("Não Existe Títulos com os Dados Informados!");
+    QTest::newRow("twelve digits") << period
+            + QStringList { QStringLiteral("--sacado"), QStringLiteral("123456789012") }
+                                   << 2 << QStringLiteral("CNPJ ou CPF Inválido");
+    QTest::newRow("bad CPF") << period + QStringList { QStringLiteral("--sacado"), QStringLiteral("12345678900") } << 2
+                             << QStringLiteral("CPF Inválido");
+    QTest::newRow("bad CNPJ") << period + QStringList { QStringLiteral("--sacado"), QStringLiteral("11222333000180") }
+                              << 2 << QStringLiteral("CNPJ Inválido");
+    QTest::newRow("no start") << QStringList { QStringLiteral("--fim"), QStringLiteral("2024-05-11") } << 2
+                              << QStringLiteral("Informe a Data Inicial!");
+}
+
+void TestCliGerarArquivo::refusals()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const Run run = cli(args);
+    QCOMPARE(run.status, status);
+    QVERIFY2(run.err.split(QLatin1Char('\n')).contains(message), qPrintable(run.err));
+    QCOMPARE(run.out, QString());
+    QCOMPARE(counter(m_db), 41);
+    QCOMPARE(countStatus(m_db, QStringLiteral("A")), 3);
+    QVERIFY(pendentesEntries(m_db).isEmpty());
+}
+
+void TestCliGerarArquivo::failureChangesNothing()
+{
+    QVERIFY(QDir(pendentes(m_db)).removeRecursively());
+    QVERIFY(m_db.home().write(QStringLiteral("Pendentes"), "x"));
+    const Run run = cli({ QStringLiteral("--inicio"), QStringLiteral("2024-05-01"), QStringLiteral("--fim"),
+        QStringLiteral("2024-05-31") });
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("\nErro ao gerar arquivo\n"))
+            || run.err.startsWith(QStringLiteral("Erro ao gerar arquivo\n")),
+        qPrintable(run.err));
+    QCOMPARE(run.out, QString());
+    QCOMPARE(counter(m_db), 41);
+    QCOMPARE(countStatus(m_db, QStringLiteral("A")), 3);
+    QCOMPARE(m_db.home().read(QStringLiteral("Pendentes")), QByteArray("x"));
+}
+
+QTEST_GUILESS_MAIN(TestCliGerarArquivo)
+#include "tst_cli_gerar_arquivo.moc"

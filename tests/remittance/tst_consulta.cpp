@@ -1,0 +1,385 @@
+// The title selection window: search, ticks, payer choice, generation and
+// its messages, and its single modeless instance from the main window.
+
+#include "RemittanceFixture.h"
+#include "app/TFMenu.h"
+#include "common/BrazilianFormat.h"
+#include "data/TDTM.h"
+#include "remittance/RemittanceService.h"
+#include "remittance/TFConsulta.h"
+#include "support/FakeDialogs.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace RemittanceFixture;
+
+class TestConsulta : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void datesRequired_data();
+    void datesRequired();
+    void oneOfFiveUntickedComesBack();
+    void allGeneratedThenNothingFound();
+    void generateOnEmptyList();
+    void noTickedTitle();
+    void failureShowsReasonAndSearchesAgain();
+    void titleSentElsewhere();
+    void payerChoice();
+    void kindInWordsAndFooter();
+    void menuKeepsOneInstance();
+
+private:
+    struct Window {
+        std::unique_ptr<TDTM> dtm;
+        std::unique_ptr<TFConsulta> w;
+        QDateEdit* data1;
+        QDateEdit* data2;
+        QLineEdit* cod;
+        QComboBox* sacado;
+        QToolButton* pesquisar;
+        QToolButton* gerar;
+        QAbstractItemModel* model;
+        QLabel* total;
+    };
+    Window open();
+    void setPeriod(Window& w, const QDate& a, const QDate& b);
+    QList<int> listedCodes(Window& w);
+    TestDatabase m_db;
+    const QDate m_day { 2024, 5, 10 };
+};
+
+void TestConsulta::initTestCase()
+{
+    QVERIFY2(m_db.create(), qPrintable(m_db.error()));
+}
+
+void TestConsulta::init()
+{
+    QVERIFY(m_db.clear());
+    resetPendentes(m_db);
+    addCompany(m_db, 41);
+    m_db.addPayer(1, QStringLiteral("ANA PAGADORA"), QStringLiteral("52998224725"));
+    m_db.addPayer(2, QStringLiteral("BETA COMERCIO LTDA"), QStringLiteral("11222333000181"));
+    m_db.addPayer(3, QStringLiteral("CARLOS RETIRADO"), QString(), QStringLiteral("E"));
+}
+
+TestConsulta::Window TestConsulta::open()
+{
+    Window w;
+    w.dtm = m_db.newDtm();
+    w.w = std::make_unique<TFConsulta>(*w.dtm);
+    w.w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w.w->show();
+    w.w->activateWindow();
+    [&] { QVERIFY(QTest::qWaitForWindowActive(w.w.get())); }();
+    w.data1 = w.w->findChild<QDateEdit*>(QStringLiteral("edtData1"));
+    w.data2 = w.w->findChild<QDateEdit*>(QStringLiteral("edtData2"));
+    w.cod = w.w->findChild<QLineEdit*>(QStringLiteral("edtCod"));
+    w.sacado = w.w->findChild<QComboBox*>(QStringLiteral("edtSacado"));
+    w.pesquisar = w.w->findChild<QToolButton*>(QStringLiteral("BitBtn1"));
+    w.gerar = w.w->findChild<QToolButton*>(QStringLiteral("BitBtn2"));
+    w.model = w.w->findChild<QTableView*>(QStringLiteral("cxGrid1"))->model();
+    w.total = w.w->findChild<QLabel*>(QStringLiteral("lblTotal"));
+    return w;
+}
+
+void TestConsulta::setPeriod(Window& w, const QDate& a, const QDate& b)
+{
+    w.data1->setDate(a);
+    w.data2->setDate(b);
+}
+
+QList<int> TestConsulta::listedCodes(Window& w)
+{
+    // The codes are not shown: read them back through the titles' numbers,
+    // which the fixtures make equal to the codes.
+    QList<int> out;
+    for (int r = 0; r < w.model->rowCount(); ++r)
+        out << w.model->index(r, 1).data().toInt();
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void TestConsulta::datesRequired_data()
+{
+    QTest::addColumn<bool>("withStart");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("no start") << false << QStringLiteral("Informe a Data Inicial!") << QStringLiteral("edtData1");
+    QTest::newRow("no end") << true << QStringLiteral("Informe a Data Final!") << QStringLiteral("edtData2");
+}
+
+void TestConsulta::datesRequired()
+{
+    QFETCH(bool, withStart);
+    QFETCH(QString, message);
+    QFETCH(QString, focused);
+    FakeMessageBox boxes;
+    Window w = open();
+    QCOMPARE(w.model->rowCount(), 0);
+    if (withStart)
+        w.data1->setDate(m_day);
+    w.cod->setFocus();
+    QTest::mouseClick(w.pesquisar, Qt::LeftButton);
+    QCOMPARE(boxes.texts(), QStringList { message });
+    QCOMPARE(int(boxes.last().kind), int(MessageBox::Kind::Information));
+    QCOMPARE(QApplication::focusWidget()->objectName(), focused);
+}
+
+void TestConsulta::oneOfFiveUntickedComesBack()
+{
+    for (int i = 1; i <= 5; ++i)
+        m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QString::number(i) },
+            { QStringLiteral("COD_SACADO"), i % 2 + 1 }, { QStringLiteral("DATA_ENTRADA"), m_day } });
+    FakeMessageBox boxes;
+    Window w = open();
+    setPeriod(w, m_day, m_day);
+    QTest::mouseClick(w.pesquisar, Qt::LeftButton);
+    QCOMPARE(w.model->rowCount(), 5);
+    int untickedRow = -1;
+    for (int r = 0; r < 5; ++r) {
+        QCOMPARE(w.model->index(r, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        if (w.model->index(r, 1).data().toInt() == 3)
+            untickedRow = r;
+    }
+    QVERIFY(w.model->setData(w.model->index(untickedRow, 0), Qt::Unchecked, Qt::CheckStateRole));
+
+    QTest::mouseClick(w.gerar, Qt::LeftButton);
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(counter(m_db), 42);
+    QCOMPARE(
+        m_db.scalar(QStringLiteral("SELECT count(*) FROM varnel.titulo WHERE \"STATUS\" = 'E' AND \"REMESSA\" = 42"))
+            .toInt(),
+        4);
+    QCOMPARE(pendentesEntries(m_db), QStringList { kCompanyCnpj + QStringLiteral("_42.xml") });
+    QCOMPARE(
+        lines(m_db.home().read(QStringLiteral("Pendentes/") + kCompanyCnpj + QStringLiteral("_42.xml"))).size(), 74);
+    // The follow-up search lists the fifth again, ticked, still open.
+    QCOMPARE(listedCodes(w), QList<int> { 3 });
+    QCOMPARE(w.model->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(w.model->index(0, 14).data().toString(), QStringLiteral("A"));
+}
+
+void TestConsulta::allGeneratedThenNothingFound()
+{
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("1") }, { QStringLiteral("COD_SACADO"), 1 },
+        { QStringLiteral("DATA_ENTRADA"), m_day } });
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("2") }, { QStringLiteral("COD_SACADO"), 2 },
+        { QStringLiteral("DATA_ENTRADA"), m_day } });
+    FakeMessageBox boxes;
+    Window w = open();
+    setPeriod(w, m_day, m_day);
+    QTest::mouseClick(w.pesquisar, Qt::LeftButton);
+    QCOMPARE(w.model->rowCount(), 2);
+    QTest::mouseClick(w.gerar, Qt::LeftButton);
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Foram Gerados Todos os Arquivos!") });
+    QCOMPARE(w.model->rowCount(), 0);
+    QCOMPARE(countStatus(m_db, QStringLiteral("E")), 2);
+    QTest::mouseClick(w.pesquisar, Qt::LeftButton);
+    QCOMPARE(boxes.texts().last(), QStringLiteral("Não Existe Títulos com os Dados Informados!"));
+}
+
+void TestConsulta::generateOnEmptyList()
+{
+    FakeMessageBox boxes;
+    Window w = open();
+    QTest::mouseClick(w.gerar, Qt::LeftButton);
+    setPeriod(w, m_day, m_day);
+    QTest::mouseClick(w.pesquisar, Qt::LeftButton);
+    QCOMPARE(boxes.texts(),
+        (QStringList { QStringLiteral("Não Existe Títulos para Gerar Arquivo!"),
+            QStringLiteral("Não Existe Títulos com os Dados Informados!") }));
+    QCOMPARE(counter(m_db), 41);
+}
+
+void TestConsulta::noTickedTitle()
+{
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("1") }, { QStringLiteral("COD_SACADO"), 1 },
+        { QStringLiteral("DATA_ENTRADA"), m_day } });
+    FakeMessageBox boxes;
+    Window w = open();
+    setPeriod(w, m_day, m_day);
+    QTest::mouseClick(w.pesquisar, Qt::LeftButton);
+    QVERIFY(w.model->setData(w.model->index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
+    QTest::mouseClick(w.gerar, Qt::LeftButton);
+    QCOMPARE(boxes.texts(), QStringList { RemittanceService::noTitleChosenMessage() });
+    QCOMPARE(counter(m_db), 41);
+    QCOMPARE(countStatus(m_db, QStringLiteral("A")), 1);
+    QCOMPARE(w.model->rowCount(), 1);
+    QVERIFY(pendentesEntries(m_db).isEmpty());
+}
+
+void TestConsulta::failureShowsReasonAndSearchesAgain()
+{
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("1") }, { QStringLiteral("COD_SACADO"), 1 },
+        { QStringLiteral("DATA_ENTRADA"), m_day } });
+    FakeMessageBox boxes;
+    Window w = open();
+    setPeriod(w, m_day, m_day);
+    QTest::mouseClick(w.pesquisar, Qt::LeftButton);
+    QVERIFY(QDir(pendentes(m_db)).removeRecursively());
+    QVERIFY(m_db.home().write(QStringLiteral("Pendentes"), "x"));
+    QTest::mouseClick(w.gerar, Qt::LeftButton);
+    resetPendentes(m_db);
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(int(boxes.last().kind), int(MessageBox::Kind::Information));
+    QVERIFY2(boxes.last().text.startsWith(QStringLiteral("Erro ao gerar arquivo\n")), qPrintable(boxes.last().text));
+    QVERIFY(boxes.last().text.size() > QStringLiteral("Erro ao gerar arquivo\n").size());
+    QCOMPARE(counter(m_db), 41);
+    QCOMPARE(countStatus(m_db, QStringLiteral("A")), 1);
+    QCOMPARE(w.model->rowCount(), 1); // the follow-up search ran
+}
+
+void TestConsulta::titleSentElsewhere()
+{
+    for (int i = 1; i <= 3; ++i)
+        m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QString::number(i) }, { QStringLiteral("COD_SACADO"), 1 },
+            { QStringLiteral("DATA_ENTRADA"), m_day } });
+    FakeMessageBox boxes;
+    Window w = open();
+    setPeriod(w, m_day, m_day);
+    QTest::mouseClick(w.pesquisar, Qt::LeftButton);
+    QCOMPARE(w.model->rowCount(), 3);
+    // Another workstation sends title 2 meanwhile.
+    auto other = m_db.newDtm();
+    QVERIFY(RemittanceService(*other).generate({ 2 }).ok());
+    QCOMPARE(counter(m_db), 42);
+    QVERIFY(QFile::remove(pendentes(m_db) + QStringLiteral("/") + kCompanyCnpj + QStringLiteral("_42.xml")));
+
+    QTest::mouseClick(w.gerar, Qt::LeftButton);
+    QCOMPARE(boxes.shown.size(), 1);
+    QVERIFY(boxes.last().text.startsWith(QStringLiteral("Erro ao gerar arquivo\nO título 2 ")));
+    QCOMPARE(counter(m_db), 42);
+    QCOMPARE(countStatus(m_db, QStringLiteral("A")), 2);
+    QVERIFY(pendentesEntries(m_db).isEmpty());
+    QCOMPARE(listedCodes(w), (QList<int> { 1, 3 }));
+}
+
+void TestConsulta::payerChoice()
+{
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("1") }, { QStringLiteral("COD_SACADO"), 1 },
+        { QStringLiteral("DATA_ENTRADA"), m_day } });
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("2") }, { QStringLiteral("COD_SACADO"), 2 },
+        { QStringLiteral("DATA_ENTRADA"), m_day } });
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("3") }, { QStringLiteral("COD_SACADO"), 3 },
+        { QStringLiteral("DATA_ENTRADA"), m_day } });
+    FakeMessageBox boxes;
+    Window w = open();
+    setPeriod(w, m_day, m_day);
+    QCOMPARE(w.sacado->count(), 3); // every payer, the retired one too
+    QCOMPARE(w.sacado->currentIndex(), -1);
+
+    // Choosing by name puts the number into edtCod and narrows the search.
+    w.sacado->setCurrentIndex(w.sacado->findText(QStringLiteral("BETA COMERCIO LTDA")));
+    QCOMPARE(w.cod->text(), QStringLiteral("11222333000181"));
+    QTest::mouseClick(w.pesquisar, Qt::LeftButton);
+    QCOMPARE(listedCodes(w), QList<int> { 2 });
+
+    // Emptying edtCod removes the choice: all payers again.
+    w.cod->clear();
+    QCOMPARE(w.sacado->currentIndex(), -1);
+    QTest::mouseClick(w.pesquisar, Qt::LeftButton);
+    QCOMPARE(listedCodes(w), (QList<int> { 1, 2, 3 }));
+
+    // A typed registered CPF and Enter show the payer's name.
+    w.cod->setFocus();
+    QTest::keyClicks(w.cod, QStringLiteral("52998224725"));
+    QTest::keyClick(w.cod, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.sacado));
+    QCOMPARE(w.sacado->currentText(), QStringLiteral("ANA PAGADORA"));
+    QTest::mouseClick(w.pesquisar, Qt::LeftButton);
+    QCOMPARE(listedCodes(w), QList<int> { 1 });
+
+    // A valid number that no payer holds lists nothing.
+    w.cod->clear();
+    w.cod->setFocus();
+    QTest::keyClicks(w.cod, QStringLiteral("11144477735"));
+    QTest::keyClick(w.cod, Qt::Key_Return);
+    QCOMPARE(w.sacado->currentIndex(), -1);
+    QCOMPARE(w.cod->text(), QStringLiteral("11144477735"));
+    boxes.clear();
+    QTest::mouseClick(w.pesquisar, Qt::LeftButton);
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Não Existe Títulos com os Dados Informados!") });
+    QCOMPARE(w.model->rowCount(), 0);
+
+    // Twelve digits: warning, field emptied and focused again, no choice.
+    w.cod->clear();
+    w.cod->setFocus();
+    QTest::keyClicks(w.cod, QStringLiteral("123456789012"));
+    boxes.clear();
+    QTest::keyClick(w.cod, Qt::Key_Return);
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("CNPJ ou CPF Inválido") });
+    QCOMPARE(int(boxes.last().kind), int(MessageBox::Kind::Warning));
+    QCOMPARE(w.cod->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.cod));
+    QCOMPARE(w.sacado->currentIndex(), -1);
+    QCOMPARE(w.w->payerKey(), QString());
+}
+
+void TestConsulta::kindInWordsAndFooter()
+{
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("1") }, { QStringLiteral("COD_SACADO"), 1 },
+        { QStringLiteral("TIPO_TITULO"), QStringLiteral("NP") }, { QStringLiteral("VALOR_TITULO"), 1000.5 },
+        { QStringLiteral("DATA_ENTRADA"), m_day } });
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("2") }, { QStringLiteral("COD_SACADO"), 1 },
+        { QStringLiteral("TIPO_TITULO"), QStringLiteral("CH") }, { QStringLiteral("VALOR_TITULO"), 234.06 },
+        { QStringLiteral("DATA_ENTRADA"), m_day } });
+    FakeMessageBox boxes;
+    Window w = open();
+    setPeriod(w, m_day, m_day);
+    QTest::mouseClick(w.pesquisar, Qt::LeftButton);
+    QStringList kinds;
+    for (int r = 0; r < w.model->rowCount(); ++r)
+        kinds << w.model->index(r, 2).data().toString();
+    kinds.sort();
+    QCOMPARE(kinds, (QStringList { QStringLiteral("Cheque"), QStringLiteral("Nota Promissória") }));
+    QCOMPARE(w.model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Tipo"));
+    QCOMPARE(w.total->text(), QStringLiteral("1.234,56"));
+    // Unticked rows still count in the footer.
+    QVERIFY(w.model->setData(w.model->index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
+    QCOMPARE(w.total->text(), QStringLiteral("1.234,56"));
+}
+
+void TestConsulta::menuKeepsOneInstance()
+{
+    FakeMessageBox boxes;
+    TDTM dtm;
+    TFMenu menu(dtm);
+    menu.show();
+    auto* button = menu.findChild<QToolButton*>(QStringLiteral("ToolButton2"));
+    QVERIFY(button && button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QList<TFConsulta*> windows = menu.findChildren<TFConsulta*>();
+    QCOMPARE(windows.size(), 1);
+    TFConsulta* first = windows.first();
+    QVERIFY(first->isVisible());
+    QVERIFY(!first->isModal());
+    QCOMPARE(first->windowTitle(), QStringLiteral("Consulta"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(menu.findChildren<TFConsulta*>(), QList<TFConsulta*> { first });
+
+    QPointer<TFConsulta> watch(first);
+    first->close();
+    QTRY_VERIFY(watch.isNull()); // destroyed when closed
+    QTest::mouseClick(button, Qt::LeftButton);
+    windows = menu.findChildren<TFConsulta*>();
+    QCOMPARE(windows.size(), 1);
+    QVERIFY(windows.first()->isVisible());
+    QCOMPARE(windows.first()->findChild<QTableView*>(QStringLiteral("cxGrid1"))->model()->rowCount(), 0);
+    boxes.setNextAnswer(MessageBox::Answer::Yes);
+    menu.close();
+}
+
+QTEST_MAIN(TestConsulta)
+#include "tst_consulta.moc"
