@@ -6,6 +6,7 @@
 #include "common/ProgramFolder.h"
 #include "data/ParametersRecord.h"
 #include "data/TDTM.h"
+#include "remittance/TFArquivo.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
 
@@ -122,6 +123,9 @@ void TFMenu::buildToolbar()
     addToolButton(QStringLiteral("ToolButton2"), QStringLiteral("Gerar Arquivo"),
                   ThemeIcon(QStringLiteral("document-save"), QStyle::SP_DialogSaveButton))
         ->setEnabled(false);
+    QToolButton* enviar = addToolButton(QStringLiteral("ToolButton3"), QStringLiteral("Enviar Arquivos"),
+                                        ThemeIcon(QStringLiteral("network-transmit"), QStyle::SP_ArrowUp));
+    connect(enviar, &QToolButton::clicked, this, &TFMenu::ToolButton3Click);
 
     QToolButton* reports = addToolButton(QStringLiteral("ToolButton4"), QStringLiteral("Relatórios"),
                                          ThemeIcon(QStringLiteral("document-print"), QStyle::SP_FileDialogDetailedView));
@@ -142,6 +146,12 @@ void TFMenu::buildToolbar()
     QToolButton* sair = addToolButton(QStringLiteral("ToolButton5"), QStringLiteral("Sair"),
                                       ThemeIcon(QStringLiteral("application-exit"), QStyle::SP_DialogCloseButton));
     connect(sair, &QToolButton::clicked, this, &QWidget::close); // ToolButton5Click
+}
+
+void TFMenu::ToolButton3Click()
+{
+    TFArquivo window(this);
+    window.exec();
 }
 
 void TFMenu::buildStatusBar()
