@@ -2,6 +2,7 @@
 // and database as the desktop program.
 
 #include "cli/CliContext.h"
+#include "cli/EnviarCommand.h"
 #include "data/ParametersRecord.h"
 #include "data/Sql.h"
 #include "data/TDTM.h"
@@ -40,6 +41,7 @@ std::vector<CliCommand> commands()
 {
     return {
         {QStringLiteral("conexao"), QStringLiteral("conexao"), runConexao},
+        {QStringLiteral("enviar"), QStringLiteral("enviar       envia por FTP os arquivos de Pendentes"), runEnviar},
     };
 }
 

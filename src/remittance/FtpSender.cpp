@@ -452,6 +452,7 @@ FtpSender::Report FtpSender::sendPending(const Callbacks& callbacks) const
     Report report;
     // Taken once: files that arrive while sending wait for the next time.
     const QStringList names = ListFiles(PendentesFolder());
+    report.listed = names;
     report.pending = int(names.size());
     if (names.isEmpty())
         return report;

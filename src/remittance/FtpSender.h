@@ -88,7 +88,8 @@ public:
     // list one entry per file tried, in order; files after a stopping
     // failure are not listed and stay pending.
     struct Report {
-        int pending = 0; // files in Pendentes at the start
+        int pending = 0;    // entries in Pendentes at the start
+        QStringList listed; // their names, in sending order
         QList<FtpFileOutcome> outcomes;
         std::optional<Error> error;
 
