@@ -129,6 +129,7 @@ void TFArquivo::EnviarArquivos()
     setSending(true);
     m_ui->pnsincronia->setText(QStringLiteral("Enviando Arquivos"));
     m_ui->pnsincronia->show();
+    m_ui->Gauge1->setFormat(QStringLiteral("%p%"));
     m_ui->Gauge1->setValue(0);
     QCoreApplication::processEvents();
 
