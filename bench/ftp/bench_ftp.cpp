@@ -4,7 +4,6 @@
 // Each side runs three rounds; the best round of each counts.
 
 #include "FtpTestServer.h"
-
 #include "common/ProgramFolder.h"
 #include "remittance/FtpSender.h"
 #include "support/TestHome.h"
@@ -15,7 +14,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTextStream>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -99,10 +97,10 @@ int main(int argc, char* argv[])
         timer.restart();
         for (const QString& path : paths) {
             QProcess curl;
-            curl.start(QStringLiteral("curl"), {QStringLiteral("-sS"), QStringLiteral("--ipv4"),
-                                                 QStringLiteral("--netrc-file"), netrc, QStringLiteral("--ftp-port"),
-                                                 QStringLiteral("-"), QStringLiteral("--use-ascii"),
-                                                 QStringLiteral("-T"), path, QString::fromUtf8(url)});
+            curl.start(QStringLiteral("curl"),
+                { QStringLiteral("-sS"), QStringLiteral("--ipv4"), QStringLiteral("--netrc-file"), netrc,
+                    QStringLiteral("--ftp-port"), QStringLiteral("-"), QStringLiteral("--use-ascii"),
+                    QStringLiteral("-T"), path, QString::fromUtf8(url) });
             if (!curl.waitForFinished(60000) || curl.exitCode() != 0) {
                 out << "bench_ftp: curl failed: " << QString::fromUtf8(curl.readAllStandardError()) << Qt::endl;
                 return 1;
@@ -113,7 +111,10 @@ int main(int argc, char* argv[])
             out << "bench_ftp: curl did not upload every file" << Qt::endl;
             return 1;
         }
-        out << QStringLiteral("round %1: sender %2 ms, curl command line %3 ms").arg(round + 1).arg(senderMs).arg(curlMs)
+        out << QStringLiteral("round %1: sender %2 ms, curl command line %3 ms")
+                   .arg(round + 1)
+                   .arg(senderMs)
+                   .arg(curlMs)
             << Qt::endl;
         bestSender = bestSender < 0 ? senderMs : std::min(bestSender, senderMs);
         bestCurl = bestCurl < 0 ? curlMs : std::min(bestCurl, curlMs);

@@ -8,12 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
-
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <curl/curl.h>
 #include <mutex>
 
 namespace {
@@ -29,7 +27,7 @@ Result<int> readNumber(const IniFile& ini, const QString& key, int fallback, int
     bool ok = false;
     const int value = text.toInt(&ok);
     if (!ok || value <= 0 || value > maximum)
-        return Error{QStringLiteral("Valor inválido para %1 na seção [FTP] do Varnel.ini: %2").arg(key, text), {}};
+        return Error { QStringLiteral("Valor inválido para %1 na seção [FTP] do Varnel.ini: %2").arg(key, text), {} };
     return value;
 }
 
@@ -112,9 +110,9 @@ QList<NetrcEntry> netrcEntries(const QString& text)
         const QString& w = words.at(i);
         const bool hasValue = i + 1 < words.size();
         if (w == QLatin1String("machine") && hasValue) {
-            entries.append(NetrcEntry{false, words.at(++i), {}, {}, false});
+            entries.append(NetrcEntry { false, words.at(++i), {}, {}, false });
         } else if (w == QLatin1String("default")) {
-            entries.append(NetrcEntry{true, {}, {}, {}, false});
+            entries.append(NetrcEntry { true, {}, {}, {}, false });
         } else if (entries.isEmpty()) {
             continue;
         } else if (w == QLatin1String("login") && hasValue) {
@@ -147,7 +145,7 @@ struct Transfer {
     qint64 offset = 0;
     Phase phase = Phase::Connecting;
     qint64 wireSize = 0; // the bytes on the wire: each LF goes out as CR LF
-    QString lastReply;   // the server's last complete reply line before QUIT
+    QString lastReply; // the server's last complete reply line before QUIT
     bool quitting = false;
     const FtpSender::Callbacks* callbacks = nullptr;
     int stallSeconds = 60;
@@ -244,8 +242,8 @@ FtpFileOutcome failed(FtpFileOutcome outcome, FtpFileOutcome::Kind kind, const Q
 }
 
 // Stores one file on a connection of its own and moves it to Enviados.
-FtpFileOutcome sendOne(const FtpSettings& s, const NetrcAccount& account, const QString& name,
-                       const FtpSender::Callbacks& callbacks)
+FtpFileOutcome sendOne(
+    const FtpSettings& s, const NetrcAccount& account, const QString& name, const FtpSender::Callbacks& callbacks)
 {
     using Kind = FtpFileOutcome::Kind;
     FtpFileOutcome outcome;
@@ -255,7 +253,8 @@ FtpFileOutcome sendOne(const FtpSettings& s, const NetrcAccount& account, const 
 
     // Moving over a file of the same name would lose one of the two: keep it pending.
     if (QFileInfo::exists(sentPath))
-        return failed(outcome, Kind::AlreadySent, QStringLiteral("Já existe um arquivo %1 na pasta Enviados.").arg(name));
+        return failed(
+            outcome, Kind::AlreadySent, QStringLiteral("Já existe um arquivo %1 na pasta Enviados.").arg(name));
 
     Transfer t;
     t.callbacks = &callbacks;
@@ -383,13 +382,14 @@ Result<NetrcAccount> FindNetrcAccount(const QString& netrcPath, const QString& m
     const QString who = login.isEmpty() ? machine : login + QLatin1Char('@') + machine;
     QFile file(netrcPath);
     if (!file.open(QIODevice::ReadOnly))
-        return Error{missing, QStringLiteral("O arquivo netrc %1 não pôde ser lido (%2): ele deve ter a linha "
-                                             "\"machine %3 login USUARIO password SENHA\".")
-                                  .arg(netrcPath, file.errorString(), machine)};
+        return Error { missing,
+            QStringLiteral("O arquivo netrc %1 não pôde ser lido (%2): ele deve ter a linha "
+                           "\"machine %3 login USUARIO password SENHA\".")
+                .arg(netrcPath, file.errorString(), machine) };
     const QList<NetrcEntry> entries = netrcEntries(QString::fromUtf8(file.readAll()));
 
     // An entry for exactly this machine first; a "default" entry only when none matches.
-    for (bool wantDefault : {false, true}) {
+    for (bool wantDefault : { false, true }) {
         for (const NetrcEntry& e : entries) {
             if (e.isDefault != wantDefault)
                 continue;
@@ -398,12 +398,14 @@ Result<NetrcAccount> FindNetrcAccount(const QString& netrcPath, const QString& m
             if (!login.isEmpty() && e.login != login)
                 continue;
             if (e.login.isEmpty() || !e.hasPassword)
-                return Error{missing, QStringLiteral("A entrada de %1 no arquivo netrc %2 não tem usuário e senha.")
-                                          .arg(who, netrcPath)};
-            return NetrcAccount{e.login, e.password};
+                return Error {
+                    missing,
+                    QStringLiteral("A entrada de %1 no arquivo netrc %2 não tem usuário e senha.").arg(who, netrcPath)
+                };
+            return NetrcAccount { e.login, e.password };
         }
     }
-    return Error{missing, QStringLiteral("O arquivo netrc %1 não tem entrada para %2.").arg(netrcPath, who)};
+    return Error { missing, QStringLiteral("O arquivo netrc %1 não tem entrada para %2.").arg(netrcPath, who) };
 }
 
 // ---- sending ------------------------------------------------------------------
@@ -413,7 +415,8 @@ FtpSender::FtpSender()
     initCurlOnce();
 }
 
-FtpSender::FtpSender(FtpSettings settings) : m_settings(std::move(settings))
+FtpSender::FtpSender(FtpSettings settings)
+    : m_settings(std::move(settings))
 {
     initCurlOnce();
 }
@@ -426,8 +429,8 @@ Result<FtpSettings> FtpSender::settings() const
 Result<NetrcAccount> FtpSender::account(const FtpSettings& settings)
 {
     if (settings.server.isEmpty())
-        return Error{QStringLiteral("Servidor FTP não configurado."),
-                     QStringLiteral("Informe-o na chave Servidor da seção [FTP] do Varnel.ini.")};
+        return Error { QStringLiteral("Servidor FTP não configurado."),
+            QStringLiteral("Informe-o na chave Servidor da seção [FTP] do Varnel.ini.") };
     return FindNetrcAccount(NetrcFilePath(), settings.server, settings.user);
 }
 

@@ -4,19 +4,18 @@
 
 #include <QList>
 #include <QString>
-
 #include <functional>
 #include <optional>
 
 // Where the export files go: Varnel.ini section [FTP]. The password is never
 // kept here: it comes from the user's netrc file at each sending.
 struct FtpSettings {
-    QString server;                                   // Servidor
-    int port = 21;                                    // Porta
-    QString user;                                     // Usuario (empty: the login of the netrc entry)
+    QString server; // Servidor
+    int port = 21; // Porta
+    QString user; // Usuario (empty: the login of the netrc entry)
     QString folder = QStringLiteral("temp/mirtal/varnel"); // Pasta, relative to the account's start folder
-    int connectTimeoutSeconds = 30;                   // TempoConexao
-    int stallSeconds = 60;                            // TempoSemProgresso: no progress for this long ends a transfer
+    int connectTimeoutSeconds = 30; // TempoConexao
+    int stallSeconds = 60; // TempoSemProgresso: no progress for this long ends a transfer
 
     // Reads [FTP] from Varnel.ini; an unreadable number is an error.
     static Result<FtpSettings> load();
@@ -40,12 +39,12 @@ Result<NetrcAccount> FindNetrcAccount(const QString& netrcPath, const QString& m
 // What became of one pending file.
 struct FtpFileOutcome {
     enum class Kind {
-        Sent,             // stored on the server and moved to Enviados
+        Sent, // stored on the server and moved to Enviados
         ConnectionFailed, // the server could not be reached or refused the login: the sending stopped here
-        FolderFailed,     // the remote folder could not be entered: the sending stopped here
-        UploadFailed,     // the store failed (refused, connection lost, stalled, unreadable entry)
-        AlreadySent,      // a file of that name is already in Enviados: not sent, kept pending
-        NotMoved,         // stored on the server, but the move to Enviados failed: kept pending
+        FolderFailed, // the remote folder could not be entered: the sending stopped here
+        UploadFailed, // the store failed (refused, connection lost, stalled, unreadable entry)
+        AlreadySent, // a file of that name is already in Enviados: not sent, kept pending
+        NotMoved, // stored on the server, but the move to Enviados failed: kept pending
     };
 
     QString name; // the entry name in Pendentes (also the remote name)
@@ -88,7 +87,7 @@ public:
     // list one entry per file tried, in order; files after a stopping
     // failure are not listed and stay pending.
     struct Report {
-        int pending = 0;    // entries in Pendentes at the start
+        int pending = 0; // entries in Pendentes at the start
         QStringList listed; // their names, in sending order
         QList<FtpFileOutcome> outcomes;
         std::optional<Error> error;

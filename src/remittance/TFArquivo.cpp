@@ -1,10 +1,9 @@
 #include "remittance/TFArquivo.h"
 
-#include "ui_TFArquivo.h"
-
 #include "common/ProgramFolder.h"
 #include "remittance/FtpSender.h"
 #include "ui/MessageBox.h"
+#include "ui_TFArquivo.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -18,7 +17,9 @@ const QChar kCarriageReturn = QLatin1Char('\r');
 
 } // namespace
 
-TFArquivo::TFArquivo(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::TFArquivo>())
+TFArquivo::TFArquivo(QWidget* parent)
+    : QDialog(parent)
+    , m_ui(std::make_unique<Ui::TFArquivo>())
 {
     m_ui->setupUi(this);
     setWindowTitle(QStringLiteral("Enviar Arquivos"));
@@ -101,25 +102,28 @@ void TFArquivo::showFinished(const FtpFileOutcome& outcome)
         m_ui->Gauge1->setValue(100 * (m_fileIndex + 1) / m_fileCount);
         break;
     case Kind::ConnectionFailed:
-        MessageBox::information(this, QStringLiteral("Ocorreu um erro na Conexão FTP!") + kCarriageReturn + outcome.error);
+        MessageBox::information(
+            this, QStringLiteral("Ocorreu um erro na Conexão FTP!") + kCarriageReturn + outcome.error);
         break;
     case Kind::FolderFailed:
         MessageBox::error(this, outcome.error);
         break;
     case Kind::UploadFailed:
-        MessageBox::information(this, QStringLiteral("Ocorreu um erro! no Envio do arquivo ") + outcome.path
-                                          + kCarriageReturn + outcome.error);
+        MessageBox::information(this,
+            QStringLiteral("Ocorreu um erro! no Envio do arquivo ") + outcome.path + kCarriageReturn + outcome.error);
         break;
     case Kind::AlreadySent:
-        MessageBox::information(this, QStringLiteral("O arquivo %1 não foi enviado: já existe um arquivo com este nome "
-                                                     "na pasta Enviados. Ele continua em Pendentes.")
-                                          .arg(outcome.path));
+        MessageBox::information(this,
+            QStringLiteral("O arquivo %1 não foi enviado: já existe um arquivo com este nome "
+                           "na pasta Enviados. Ele continua em Pendentes.")
+                .arg(outcome.path));
         break;
     case Kind::NotMoved:
-        MessageBox::information(this, QStringLiteral("O arquivo %1 foi enviado, mas não pôde ser movido para a pasta "
-                                                     "Enviados; ele continua em Pendentes.")
-                                              .arg(outcome.path)
-                                          + kCarriageReturn + outcome.error);
+        MessageBox::information(this,
+            QStringLiteral("O arquivo %1 foi enviado, mas não pôde ser movido para a pasta "
+                           "Enviados; ele continua em Pendentes.")
+                    .arg(outcome.path)
+                + kCarriageReturn + outcome.error);
         break;
     }
 }

@@ -28,15 +28,8 @@ bool FtpTestServer::start(const Options& options)
     stop();
     m_output.clear();
     const QString script = qEnvironmentVariable("VARNEL_SOURCE_DIR") + QStringLiteral("/scripts/ftpserver.py");
-    QStringList args = {script,
-                        QStringLiteral("--home"),
-                        home(),
-                        QStringLiteral("--user"),
-                        user(),
-                        QStringLiteral("--password"),
-                        password(),
-                        QStringLiteral("--port"),
-                        QString::number(m_port)};
+    QStringList args = { script, QStringLiteral("--home"), home(), QStringLiteral("--user"), user(),
+        QStringLiteral("--password"), password(), QStringLiteral("--port"), QString::number(m_port) };
     for (const QString& name : options.refuse)
         args << QStringLiteral("--refuse") << name;
     if (options.stallStor)
@@ -51,8 +44,8 @@ bool FtpTestServer::start(const Options& options)
     }
     while (!m_output.contains('\n')) {
         if (!m_process.waitForReadyRead(10000)) {
-            m_error = QStringLiteral("the FTP server gave no port: ")
-                + QString::fromUtf8(m_process.readAllStandardError());
+            m_error
+                = QStringLiteral("the FTP server gave no port: ") + QString::fromUtf8(m_process.readAllStandardError());
             stop();
             return false;
         }

@@ -11,9 +11,9 @@
 class FtpTestServer {
 public:
     struct Options {
-        QStringList refuse;     // file names whose STOR is answered with 550
+        QStringList refuse; // file names whose STOR is answered with 550
         bool stallStor = false; // never answer a STOR
-        int dropLogin = 0;      // close the connection at this login (1-based, counted over the server's life)
+        int dropLogin = 0; // close the connection at this login (1-based, counted over the server's life)
     };
 
     static QString user() { return QStringLiteral("varneltst"); }
@@ -43,7 +43,10 @@ public:
 
     // NETRC names a file with this text; the default is the account's entry.
     void writeNetrc(const QString& text);
-    void writeNetrc() { writeNetrc(QStringLiteral("machine 127.0.0.1 login %1 password \"%2\"\n").arg(user(), password())); }
+    void writeNetrc()
+    {
+        writeNetrc(QStringLiteral("machine 127.0.0.1 login %1 password \"%2\"\n").arg(user(), password()));
+    }
     // [FTP] of the current program folder's Varnel.ini for this server.
     void configure(int stallSeconds = 60) const;
 

@@ -1,7 +1,6 @@
 // varnel-cli enviar against a real FTP server on 127.0.0.1.
 
 #include "FtpTestServer.h"
-
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
 #include "support/TestHome.h"
@@ -49,7 +48,7 @@ void TestFtpCli::cleanup()
 TestFtpCli::Run TestFtpCli::runCli()
 {
     QProcess cli;
-    cli.start(QStringLiteral(VARNEL_CLI_PATH), {QStringLiteral("enviar")});
+    cli.start(QStringLiteral(VARNEL_CLI_PATH), { QStringLiteral("enviar") });
     Run run;
     if (!cli.waitForFinished(120000))
         return run;
@@ -68,23 +67,25 @@ void TestFtpCli::enviar_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("pendingAfter");
 
-    const QStringList three = {QStringLiteral("a.xml"), QStringLiteral("b.xml"), QStringLiteral("c.xml")};
+    const QStringList three = { QStringLiteral("a.xml"), QStringLiteral("b.xml"), QStringLiteral("c.xml") };
     QTest::newRow("all sent") << three << QStringList() << 0
-                              << QStringList{QStringLiteral("Enviado: a.xml"), QStringLiteral("Enviado: b.xml"),
-                                             QStringLiteral("Enviado: c.xml")}
+                              << QStringList { QStringLiteral("Enviado: a.xml"), QStringLiteral("Enviado: b.xml"),
+                                     QStringLiteral("Enviado: c.xml") }
                               << 0 << QStringList();
-    QTest::newRow("upload refused") << QStringList{QStringLiteral("a.xml"), QStringLiteral("b.xml")}
-                                    << QStringList{QStringLiteral("a.xml")} << 0
-                                    << QStringList{QStringLiteral("Pendente: a.xml (erro no envio: 550 Upload refused.)"),
-                                                   QStringLiteral("Enviado: b.xml")}
-                                    << 1 << QStringList{QStringLiteral("a.xml")};
-    QTest::newRow("connection lost at second") << three << QStringList() << 2
-                                               << QStringList{QStringLiteral("Enviado: a.xml"),
-                                                              QStringLiteral("Pendente: b.xml (erro na conexão FTP: *)"),
-                                                              QStringLiteral("Pendente: c.xml (não tentado: envio interrompido)")}
-                                               << 1 << QStringList{QStringLiteral("b.xml"), QStringLiteral("c.xml")};
+    QTest::newRow("upload refused") << QStringList { QStringLiteral("a.xml"), QStringLiteral("b.xml") }
+                                    << QStringList { QStringLiteral("a.xml") } << 0
+                                    << QStringList { QStringLiteral(
+                                                         "Pendente: a.xml (erro no envio: 550 Upload refused.)"),
+                                           QStringLiteral("Enviado: b.xml") }
+                                    << 1 << QStringList { QStringLiteral("a.xml") };
+    QTest::newRow("connection lost at second")
+        << three << QStringList() << 2
+        << QStringList { QStringLiteral("Enviado: a.xml"), QStringLiteral("Pendente: b.xml (erro na conexão FTP: *)"),
+               QStringLiteral("Pendente: c.xml (não tentado: envio interrompido)") }
+        << 1 << QStringList { QStringLiteral("b.xml"), QStringLiteral("c.xml") };
     QTest::newRow("nothing pending") << QStringList() << QStringList() << 0
-                                     << QStringList{QStringLiteral("Nenhum arquivo pendente.")} << 0 << QStringList();
+                                     << QStringList { QStringLiteral("Nenhum arquivo pendente.") } << 0
+                                     << QStringList();
 }
 
 void TestFtpCli::enviar()
@@ -111,8 +112,9 @@ void TestFtpCli::enviar()
     for (int i = 0; i < expectedLines.size(); ++i) {
         const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(
             expectedLines[i], QRegularExpression::UnanchoredWildcardConversion));
-        QVERIFY2(QRegularExpression(QLatin1Char('^') + pattern.pattern() + QLatin1Char('$')).match(run.lines[i]).hasMatch(),
-                 qPrintable(run.lines[i]));
+        QVERIFY2(
+            QRegularExpression(QLatin1Char('^') + pattern.pattern() + QLatin1Char('$')).match(run.lines[i]).hasMatch(),
+            qPrintable(run.lines[i]));
     }
     QCOMPARE(QDir(PendentesFolder()).entryList(QDir::Files, QDir::Name), pendingAfter);
     QCOMPARE(QDir(EnviadosFolder()).entryList(QDir::Files, QDir::Name).size() + pendingAfter.size(), files.size());

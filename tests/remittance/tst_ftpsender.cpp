@@ -1,7 +1,6 @@
 // The FTP sender against a real FTP server on 127.0.0.1.
 
 #include "FtpTestServer.h"
-
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
 #include "remittance/FtpSender.h"
@@ -60,7 +59,10 @@ private slots:
 
 private:
     void addPending(const QString& name, const QByteArray& bytes);
-    QStringList pending() const { return QDir(PendentesFolder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name); }
+    QStringList pending() const
+    {
+        return QDir(PendentesFolder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    }
     QStringList sent() const { return QDir(EnviadosFolder()).entryList(QDir::Files, QDir::Name); }
 
     std::unique_ptr<TestHome> m_home;
@@ -91,8 +93,8 @@ void TestFtpSender::sendsEveryFileInListingOrderOneLoginEach()
     QVERIFY2(m_server->start(), qPrintable(m_server->error()));
     m_server->writeNetrc();
     m_server->configure();
-    const QStringList names = {QStringLiteral("11222333000181_40.xml"), QStringLiteral("11222333000181_41.xml"),
-                               QStringLiteral("11222333000181_42.xml")};
+    const QStringList names = { QStringLiteral("11222333000181_40.xml"), QStringLiteral("11222333000181_41.xml"),
+        QStringLiteral("11222333000181_42.xml") };
     for (int i = 0; i < 3; ++i)
         addPending(names[i], exportContent(i + 1));
 
@@ -115,16 +117,17 @@ void TestFtpSender::sendsEveryFileInListingOrderOneLoginEach()
     for (const FtpFileOutcome& o : report.outcomes)
         QVERIFY2(o.sent(), qPrintable(o.name + QLatin1Char(' ') + o.error));
     QVERIFY(report.allSent());
-    QCOMPARE(started, (QStringList{QStringLiteral("0/3 ") + names[0], QStringLiteral("1/3 ") + names[1],
-                                   QStringLiteral("2/3 ") + names[2]}));
+    QCOMPARE(started,
+        (QStringList {
+            QStringLiteral("0/3 ") + names[0], QStringLiteral("1/3 ") + names[1], QStringLiteral("2/3 ") + names[2] }));
     QVERIFY(lastTotal > 0);
     QCOMPARE(lastSent, lastTotal);
 
     // One login per file, each followed by its store, in listing order.
     const QString login = QStringLiteral("LOGIN ") + FtpTestServer::user();
-    QCOMPARE(m_server->events(), (QStringList{login, QStringLiteral("RECEIVED ") + names[0], login,
-                                              QStringLiteral("RECEIVED ") + names[1], login,
-                                              QStringLiteral("RECEIVED ") + names[2]}));
+    QCOMPARE(m_server->events(),
+        (QStringList { login, QStringLiteral("RECEIVED ") + names[0], login, QStringLiteral("RECEIVED ") + names[1],
+            login, QStringLiteral("RECEIVED ") + names[2] }));
     QCOMPARE(m_server->remoteFiles(), names);
     QVERIFY(pending().isEmpty());
     QCOMPARE(sent(), names);
@@ -167,14 +170,14 @@ void TestFtpSender::serverDownThenBackSendsAll()
     QVERIFY(!down.outcomes[0].error.isEmpty());
     QVERIFY2(!down.outcomes[0].error.contains(QStringLiteral("inet_ntop")), qPrintable(down.outcomes[0].error));
     QVERIFY(!down.allSent());
-    QCOMPARE(pending(), (QStringList{QStringLiteral("a.xml"), QStringLiteral("b.xml")}));
+    QCOMPARE(pending(), (QStringList { QStringLiteral("a.xml"), QStringLiteral("b.xml") }));
     QVERIFY(sent().isEmpty());
 
     QVERIFY2(m_server->start(), qPrintable(m_server->error())); // same port
     const FtpSender::Report back = FtpSender().sendPending();
     QVERIFY(back.allSent());
     QVERIFY(pending().isEmpty());
-    QCOMPARE(sent(), (QStringList{QStringLiteral("a.xml"), QStringLiteral("b.xml")}));
+    QCOMPARE(sent(), (QStringList { QStringLiteral("a.xml"), QStringLiteral("b.xml") }));
     QCOMPARE(m_server->remoteFiles(), sent());
 }
 
@@ -229,15 +232,15 @@ void TestFtpSender::connectionFailsOnSecondOfThree()
     QCOMPARE(report.outcomes[0].kind, Kind::Sent);
     QCOMPARE(report.outcomes[1].kind, Kind::ConnectionFailed);
     QVERIFY(!report.outcomes[1].error.isEmpty());
-    QCOMPARE(sent(), QStringList{QStringLiteral("a.xml")});
-    QCOMPARE(pending(), (QStringList{QStringLiteral("b.xml"), QStringLiteral("c.xml")}));
-    QCOMPARE(m_server->remoteFiles(), QStringList{QStringLiteral("a.xml")});
+    QCOMPARE(sent(), QStringList { QStringLiteral("a.xml") });
+    QCOMPARE(pending(), (QStringList { QStringLiteral("b.xml"), QStringLiteral("c.xml") }));
+    QCOMPARE(m_server->remoteFiles(), QStringList { QStringLiteral("a.xml") });
 }
 
 void TestFtpSender::refusedUploadGoesOnWithNext()
 {
     FtpTestServer::Options options;
-    options.refuse = {QStringLiteral("a.xml")};
+    options.refuse = { QStringLiteral("a.xml") };
     QVERIFY2(m_server->start(options), qPrintable(m_server->error()));
     m_server->writeNetrc();
     m_server->configure();
@@ -250,8 +253,8 @@ void TestFtpSender::refusedUploadGoesOnWithNext()
     QCOMPARE(report.outcomes[0].error, QStringLiteral("550 Upload refused."));
     QCOMPARE(report.outcomes[0].path, PendentesFolder() + QStringLiteral("a.xml"));
     QCOMPARE(report.outcomes[1].kind, Kind::Sent);
-    QCOMPARE(pending(), QStringList{QStringLiteral("a.xml")});
-    QCOMPARE(sent(), QStringList{QStringLiteral("b.xml")});
+    QCOMPARE(pending(), QStringList { QStringLiteral("a.xml") });
+    QCOMPARE(sent(), QStringList { QStringLiteral("b.xml") });
     QCOMPARE(m_server->logins(), 2);
 }
 
@@ -268,8 +271,8 @@ void TestFtpSender::subfolderEntryStaysPending()
     QCOMPARE(report.outcomes.size(), 2);
     QCOMPARE(report.outcomes[0].kind, Kind::UploadFailed);
     QCOMPARE(report.outcomes[1].kind, Kind::Sent);
-    QCOMPARE(pending(), QStringList{QStringLiteral("a_pasta")});
-    QCOMPARE(m_server->remoteFiles(), QStringList{QStringLiteral("b.xml")});
+    QCOMPARE(pending(), QStringList { QStringLiteral("a_pasta") });
+    QCOMPARE(m_server->remoteFiles(), QStringList { QStringLiteral("b.xml") });
 }
 
 void TestFtpSender::nameAlreadyInEnviadosStaysPending()
@@ -289,7 +292,7 @@ void TestFtpSender::nameAlreadyInEnviadosStaysPending()
     // Both copies of a.xml kept as they were; nothing of it went out.
     QCOMPARE(readFile(PendentesFolder() + QStringLiteral("a.xml")), exportContent(2));
     QCOMPARE(readFile(EnviadosFolder() + QStringLiteral("a.xml")), exportContent(1));
-    QCOMPARE(m_server->remoteFiles(), QStringList{QStringLiteral("b.xml")});
+    QCOMPARE(m_server->remoteFiles(), QStringList { QStringLiteral("b.xml") });
     QVERIFY(!report.allSent());
 }
 
@@ -322,7 +325,7 @@ void TestFtpSender::stalledServerTimesOut()
     QCOMPARE(report.outcomes[0].kind, Kind::UploadFailed);
     QVERIFY(!report.outcomes[0].error.isEmpty());
     QVERIFY(m_server->events().contains(QStringLiteral("STALLED a.xml")));
-    QCOMPARE(pending(), QStringList{QStringLiteral("a.xml")});
+    QCOMPARE(pending(), QStringList { QStringLiteral("a.xml") });
     QVERIFY(sent().isEmpty());
 }
 
@@ -367,7 +370,7 @@ void TestFtpSender::missingServerOrPasswordBeforeAnyConnection()
     QVERIFY(!report.error->fullText().contains(FtpTestServer::password()));
     QVERIFY(report.outcomes.isEmpty());
     QCOMPARE(m_server->events(), QStringList());
-    QCOMPARE(pending(), QStringList{QStringLiteral("a.xml")});
+    QCOMPARE(pending(), QStringList { QStringLiteral("a.xml") });
 }
 
 void TestFtpSender::netrcEntries_data()
@@ -390,21 +393,21 @@ void TestFtpSender::netrcEntries_data()
     QTest::newRow("quoted with blank and escape")
         << QStringLiteral("machine h login u password \"a b\\\"c\"") << QStringLiteral("h") << QStringLiteral("u")
         << QStringLiteral("u") << QStringLiteral("a b\"c");
-    QTest::newRow("comment and macdef")
-        << QStringLiteral("# machine h login x password y\nmacdef init\ncd /\nmachine h login z password q\n\n"
-                          "machine h login u password p\n")
-        << QStringLiteral("h") << QString() << QStringLiteral("u") << QStringLiteral("p");
+    QTest::newRow("comment and macdef") << QStringLiteral(
+        "# machine h login x password y\nmacdef init\ncd /\nmachine h login z password q\n\n"
+        "machine h login u password p\n")
+                                        << QStringLiteral("h") << QString() << QStringLiteral("u")
+                                        << QStringLiteral("p");
     QTest::newRow("default after no match")
-        << QStringLiteral("machine outro login a password b\ndefault login d password e")
-        << QStringLiteral("h") << QString() << QStringLiteral("d") << QStringLiteral("e");
+        << QStringLiteral("machine outro login a password b\ndefault login d password e") << QStringLiteral("h")
+        << QString() << QStringLiteral("d") << QStringLiteral("e");
     QTest::newRow("exact machine before default")
         << QStringLiteral("default login d password e\nmachine h login a password b") << QStringLiteral("h")
         << QString() << QStringLiteral("a") << QStringLiteral("b");
     QTest::newRow("host is not its name") << QStringLiteral("machine localhost login a password b")
                                           << QStringLiteral("127.0.0.1") << QString() << QString() << QString();
     QTest::newRow("account skipped") << QStringLiteral("machine h login a account password password b")
-                                     << QStringLiteral("h") << QString() << QStringLiteral("a")
-                                     << QStringLiteral("b");
+                                     << QStringLiteral("h") << QString() << QStringLiteral("a") << QStringLiteral("b");
 }
 
 void TestFtpSender::netrcEntries()

@@ -1,7 +1,6 @@
 // The transfer window "Enviar Arquivos" against a real FTP server, offscreen.
 
 #include "FtpTestServer.h"
-
 #include "app/TFMenu.h"
 #include "common/ProgramFolder.h"
 #include "data/TDTM.h"
@@ -36,21 +35,21 @@ public:
         bool stillOpenAfterClose;
     };
 
-    explicit WindowWatchingBoxes(TFArquivo& window) : m_window(window) { MessageBox::setBackend(this); }
+    explicit WindowWatchingBoxes(TFArquivo& window)
+        : m_window(window)
+    {
+        MessageBox::setBackend(this);
+    }
     ~WindowWatchingBoxes() override { MessageBox::setBackend(nullptr); }
 
-    MessageBox::Answer show(QWidget*, MessageBox::Kind kind, const QString&, const QString& text,
-                            MessageBox::Answer) override
+    MessageBox::Answer show(
+        QWidget*, MessageBox::Kind kind, const QString&, const QString& text, MessageBox::Answer) override
     {
         auto* busy = m_window.findChild<QLabel*>(QStringLiteral("pnsincronia"));
-        Seen seen{kind,
-                  text,
-                  busy->isVisible(),
-                  busy->text(),
-                  m_window.findChild<QLabel*>(QStringLiteral("StatusPanel1"))->text(),
-                  m_window.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->isEnabled(),
-                  m_window.findChild<QPushButton*>(QStringLiteral("BitBtn2"))->isEnabled(),
-                  false};
+        Seen seen { kind, text, busy->isVisible(), busy->text(),
+            m_window.findChild<QLabel*>(QStringLiteral("StatusPanel1"))->text(),
+            m_window.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->isEnabled(),
+            m_window.findChild<QPushButton*>(QStringLiteral("BitBtn2"))->isEnabled(), false };
         // Closing in the middle of a sending is refused.
         m_window.close();
         m_window.reject();
@@ -93,7 +92,10 @@ private slots:
     void menuButtonOpensWindowModally();
 
 private:
-    void addPending(const QString& name, int n) { QVERIFY(m_db.home().write(QStringLiteral("Pendentes/") + name, content(n))); }
+    void addPending(const QString& name, int n)
+    {
+        QVERIFY(m_db.home().write(QStringLiteral("Pendentes/") + name, content(n)));
+    }
     static QString status(TFArquivo& w) { return w.findChild<QLabel*>(QStringLiteral("StatusPanel1"))->text(); }
     static void clickEnviar(TFArquivo& w)
     {
@@ -174,21 +176,21 @@ void TestFtpWindow::failureMessages_data()
     QTest::addColumn<QString>("statusAtBox");
     QTest::addColumn<QStringList>("pendingAfter");
 
-    const QStringList both = {QStringLiteral("a.xml"), QStringLiteral("b.xml")};
+    const QStringList both = { QStringLiteral("a.xml"), QStringLiteral("b.xml") };
     QTest::newRow("login refused") << QStringLiteral("password") << int(MessageBox::Kind::Information)
                                    << QStringLiteral("Ocorreu um erro na Conexão FTP!\r530 Authentication failed.")
                                    << QString() << both;
     QTest::newRow("upload refused") << QStringLiteral("refuse") << int(MessageBox::Kind::Information)
                                     << QStringLiteral("Ocorreu um erro! no Envio do arquivo %1\r550 Upload refused.")
-                                    << QStringLiteral("Transferindo Arquivo a.xml") << QStringList{QStringLiteral("a.xml")};
-    QTest::newRow("remote folder missing")
-        << QStringLiteral("folder") << int(MessageBox::Kind::Error)
-        << QStringLiteral("550 No such file or directory.") << QString() << both;
+                                    << QStringLiteral("Transferindo Arquivo a.xml")
+                                    << QStringList { QStringLiteral("a.xml") };
+    QTest::newRow("remote folder missing") << QStringLiteral("folder") << int(MessageBox::Kind::Error)
+                                           << QStringLiteral("550 No such file or directory.") << QString() << both;
     QTest::newRow("already in Enviados")
         << QStringLiteral("duplicate") << int(MessageBox::Kind::Information)
         << QStringLiteral("O arquivo %1 não foi enviado: já existe um arquivo com este nome na pasta Enviados. Ele "
                           "continua em Pendentes.")
-        << QString() << QStringList{QStringLiteral("a.xml")};
+        << QString() << QStringList { QStringLiteral("a.xml") };
 }
 
 void TestFtpWindow::failureMessages()
@@ -203,7 +205,7 @@ void TestFtpWindow::failureMessages()
         m_server->writeNetrc(QStringLiteral("machine 127.0.0.1 login %1 password errada").arg(FtpTestServer::user()));
     } else if (failure == QLatin1String("refuse")) {
         FtpTestServer::Options options;
-        options.refuse = {QStringLiteral("a.xml")};
+        options.refuse = { QStringLiteral("a.xml") };
         QVERIFY2(m_server->start(options), qPrintable(m_server->error()));
     } else if (failure == QLatin1String("folder")) {
         QVERIFY(QDir(m_server->remoteFolder()).removeRecursively());
@@ -221,7 +223,8 @@ void TestFtpWindow::failureMessages()
     QCOMPARE(boxes.boxes.size(), 1);
     const WindowWatchingBoxes::Seen& box = boxes.boxes.first();
     QCOMPARE(int(box.kind), kind);
-    QCOMPARE(box.text, text.contains(QLatin1String("%1")) ? text.arg(PendentesFolder() + QStringLiteral("a.xml")) : text);
+    QCOMPARE(
+        box.text, text.contains(QLatin1String("%1")) ? text.arg(PendentesFolder() + QStringLiteral("a.xml")) : text);
     // The box came up during the sending.
     QVERIFY(box.busyVisible);
     QCOMPARE(box.busyText, QStringLiteral("Enviando Arquivos"));
@@ -261,10 +264,10 @@ void TestFtpWindow::missingSettingsSaidBeforeConnecting()
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes.first().kind, MessageBox::Kind::Information);
     QVERIFY2(boxes.boxes.first().text.startsWith(QStringLiteral("Senha FTP não encontrada.\n")),
-             qPrintable(boxes.boxes.first().text));
+        qPrintable(boxes.boxes.first().text));
     QVERIFY(boxes.boxes.first().text.contains(QStringLiteral("127.0.0.1")));
     QCOMPARE(m_server->events(), QStringList());
-    QCOMPARE(entries(PendentesFolder()), QStringList{QStringLiteral("a.xml")});
+    QCOMPARE(entries(PendentesFolder()), QStringList { QStringLiteral("a.xml") });
 }
 
 void TestFtpWindow::menuButtonOpensWindowModally()
