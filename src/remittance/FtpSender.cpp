@@ -147,6 +147,7 @@ struct Transfer {
     qint64 wireSize = 0; // the bytes on the wire: each LF goes out as CR LF
     QString lastReply; // the server's last complete reply line before QUIT
     bool quitting = false;
+    bool greeted = false; // the server has said something: the connect phase is over
     const FtpSender::Callbacks* callbacks = nullptr;
     int stallSeconds = 60;
     Clock::time_point lastActivity = Clock::now();
@@ -173,6 +174,7 @@ int followExchange(CURL*, curl_infotype type, char* data, size_t size, void* use
     switch (type) {
     case CURLINFO_HEADER_IN: {
         t->lastActivity = Transfer::Clock::now();
+        t->greeted = true;
         const QList<QByteArray> lines = QByteArray(data, qsizetype(size)).split('\n');
         for (const QByteArray& raw : lines) {
             const QByteArray line = raw.trimmed();
@@ -216,7 +218,8 @@ int watchProgress(void* userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t
         if (t->callbacks->progress)
             t->callbacks->progress(qint64(uploaded), t->wireSize);
     }
-    if (now - t->lastActivity > std::chrono::seconds(t->stallSeconds)) {
+    // Until the server greets, the connect time-out and the reply time-out rule.
+    if (t->greeted && now - t->lastActivity > std::chrono::seconds(t->stallSeconds)) {
         t->stalled = true;
         return 1;
     }
