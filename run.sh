@@ -17,7 +17,11 @@ export VARNEL_HOME="$VAR"
 
 server_named() {
   [ -n "${PGHOST:-}${PGHOSTADDR:-}${PGSERVICE:-}" ] && return 0
-  [ -f "$VAR/Varnel.ini" ] && grep -qiE '^[[:space:]]*Servidor[[:space:]]*=[[:space:]]*[^[:space:]]' "$VAR/Varnel.ini"
+  # Only [Banco] Servidor names a database server ([FTP] has one too).
+  [ -f "$VAR/Varnel.ini" ] && awk '
+    /^[[:space:]]*\[/ { banco = tolower($0) ~ /^[[:space:]]*\[banco\]/ }
+    banco && tolower($0) ~ /^[[:space:]]*servidor[[:space:]]*=[[:space:]]*[^[:space:]]/ { found = 1 }
+    END { exit !found }' "$VAR/Varnel.ini"
 }
 
 PGDIR="$VAR/pg"

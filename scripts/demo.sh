@@ -7,3 +7,21 @@ echo "== varnel-cli conexao"
 "$CLI" conexao
 echo "== varnel-cli gerar-arquivo (remessa dos títulos em aberto dos últimos 30 dias)"
 "$CLI" gerar-arquivo --inicio "$(date -d '30 days ago' +%F)" --fim "$(date +%F)"
+
+echo "== varnel-cli enviar (servidor FTP local de demonstração; uma cópia de Pendentes)"
+FTPDEMO=$(mktemp -d /tmp/varnel-ftp-demo.XXXXXX)
+mkdir -p "$FTPDEMO/servidor/temp/mirtal/varnel" "$FTPDEMO/programa/Pendentes"
+cp "$OUT"/Pendentes/* "$FTPDEMO/programa/Pendentes/" 2>/dev/null \
+  || printf '<xml>\r\n</xml>\r\n' >"$FTPDEMO/programa/Pendentes/11222333000181_1.xml"
+DEMO_SENHA=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')
+/usr/bin/python3 "$(dirname "$0")/ftpserver.py" --home "$FTPDEMO/servidor" --user demo --password "$DEMO_SENHA" \
+  >"$FTPDEMO/servidor.log" 2>&1 &
+FTPPID=$!
+for _ in $(seq 50); do grep -q '^PORT' "$FTPDEMO/servidor.log" && break; sleep 0.1; done
+printf '[FTP]\nServidor=127.0.0.1\nPorta=%s\nUsuario=demo\n' "$(sed -n 's/^PORT //p' "$FTPDEMO/servidor.log")" \
+  >"$FTPDEMO/programa/Varnel.ini"
+printf 'machine 127.0.0.1 login demo password %s\n' "$DEMO_SENHA" >"$FTPDEMO/netrc"
+VARNEL_HOME="$FTPDEMO/programa" NETRC="$FTPDEMO/netrc" "$CLI" enviar
+echo "No servidor: $(ls "$FTPDEMO/servidor/temp/mirtal/varnel" | tr '\n' ' ')"
+kill "$FTPPID" 2>/dev/null; wait "$FTPPID" 2>/dev/null
+rm -rf "$FTPDEMO"

@@ -8,6 +8,7 @@
 #include "data/TDTM.h"
 #include "settings/TFConfiguracao.h"
 #include "remittance/TFConsulta.h"
+#include "remittance/TFArquivo.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
 
@@ -127,6 +128,9 @@ void TFMenu::buildToolbar()
     QToolButton* gerarArquivo = addToolButton(QStringLiteral("ToolButton2"), QStringLiteral("Gerar Arquivo"),
                                               ThemeIcon(QStringLiteral("document-save"), QStyle::SP_DialogSaveButton));
     connect(gerarArquivo, &QToolButton::clicked, this, &TFMenu::ToolButton2Click);
+    QToolButton* enviar = addToolButton(QStringLiteral("ToolButton3"), QStringLiteral("Enviar Arquivos"),
+                                        ThemeIcon(QStringLiteral("network-transmit"), QStyle::SP_ArrowUp));
+    connect(enviar, &QToolButton::clicked, this, &TFMenu::ToolButton3Click);
 
     QToolButton* reports = addToolButton(QStringLiteral("ToolButton4"), QStringLiteral("Relatórios"),
                                          ThemeIcon(QStringLiteral("document-print"), QStyle::SP_FileDialogDetailedView));
@@ -154,6 +158,12 @@ void TFMenu::ToolButton6Click()
 {
     TFConfiguracao form(m_dtm, this);
     form.exec();
+}
+
+void TFMenu::ToolButton3Click()
+{
+    TFArquivo window(this);
+    window.exec();
 }
 
 void TFMenu::buildStatusBar()

@@ -39,6 +39,7 @@ private:
     void Timer1Timer();
     void ToolButton6Click();
     void ToolButton2Click();
+    void ToolButton3Click();
     QToolButton* addToolButton(const QString& objectName, const QString& caption, const QIcon& icon);
     void buildToolbar();
     void buildStatusBar();

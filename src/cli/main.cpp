@@ -2,6 +2,7 @@
 // and database as the desktop program.
 
 #include "cli/CliContext.h"
+#include "cli/EnviarCommand.h"
 #include "data/ParametersRecord.h"
 #include "data/Sql.h"
 #include "data/TDTM.h"
@@ -44,6 +45,7 @@ std::vector<CliCommand> commands()
         {QStringLiteral("conexao"), QStringLiteral("conexao"), runConexao},
         {QStringLiteral("gerar-arquivo"),
          QStringLiteral("gerar-arquivo --inicio AAAA-MM-DD --fim AAAA-MM-DD [--sacado CPF_OU_CNPJ]"), runGerarArquivo},
+        {QStringLiteral("enviar"), QStringLiteral("enviar       envia por FTP os arquivos de Pendentes"), runEnviar},
     };
 }
 

@@ -1,0 +1,90 @@
+#!/usr/bin/python3
+"""A small FTP server on 127.0.0.1 for the transfer tests and the benchmark.
+
+Run it with Debian's interpreter (/usr/bin/python3, module python3-pyftpdlib).
+It serves one account whose home is --home, binds --port (0: a free port) and
+prints "PORT <n>" on its first line, then one line per event:
+"LOGIN <user>", "LOGIN-FAILED <user>", "RECEIVED <name>", "INCOMPLETE <name>".
+
+Misbehaviours for the tests:
+  --refuse NAME     answers "550 Upload refused." to STOR of that file name
+  --stall-stor      never answers a STOR (a server that hangs mid-transfer)
+  --drop-login N    closes the connection, without a reply, at the Nth login
+"""
+import argparse
+import os
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def say(text):
+    sys.stdout.write(text + "\n")
+    sys.stdout.flush()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--home", required=True)
+    parser.add_argument("--user", required=True)
+    parser.add_argument("--password", required=True)
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--refuse", action="append", default=[])
+    parser.add_argument("--stall-stor", action="store_true")
+    parser.add_argument("--drop-login", type=int, default=0)
+    args = parser.parse_args()
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(args.user, args.password, args.home, perm="elradfmwMT")
+
+    class Handler(FTPHandler):
+        logins = 0
+        # Failed logins answer at once: the tests need no brute-force delay.
+        auth_failed_timeout = 0
+
+        def ftp_PASS(self, line):
+            Handler.logins += 1
+            if args.drop_login and Handler.logins == args.drop_login:
+                say("DROPPED")
+                self.close()
+                return
+            return FTPHandler.ftp_PASS(self, line)
+
+        def ftp_STOR(self, file, mode="w"):
+            if args.stall_stor:
+                say("STALLED " + os.path.basename(file))
+                return
+            if os.path.basename(file) in args.refuse:
+                self.respond("550 Upload refused.")
+                return
+            return FTPHandler.ftp_STOR(self, file, mode)
+
+        def on_login(self, username):
+            say("LOGIN " + username)
+
+        def on_login_failed(self, username, password):
+            say("LOGIN-FAILED " + username)
+
+        def on_file_received(self, file):
+            say("RECEIVED " + os.path.basename(file))
+
+        def on_incomplete_file_received(self, file):
+            say("INCOMPLETE " + os.path.basename(file))
+
+    Handler.authorizer = authorizer
+    Handler.banner = "Varnel test server ready."
+    server = FTPServer(("127.0.0.1", args.port), Handler)
+    server.max_cons = 64
+    say("PORT %d" % server.socket.getsockname()[1])
+    try:
+        server.serve_forever(handle_exit=False)
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    import logging
+    logging.basicConfig(level=logging.CRITICAL)
+    main()

@@ -1,0 +1,47 @@
+#include "cli/EnviarCommand.h"
+
+#include "cli/CliContext.h"
+#include "remittance/FtpSender.h"
+
+// Exit status 0 when Pendentes was emptied of what it held at the start
+// (nothing pending counts), 1 otherwise. No database is needed.
+int runEnviar(CliContext& cli)
+{
+    using Kind = FtpFileOutcome::Kind;
+    FtpSender::Callbacks callbacks;
+    callbacks.fileFinished = [&cli](const FtpFileOutcome& o) {
+        switch (o.kind) {
+        case Kind::Sent:
+            cli.out() << "Enviado: " << o.name << Qt::endl;
+            return;
+        case Kind::ConnectionFailed:
+            cli.out() << "Pendente: " << o.name << " (erro na conexão FTP: " << o.error << ")" << Qt::endl;
+            return;
+        case Kind::FolderFailed:
+            cli.out() << "Pendente: " << o.name << " (pasta remota: " << o.error << ")" << Qt::endl;
+            return;
+        case Kind::UploadFailed:
+            cli.out() << "Pendente: " << o.name << " (erro no envio: " << o.error << ")" << Qt::endl;
+            return;
+        case Kind::AlreadySent:
+            cli.out() << "Pendente: " << o.name << " (já existe um arquivo com este nome em Enviados)" << Qt::endl;
+            return;
+        case Kind::NotMoved:
+            cli.out() << "Pendente: " << o.name << " (enviado, mas não movido para Enviados: " << o.error << ")"
+                      << Qt::endl;
+            return;
+        }
+    };
+
+    const FtpSender::Report report = FtpSender().sendPending(callbacks);
+    if (report.error) {
+        cli.err() << report.error->fullText() << Qt::endl;
+        return 1;
+    }
+    // Files after a stopping failure were not tried.
+    for (qsizetype i = report.outcomes.size(); i < report.listed.size(); ++i)
+        cli.out() << "Pendente: " << report.listed.at(i) << " (não tentado: envio interrompido)" << Qt::endl;
+    if (report.pending == 0)
+        cli.out() << "Nenhum arquivo pendente." << Qt::endl;
+    return report.allSent() ? 0 : 1;
+}

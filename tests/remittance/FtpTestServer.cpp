@@ -1,0 +1,127 @@
+#include "FtpTestServer.h"
+
+#include "common/IniFile.h"
+#include "common/ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+FtpTestServer::FtpTestServer()
+{
+    QDir().mkpath(remoteFolder());
+}
+
+FtpTestServer::~FtpTestServer()
+{
+    stop();
+    qunsetenv("NETRC");
+}
+
+QString FtpTestServer::home() const
+{
+    return m_dir.path() + QStringLiteral("/home/");
+}
+
+bool FtpTestServer::start(const Options& options)
+{
+    stop();
+    m_output.clear();
+    const QString script = qEnvironmentVariable("VARNEL_SOURCE_DIR") + QStringLiteral("/scripts/ftpserver.py");
+    QStringList args = { script, QStringLiteral("--home"), home(), QStringLiteral("--user"), user(),
+        QStringLiteral("--password"), password(), QStringLiteral("--port"), QString::number(m_port) };
+    for (const QString& name : options.refuse)
+        args << QStringLiteral("--refuse") << name;
+    if (options.stallStor)
+        args << QStringLiteral("--stall-stor");
+    if (options.dropLogin > 0)
+        args << QStringLiteral("--drop-login") << QString::number(options.dropLogin);
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.start(QStringLiteral("/usr/bin/python3"), args);
+    if (!m_process.waitForStarted(10000)) {
+        m_error = QStringLiteral("the FTP server did not start: ") + m_process.errorString();
+        return false;
+    }
+    while (!m_output.contains('\n')) {
+        if (!m_process.waitForReadyRead(10000)) {
+            m_error
+                = QStringLiteral("the FTP server gave no port: ") + QString::fromUtf8(m_process.readAllStandardError());
+            stop();
+            return false;
+        }
+        m_output += m_process.readAllStandardOutput();
+    }
+    const QByteArray first = m_output.left(m_output.indexOf('\n'));
+    m_output.remove(0, first.size() + 1);
+    if (!first.startsWith("PORT ")) {
+        m_error = QStringLiteral("unexpected first line: ") + QString::fromUtf8(first);
+        stop();
+        return false;
+    }
+    m_port = first.mid(5).toInt();
+    return true;
+}
+
+void FtpTestServer::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+QByteArray FtpTestServer::remoteFile(const QString& name) const
+{
+    QFile f(remoteFolder() + name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList FtpTestServer::remoteFiles() const
+{
+    return QDir(remoteFolder()).entryList(QDir::Files, QDir::Name);
+}
+
+QStringList FtpTestServer::events()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        while (m_process.waitForReadyRead(100))
+            m_output += m_process.readAllStandardOutput();
+    }
+    m_output += m_process.readAllStandardOutput();
+    QStringList lines = QString::fromUtf8(m_output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines;
+}
+
+int FtpTestServer::logins()
+{
+    return int(events().filter(QRegularExpression(QStringLiteral("^LOGIN "))).size());
+}
+
+void FtpTestServer::writeNetrc(const QString& text)
+{
+    const QString path = m_dir.path() + QStringLiteral("/netrc");
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(text.toUtf8());
+    qputenv("NETRC", path.toUtf8());
+}
+
+void FtpTestServer::configure(int stallSeconds) const
+{
+    const IniFile ini(SettingsFilePath());
+    const QString section = QStringLiteral("FTP");
+    ini.writeString(section, QStringLiteral("Servidor"), QStringLiteral("127.0.0.1"));
+    ini.writeString(section, QStringLiteral("Porta"), QString::number(m_port));
+    ini.writeString(section, QStringLiteral("Usuario"), user());
+    ini.writeString(section, QStringLiteral("Pasta"), remoteFolderName());
+    ini.writeString(section, QStringLiteral("TempoConexao"), QStringLiteral("10"));
+    ini.writeString(section, QStringLiteral("TempoSemProgresso"), QString::number(stallSeconds));
+}
+
+bool FtpTestServer::start()
+{
+    return start(Options());
+}

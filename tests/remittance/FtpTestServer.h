@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A real FTP server (scripts/ftpserver.py on Debian's pyftpdlib) on
+// 127.0.0.1 with a temporary home and one account, started by the test.
+// It also writes a temporary netrc file for the account and points NETRC at
+// it, and can write the [FTP] section of the test's Varnel.ini.
+class FtpTestServer {
+public:
+    struct Options {
+        QStringList refuse; // file names whose STOR is answered with 550
+        bool stallStor = false; // never answer a STOR
+        int dropLogin = 0; // close the connection at this login (1-based, counted over the server's life)
+    };
+
+    static QString user() { return QStringLiteral("varneltst"); }
+    static QString password() { return QStringLiteral("pw 7x!q2"); }
+    static QString remoteFolderName() { return QStringLiteral("temp/mirtal/varnel"); }
+
+    FtpTestServer();
+    ~FtpTestServer();
+
+    // Starts the server (on the port of an earlier start when there was one);
+    // false with error() when it does not come up.
+    bool start(const Options& options);
+    bool start();
+    void stop();
+    QString error() const { return m_error; }
+    int port() const { return m_port; }
+
+    // The account's home and the remote folder inside it (with trailing '/').
+    QString home() const;
+    QString remoteFolder() const { return home() + remoteFolderName() + QLatin1Char('/'); }
+    QByteArray remoteFile(const QString& name) const;
+    QStringList remoteFiles() const;
+
+    // The server's event lines so far ("LOGIN varneltst", "RECEIVED x.xml", ...).
+    QStringList events();
+    int logins();
+
+    // NETRC names a file with this text; the default is the account's entry.
+    void writeNetrc(const QString& text);
+    void writeNetrc()
+    {
+        writeNetrc(QStringLiteral("machine 127.0.0.1 login %1 password \"%2\"\n").arg(user(), password()));
+    }
+    // [FTP] of the current program folder's Varnel.ini for this server.
+    void configure(int stallSeconds = 60) const;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QByteArray m_output;
+    QString m_error;
+    int m_port = 0;
+};

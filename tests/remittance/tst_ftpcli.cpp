@@ -1,0 +1,139 @@
+// varnel-cli enviar against a real FTP server on 127.0.0.1.
+
+#include "FtpTestServer.h"
+#include "common/IniFile.h"
+#include "common/ProgramFolder.h"
+#include "support/TestHome.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+class TestFtpCli : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void enviar_data();
+    void enviar();
+    void missingServerStopsBeforeConnecting();
+
+private:
+    struct Run {
+        int exitCode = -1;
+        QStringList lines;
+        QString errors;
+    };
+    static Run runCli();
+
+    std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<FtpTestServer> m_server;
+};
+
+void TestFtpCli::init()
+{
+    m_home = std::make_unique<TestHome>();
+    QDir().mkpath(PendentesFolder());
+    QDir().mkpath(EnviadosFolder());
+    m_server = std::make_unique<FtpTestServer>();
+}
+
+void TestFtpCli::cleanup()
+{
+    m_server.reset();
+    m_home.reset();
+}
+
+TestFtpCli::Run TestFtpCli::runCli()
+{
+    QProcess cli;
+    cli.start(QStringLiteral(VARNEL_CLI_PATH), { QStringLiteral("enviar") });
+    Run run;
+    if (!cli.waitForFinished(120000))
+        return run;
+    run.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+    run.lines = QString::fromUtf8(cli.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    run.errors = QString::fromUtf8(cli.readAllStandardError());
+    return run;
+}
+
+void TestFtpCli::enviar_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("refuse");
+    QTest::addColumn<int>("dropLogin");
+    QTest::addColumn<QStringList>("expectedLines");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("pendingAfter");
+
+    const QStringList three = { QStringLiteral("a.xml"), QStringLiteral("b.xml"), QStringLiteral("c.xml") };
+    QTest::newRow("all sent") << three << QStringList() << 0
+                              << QStringList { QStringLiteral("Enviado: a.xml"), QStringLiteral("Enviado: b.xml"),
+                                     QStringLiteral("Enviado: c.xml") }
+                              << 0 << QStringList();
+    QTest::newRow("upload refused") << QStringList { QStringLiteral("a.xml"), QStringLiteral("b.xml") }
+                                    << QStringList { QStringLiteral("a.xml") } << 0
+                                    << QStringList { QStringLiteral(
+                                                         "Pendente: a.xml (erro no envio: 550 Upload refused.)"),
+                                           QStringLiteral("Enviado: b.xml") }
+                                    << 1 << QStringList { QStringLiteral("a.xml") };
+    QTest::newRow("connection lost at second")
+        << three << QStringList() << 2
+        << QStringList { QStringLiteral("Enviado: a.xml"), QStringLiteral("Pendente: b.xml (erro na conexão FTP: *)"),
+               QStringLiteral("Pendente: c.xml (não tentado: envio interrompido)") }
+        << 1 << QStringList { QStringLiteral("b.xml"), QStringLiteral("c.xml") };
+    QTest::newRow("nothing pending") << QStringList() << QStringList() << 0
+                                     << QStringList { QStringLiteral("Nenhum arquivo pendente.") } << 0
+                                     << QStringList();
+}
+
+void TestFtpCli::enviar()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, refuse);
+    QFETCH(int, dropLogin);
+    QFETCH(QStringList, expectedLines);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, pendingAfter);
+
+    FtpTestServer::Options options;
+    options.refuse = refuse;
+    options.dropLogin = dropLogin;
+    QVERIFY2(m_server->start(options), qPrintable(m_server->error()));
+    m_server->writeNetrc();
+    m_server->configure();
+    for (const QString& name : files)
+        QVERIFY(m_home->write(QStringLiteral("Pendentes/") + name, "<xml>\r\n</xml>\r\n"));
+
+    const Run run = runCli();
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.lines.size(), expectedLines.size());
+    for (int i = 0; i < expectedLines.size(); ++i) {
+        const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(
+            expectedLines[i], QRegularExpression::UnanchoredWildcardConversion));
+        QVERIFY2(
+            QRegularExpression(QLatin1Char('^') + pattern.pattern() + QLatin1Char('$')).match(run.lines[i]).hasMatch(),
+            qPrintable(run.lines[i]));
+    }
+    QCOMPARE(QDir(PendentesFolder()).entryList(QDir::Files, QDir::Name), pendingAfter);
+    QCOMPARE(QDir(EnviadosFolder()).entryList(QDir::Files, QDir::Name).size() + pendingAfter.size(), files.size());
+}
+
+void TestFtpCli::missingServerStopsBeforeConnecting()
+{
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    m_server->writeNetrc();
+    m_server->configure();
+    WriteSetting(QStringLiteral("FTP"), QStringLiteral("Servidor"), QString());
+    QVERIFY(m_home->write(QStringLiteral("Pendentes/a.xml"), "<xml/>"));
+
+    const Run run = runCli();
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.errors.contains(QStringLiteral("Servidor FTP não configurado.\n")), qPrintable(run.errors));
+    QVERIFY(run.lines.isEmpty());
+    QCOMPARE(m_server->events(), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestFtpCli)
+#include "tst_ftpcli.moc"

@@ -1,0 +1,474 @@
+// The FTP sender against a real FTP server on 127.0.0.1.
+
+#include "FtpTestServer.h"
+#include "common/IniFile.h"
+#include "common/ProgramFolder.h"
+#include "remittance/FtpSender.h"
+#include "support/TestHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using Kind = FtpFileOutcome::Kind;
+Q_DECLARE_METATYPE(Kind)
+
+namespace {
+
+// An export file's kind of content: Windows line ends, accents in Latin-1.
+QByteArray exportContent(int n)
+{
+    QByteArray bytes = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<xml>\r\n";
+    for (int i = 0; i < n; ++i)
+        bytes += "  <z:row NOME_SACADO=\"Jo\xe3o da Concei\xe7\xe3o " + QByteArray::number(i) + "\"/>\r\n";
+    bytes += "</xml>\r\n";
+    return bytes;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestFtpSender : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void sendsEveryFileInListingOrderOneLoginEach();
+    void wireCarriesSingleCrLf();
+    void serverDownThenBackSendsAll();
+    void loginRefusedStops();
+    void remoteFolderMissingStops();
+    void connectionFailsOnSecondOfThree();
+    void refusedUploadGoesOnWithNext();
+    void subfolderEntryStaysPending();
+    void nameAlreadyInEnviadosStaysPending();
+    void emptyPendentesNeedsNothing();
+    void stalledServerTimesOut();
+    void missingServerOrPasswordBeforeAnyConnection_data();
+    void missingServerOrPasswordBeforeAnyConnection();
+    void netrcEntries_data();
+    void netrcEntries();
+    void settingsFromIni_data();
+    void settingsFromIni();
+
+private:
+    void addPending(const QString& name, const QByteArray& bytes);
+    QStringList pending() const
+    {
+        return QDir(PendentesFolder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    QStringList sent() const { return QDir(EnviadosFolder()).entryList(QDir::Files, QDir::Name); }
+
+    std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<FtpTestServer> m_server;
+};
+
+void TestFtpSender::init()
+{
+    m_home = std::make_unique<TestHome>();
+    QDir().mkpath(PendentesFolder());
+    QDir().mkpath(EnviadosFolder());
+    m_server = std::make_unique<FtpTestServer>();
+}
+
+void TestFtpSender::cleanup()
+{
+    m_server.reset();
+    m_home.reset();
+}
+
+void TestFtpSender::addPending(const QString& name, const QByteArray& bytes)
+{
+    QVERIFY(m_home->write(QStringLiteral("Pendentes/") + name, bytes));
+}
+
+void TestFtpSender::sendsEveryFileInListingOrderOneLoginEach()
+{
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    m_server->writeNetrc();
+    m_server->configure();
+    const QStringList names = { QStringLiteral("11222333000181_40.xml"), QStringLiteral("11222333000181_41.xml"),
+        QStringLiteral("11222333000181_42.xml") };
+    for (int i = 0; i < 3; ++i)
+        addPending(names[i], exportContent(i + 1));
+
+    QStringList started;
+    qint64 lastSent = -1;
+    qint64 lastTotal = -1;
+    FtpSender::Callbacks callbacks;
+    callbacks.fileStarted = [&](int index, int count, const QString& name) {
+        started << QStringLiteral("%1/%2 %3").arg(index).arg(count).arg(name);
+    };
+    callbacks.progress = [&](qint64 sentBytes, qint64 total) {
+        lastSent = sentBytes;
+        lastTotal = total;
+    };
+    const FtpSender::Report report = FtpSender().sendPending(callbacks);
+
+    QVERIFY(!report.error);
+    QCOMPARE(report.pending, 3);
+    QCOMPARE(report.outcomes.size(), 3);
+    for (const FtpFileOutcome& o : report.outcomes)
+        QVERIFY2(o.sent(), qPrintable(o.name + QLatin1Char(' ') + o.error));
+    QVERIFY(report.allSent());
+    QCOMPARE(started,
+        (QStringList {
+            QStringLiteral("0/3 ") + names[0], QStringLiteral("1/3 ") + names[1], QStringLiteral("2/3 ") + names[2] }));
+    QVERIFY(lastTotal > 0);
+    QCOMPARE(lastSent, lastTotal);
+
+    // One login per file, each followed by its store, in listing order.
+    const QString login = QStringLiteral("LOGIN ") + FtpTestServer::user();
+    QCOMPARE(m_server->events(),
+        (QStringList { login, QStringLiteral("RECEIVED ") + names[0], login, QStringLiteral("RECEIVED ") + names[1],
+            login, QStringLiteral("RECEIVED ") + names[2] }));
+    QCOMPARE(m_server->remoteFiles(), names);
+    QVERIFY(pending().isEmpty());
+    QCOMPARE(sent(), names);
+    for (int i = 0; i < 3; ++i) {
+        // Unchanged locally; on the server only the line ends may differ.
+        QCOMPARE(readFile(EnviadosFolder() + names[i]), exportContent(i + 1));
+        QCOMPARE(m_server->remoteFile(names[i]), QByteArray(exportContent(i + 1)).replace("\r\n", "\n"));
+    }
+}
+
+void TestFtpSender::wireCarriesSingleCrLf()
+{
+    // The server turns each CR LF of an ASCII upload into LF: a stored CR
+    // means the wire carried CR CR LF.
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    m_server->writeNetrc();
+    m_server->configure();
+    const QByteArray mixed = "linha 1\r\nlinha 2\nlinha 3\r\n\r\nfim";
+    addPending(QStringLiteral("a.xml"), mixed);
+    const FtpSender::Report report = FtpSender().sendPending();
+    QVERIFY(report.allSent());
+    const QByteArray stored = m_server->remoteFile(QStringLiteral("a.xml"));
+    QVERIFY2(!stored.contains('\r'), stored.constData());
+    QCOMPARE(stored, QByteArray("linha 1\nlinha 2\nlinha 3\n\nfim"));
+    QCOMPARE(readFile(EnviadosFolder() + QStringLiteral("a.xml")), mixed);
+}
+
+void TestFtpSender::serverDownThenBackSendsAll()
+{
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    m_server->writeNetrc();
+    m_server->configure();
+    m_server->stop();
+    addPending(QStringLiteral("a.xml"), exportContent(1));
+    addPending(QStringLiteral("b.xml"), exportContent(2));
+
+    const FtpSender::Report down = FtpSender().sendPending();
+    QCOMPARE(down.outcomes.size(), 1);
+    QCOMPARE(down.outcomes[0].kind, Kind::ConnectionFailed);
+    QVERIFY(!down.outcomes[0].error.isEmpty());
+    QVERIFY2(!down.outcomes[0].error.contains(QStringLiteral("inet_ntop")), qPrintable(down.outcomes[0].error));
+    QVERIFY(!down.allSent());
+    QCOMPARE(pending(), (QStringList { QStringLiteral("a.xml"), QStringLiteral("b.xml") }));
+    QVERIFY(sent().isEmpty());
+
+    QVERIFY2(m_server->start(), qPrintable(m_server->error())); // same port
+    const FtpSender::Report back = FtpSender().sendPending();
+    QVERIFY(back.allSent());
+    QVERIFY(pending().isEmpty());
+    QCOMPARE(sent(), (QStringList { QStringLiteral("a.xml"), QStringLiteral("b.xml") }));
+    QCOMPARE(m_server->remoteFiles(), sent());
+}
+
+void TestFtpSender::loginRefusedStops()
+{
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    m_server->writeNetrc(QStringLiteral("machine 127.0.0.1 login %1 password errada\n").arg(FtpTestServer::user()));
+    m_server->configure();
+    addPending(QStringLiteral("a.xml"), exportContent(1));
+    addPending(QStringLiteral("b.xml"), exportContent(1));
+
+    const FtpSender::Report report = FtpSender().sendPending();
+    QCOMPARE(report.outcomes.size(), 1);
+    QCOMPARE(report.outcomes[0].kind, Kind::ConnectionFailed);
+    QCOMPARE(report.outcomes[0].error, QStringLiteral("530 Authentication failed."));
+    QCOMPARE(pending().size(), 2);
+    QCOMPARE(m_server->logins(), 0);
+    QVERIFY(m_server->remoteFiles().isEmpty());
+}
+
+void TestFtpSender::remoteFolderMissingStops()
+{
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    m_server->writeNetrc();
+    m_server->configure();
+    QVERIFY(QDir(m_server->remoteFolder()).removeRecursively());
+    addPending(QStringLiteral("a.xml"), exportContent(1));
+    addPending(QStringLiteral("b.xml"), exportContent(1));
+
+    const FtpSender::Report report = FtpSender().sendPending();
+    QCOMPARE(report.outcomes.size(), 1);
+    QCOMPARE(report.outcomes[0].kind, Kind::FolderFailed);
+    QVERIFY2(report.outcomes[0].error.startsWith(QStringLiteral("550 ")), qPrintable(report.outcomes[0].error));
+    QCOMPARE(m_server->logins(), 1);
+    QCOMPARE(pending().size(), 2);
+    QVERIFY(sent().isEmpty());
+}
+
+void TestFtpSender::connectionFailsOnSecondOfThree()
+{
+    FtpTestServer::Options options;
+    options.dropLogin = 2;
+    QVERIFY2(m_server->start(options), qPrintable(m_server->error()));
+    m_server->writeNetrc();
+    m_server->configure();
+    addPending(QStringLiteral("a.xml"), exportContent(1));
+    addPending(QStringLiteral("b.xml"), exportContent(2));
+    addPending(QStringLiteral("c.xml"), exportContent(3));
+
+    const FtpSender::Report report = FtpSender().sendPending();
+    QCOMPARE(report.outcomes.size(), 2);
+    QCOMPARE(report.outcomes[0].kind, Kind::Sent);
+    QCOMPARE(report.outcomes[1].kind, Kind::ConnectionFailed);
+    QVERIFY(!report.outcomes[1].error.isEmpty());
+    QCOMPARE(sent(), QStringList { QStringLiteral("a.xml") });
+    QCOMPARE(pending(), (QStringList { QStringLiteral("b.xml"), QStringLiteral("c.xml") }));
+    QCOMPARE(m_server->remoteFiles(), QStringList { QStringLiteral("a.xml") });
+}
+
+void TestFtpSender::refusedUploadGoesOnWithNext()
+{
+    FtpTestServer::Options options;
+    options.refuse = { QStringLiteral("a.xml") };
+    QVERIFY2(m_server->start(options), qPrintable(m_server->error()));
+    m_server->writeNetrc();
+    m_server->configure();
+    addPending(QStringLiteral("a.xml"), exportContent(1));
+    addPending(QStringLiteral("b.xml"), exportContent(2));
+
+    const FtpSender::Report report = FtpSender().sendPending();
+    QCOMPARE(report.outcomes.size(), 2);
+    QCOMPARE(report.outcomes[0].kind, Kind::UploadFailed);
+    QCOMPARE(report.outcomes[0].error, QStringLiteral("550 Upload refused."));
+    QCOMPARE(report.outcomes[0].path, PendentesFolder() + QStringLiteral("a.xml"));
+    QCOMPARE(report.outcomes[1].kind, Kind::Sent);
+    QCOMPARE(pending(), QStringList { QStringLiteral("a.xml") });
+    QCOMPARE(sent(), QStringList { QStringLiteral("b.xml") });
+    QCOMPARE(m_server->logins(), 2);
+}
+
+void TestFtpSender::subfolderEntryStaysPending()
+{
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    m_server->writeNetrc();
+    m_server->configure();
+    QVERIFY(QDir().mkpath(PendentesFolder() + QStringLiteral("a_pasta")));
+    addPending(QStringLiteral("b.xml"), exportContent(1));
+
+    const FtpSender::Report report = FtpSender().sendPending();
+    QCOMPARE(report.pending, 2);
+    QCOMPARE(report.outcomes.size(), 2);
+    QCOMPARE(report.outcomes[0].kind, Kind::UploadFailed);
+    QCOMPARE(report.outcomes[1].kind, Kind::Sent);
+    QCOMPARE(pending(), QStringList { QStringLiteral("a_pasta") });
+    QCOMPARE(m_server->remoteFiles(), QStringList { QStringLiteral("b.xml") });
+}
+
+void TestFtpSender::nameAlreadyInEnviadosStaysPending()
+{
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    m_server->writeNetrc();
+    m_server->configure();
+    addPending(QStringLiteral("a.xml"), exportContent(2));
+    QVERIFY(m_home->write(QStringLiteral("Enviados/a.xml"), exportContent(1)));
+    addPending(QStringLiteral("b.xml"), exportContent(3));
+
+    const FtpSender::Report report = FtpSender().sendPending();
+    QCOMPARE(report.outcomes.size(), 2);
+    QCOMPARE(report.outcomes[0].kind, Kind::AlreadySent);
+    QVERIFY(report.outcomes[0].error.contains(QStringLiteral("a.xml")));
+    QCOMPARE(report.outcomes[1].kind, Kind::Sent);
+    // Both copies of a.xml kept as they were; nothing of it went out.
+    QCOMPARE(readFile(PendentesFolder() + QStringLiteral("a.xml")), exportContent(2));
+    QCOMPARE(readFile(EnviadosFolder() + QStringLiteral("a.xml")), exportContent(1));
+    QCOMPARE(m_server->remoteFiles(), QStringList { QStringLiteral("b.xml") });
+    QVERIFY(!report.allSent());
+}
+
+void TestFtpSender::emptyPendentesNeedsNothing()
+{
+    // No server, no settings, no netrc: nothing to send is not an error.
+    qunsetenv("NETRC");
+    int started = 0;
+    FtpSender::Callbacks callbacks;
+    callbacks.fileStarted = [&](int, int, const QString&) { ++started; };
+    const FtpSender::Report report = FtpSender().sendPending(callbacks);
+    QVERIFY(!report.error);
+    QCOMPARE(report.pending, 0);
+    QVERIFY(report.outcomes.isEmpty());
+    QVERIFY(report.allSent());
+    QCOMPARE(started, 0);
+}
+
+void TestFtpSender::stalledServerTimesOut()
+{
+    FtpTestServer::Options options;
+    options.stallStor = true;
+    QVERIFY2(m_server->start(options), qPrintable(m_server->error()));
+    m_server->writeNetrc();
+    m_server->configure(2);
+    addPending(QStringLiteral("a.xml"), exportContent(1));
+
+    const FtpSender::Report report = FtpSender().sendPending();
+    QCOMPARE(report.outcomes.size(), 1);
+    QCOMPARE(report.outcomes[0].kind, Kind::UploadFailed);
+    QVERIFY(!report.outcomes[0].error.isEmpty());
+    QVERIFY(m_server->events().contains(QStringLiteral("STALLED a.xml")));
+    QCOMPARE(pending(), QStringList { QStringLiteral("a.xml") });
+    QVERIFY(sent().isEmpty());
+}
+
+void TestFtpSender::missingServerOrPasswordBeforeAnyConnection_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("netrc");
+    QTest::addColumn<QString>("expected");
+
+    const QString entry = QStringLiteral("machine 127.0.0.1 login varneltst password \"pw 7x!q2\"\n");
+    QTest::newRow("no server") << QString() << entry << QStringLiteral("Servidor FTP não configurado.");
+    QTest::newRow("no netrc file") << QStringLiteral("127.0.0.1") << QString()
+                                   << QStringLiteral("Senha FTP não encontrada.");
+    // curl would log in as anonymous here.
+    QTest::newRow("other machine") << QStringLiteral("127.0.0.1")
+                                   << QStringLiteral("machine localhost login varneltst password \"pw 7x!q2\"\n")
+                                   << QStringLiteral("Senha FTP não encontrada.");
+    QTest::newRow("other login") << QStringLiteral("127.0.0.1")
+                                 << QStringLiteral("machine 127.0.0.1 login outro password \"pw 7x!q2\"\n")
+                                 << QStringLiteral("Senha FTP não encontrada.");
+    QTest::newRow("no password") << QStringLiteral("127.0.0.1") << QStringLiteral("machine 127.0.0.1 login varneltst\n")
+                                 << QStringLiteral("Senha FTP não encontrada.");
+}
+
+void TestFtpSender::missingServerOrPasswordBeforeAnyConnection()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, netrc);
+    QFETCH(QString, expected);
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    m_server->configure();
+    WriteSetting(QStringLiteral("FTP"), QStringLiteral("Servidor"), server);
+    if (netrc.isEmpty())
+        qputenv("NETRC", QByteArray(m_home->path().toUtf8() + "sem-netrc"));
+    else
+        m_server->writeNetrc(netrc);
+    addPending(QStringLiteral("a.xml"), exportContent(1));
+
+    const FtpSender::Report report = FtpSender().sendPending();
+    QVERIFY(report.error);
+    QCOMPARE(report.error->message, expected);
+    QVERIFY(!report.error->fullText().contains(FtpTestServer::password()));
+    QVERIFY(report.outcomes.isEmpty());
+    QCOMPARE(m_server->events(), QStringList());
+    QCOMPARE(pending(), QStringList { QStringLiteral("a.xml") });
+}
+
+void TestFtpSender::netrcEntries_data()
+{
+    QTest::addColumn<QString>("netrc");
+    QTest::addColumn<QString>("machine");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("expectedLogin"); // empty: no entry
+    QTest::addColumn<QString>("expectedPassword");
+
+    QTest::newRow("one line") << QStringLiteral("machine ftp.fomento.com.br login varnelcli password abc12345")
+                              << QStringLiteral("ftp.fomento.com.br") << QString() << QStringLiteral("varnelcli")
+                              << QStringLiteral("abc12345");
+    QTest::newRow("machine case") << QStringLiteral("machine FTP.Fomento.com.br login varnelcli password x")
+                                  << QStringLiteral("ftp.fomento.com.br") << QString() << QStringLiteral("varnelcli")
+                                  << QStringLiteral("x");
+    QTest::newRow("over lines, login chosen")
+        << QStringLiteral("machine h\n  login a\n  password pa\nmachine h\n  login b\n  password pb\n")
+        << QStringLiteral("h") << QStringLiteral("b") << QStringLiteral("b") << QStringLiteral("pb");
+    QTest::newRow("quoted with blank and escape")
+        << QStringLiteral("machine h login u password \"a b\\\"c\"") << QStringLiteral("h") << QStringLiteral("u")
+        << QStringLiteral("u") << QStringLiteral("a b\"c");
+    QTest::newRow("comment and macdef") << QStringLiteral(
+        "# machine h login x password y\nmacdef init\ncd /\nmachine h login z password q\n\n"
+        "machine h login u password p\n")
+                                        << QStringLiteral("h") << QString() << QStringLiteral("u")
+                                        << QStringLiteral("p");
+    QTest::newRow("default after no match")
+        << QStringLiteral("machine outro login a password b\ndefault login d password e") << QStringLiteral("h")
+        << QString() << QStringLiteral("d") << QStringLiteral("e");
+    QTest::newRow("exact machine before default")
+        << QStringLiteral("default login d password e\nmachine h login a password b") << QStringLiteral("h")
+        << QString() << QStringLiteral("a") << QStringLiteral("b");
+    QTest::newRow("host is not its name") << QStringLiteral("machine localhost login a password b")
+                                          << QStringLiteral("127.0.0.1") << QString() << QString() << QString();
+    QTest::newRow("account skipped") << QStringLiteral("machine h login a account password password b")
+                                     << QStringLiteral("h") << QString() << QStringLiteral("a") << QStringLiteral("b");
+}
+
+void TestFtpSender::netrcEntries()
+{
+    QFETCH(QString, netrc);
+    QFETCH(QString, machine);
+    QFETCH(QString, login);
+    QFETCH(QString, expectedLogin);
+    QFETCH(QString, expectedPassword);
+    QVERIFY(m_home->write(QStringLiteral("netrc"), netrc.toUtf8()));
+
+    const Result<NetrcAccount> account = FindNetrcAccount(m_home->file(QStringLiteral("netrc")), machine, login);
+    if (expectedLogin.isEmpty()) {
+        QVERIFY(!account);
+        QVERIFY(account.error().detail.contains(machine));
+        return;
+    }
+    QVERIFY2(account, account ? "" : qPrintable(account.error().fullText()));
+    QCOMPARE(account->login, expectedLogin);
+    QCOMPARE(account->password, expectedPassword);
+}
+
+void TestFtpSender::settingsFromIni_data()
+{
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<int>("connectTimeout");
+    QTest::addColumn<int>("stall");
+
+    QTest::newRow("defaults") << QStringLiteral("Servidor=ftp.x.com.br\n") << true << 21
+                              << QStringLiteral("temp/mirtal/varnel") << 30 << 60;
+    QTest::newRow("all given") << QStringLiteral("Servidor=h\nPorta=2121\nPasta=entrada\nTempoConexao=5\n"
+                                                 "TempoSemProgresso=7\n")
+                               << true << 2121 << QStringLiteral("entrada") << 5 << 7;
+    QTest::newRow("bad port") << QStringLiteral("Porta=vinte\n") << false << 0 << QString() << 0 << 0;
+    QTest::newRow("port too big") << QStringLiteral("Porta=70000\n") << false << 0 << QString() << 0 << 0;
+    QTest::newRow("zero stall") << QStringLiteral("TempoSemProgresso=0\n") << false << 0 << QString() << 0 << 0;
+}
+
+void TestFtpSender::settingsFromIni()
+{
+    QFETCH(QString, lines);
+    QFETCH(bool, ok);
+    QVERIFY(m_home->write(QStringLiteral("Varnel.ini"), QByteArray("[FTP]\n") + lines.toUtf8()));
+    const Result<FtpSettings> s = FtpSettings::load();
+    QCOMPARE(s.ok(), ok);
+    if (!ok) {
+        QVERIFY(s.error().message.contains(QStringLiteral("[FTP]")));
+        return;
+    }
+    QFETCH(int, port);
+    QFETCH(QString, folder);
+    QFETCH(int, connectTimeout);
+    QFETCH(int, stall);
+    QCOMPARE(s->port, port);
+    QCOMPARE(s->folder, folder);
+    QCOMPARE(s->connectTimeoutSeconds, connectTimeout);
+    QCOMPARE(s->stallSeconds, stall);
+}
+
+QTEST_GUILESS_MAIN(TestFtpSender)
+#include "tst_ftpsender.moc"

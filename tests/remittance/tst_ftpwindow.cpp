@@ -1,0 +1,307 @@
+// The transfer window "Enviar Arquivos" against a real FTP server, offscreen.
+
+#include "FtpTestServer.h"
+#include "app/TFMenu.h"
+#include "common/ProgramFolder.h"
+#include "data/TDTM.h"
+#include "remittance/TFArquivo.h"
+#include "support/FakeDialogs.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// Records each box and, at the moment it shows, what the window shows.
+class WindowWatchingBoxes final : public MessageBox::Backend {
+public:
+    struct Seen {
+        MessageBox::Kind kind;
+        QString text;
+        bool busyVisible;
+        QString busyText;
+        QString status;
+        bool enviarEnabled;
+        bool sairEnabled;
+        bool stillOpenAfterClose;
+    };
+
+    explicit WindowWatchingBoxes(TFArquivo& window)
+        : m_window(window)
+    {
+        MessageBox::setBackend(this);
+    }
+    ~WindowWatchingBoxes() override { MessageBox::setBackend(nullptr); }
+
+    MessageBox::Answer show(
+        QWidget*, MessageBox::Kind kind, const QString&, const QString& text, MessageBox::Answer) override
+    {
+        auto* busy = m_window.findChild<QLabel*>(QStringLiteral("pnsincronia"));
+        Seen seen { kind, text, busy->isVisible(), busy->text(),
+            m_window.findChild<QLabel*>(QStringLiteral("StatusPanel1"))->text(),
+            m_window.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->isEnabled(),
+            m_window.findChild<QPushButton*>(QStringLiteral("BitBtn2"))->isEnabled(), false };
+        // Closing in the middle of a sending is refused.
+        m_window.close();
+        m_window.reject();
+        seen.stillOpenAfterClose = m_window.isVisible();
+        boxes.append(seen);
+        return MessageBox::Answer::Ok;
+    }
+
+    QList<Seen> boxes;
+
+private:
+    TFArquivo& m_window;
+};
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray content(int n)
+{
+    return "<xml>\r\n  <row n=\"" + QByteArray::number(n) + "\"/>\r\n</xml>\r\n";
+}
+
+} // namespace
+
+class TestFtpWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startsIdle();
+    void sendsEveryPendingFile();
+    void failureMessages_data();
+    void failureMessages();
+    void emptyPendentesShowsNothing();
+    void missingSettingsSaidBeforeConnecting();
+    void menuButtonOpensWindowModally();
+
+private:
+    void addPending(const QString& name, int n)
+    {
+        QVERIFY(m_db.home().write(QStringLiteral("Pendentes/") + name, content(n)));
+    }
+    static QString status(TFArquivo& w) { return w.findChild<QLabel*>(QStringLiteral("StatusPanel1"))->text(); }
+    static void clickEnviar(TFArquivo& w)
+    {
+        QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+    }
+
+    TestDatabase m_db;
+    std::unique_ptr<FtpTestServer> m_server;
+};
+
+void TestFtpWindow::initTestCase()
+{
+    QVERIFY2(m_db.create(), qPrintable(m_db.error()));
+}
+
+void TestFtpWindow::init()
+{
+    QDir(PendentesFolder()).removeRecursively();
+    QDir(EnviadosFolder()).removeRecursively();
+    QDir().mkpath(PendentesFolder());
+    QDir().mkpath(EnviadosFolder());
+    m_server = std::make_unique<FtpTestServer>();
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    m_server->writeNetrc();
+    m_server->configure();
+}
+
+void TestFtpWindow::cleanup()
+{
+    m_server.reset();
+}
+
+void TestFtpWindow::startsIdle()
+{
+    TFArquivo window;
+    window.show();
+    QCOMPARE(window.windowTitle(), QStringLiteral("Enviar Arquivos"));
+    QVERIFY(!window.findChild<QLabel*>(QStringLiteral("pnsincronia"))->isVisible());
+    QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->text(), QStringLiteral("Enviar"));
+    QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("BitBtn2"))->text(), QStringLiteral("Sair"));
+    QVERIFY(window.findChild<QStatusBar*>(QStringLiteral("StatusBar1")));
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("StatusPanel0"))->text(), QString());
+    QCOMPARE(status(window), QString());
+    QVERIFY(window.findChild<QProgressBar*>(QStringLiteral("Gauge1")));
+
+    // "Sair" closes the window.
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("BitBtn2")), Qt::LeftButton);
+    QVERIFY(!window.isVisible());
+}
+
+void TestFtpWindow::sendsEveryPendingFile()
+{
+    addPending(QStringLiteral("11222333000181_1.xml"), 1);
+    addPending(QStringLiteral("11222333000181_2.xml"), 2);
+    addPending(QStringLiteral("11222333000181_3.xml"), 3);
+    TFArquivo window;
+    window.show();
+    WindowWatchingBoxes boxes(window);
+
+    clickEnviar(window);
+
+    QCOMPARE(boxes.boxes.size(), 0);
+    QCOMPARE(status(window), QStringLiteral("Tranferência realizada com sucesso"));
+    QVERIFY(!window.findChild<QLabel*>(QStringLiteral("pnsincronia"))->isVisible());
+    QCOMPARE(window.findChild<QProgressBar*>(QStringLiteral("Gauge1"))->value(), 100);
+    QVERIFY(window.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->isEnabled());
+    QVERIFY(entries(PendentesFolder()).isEmpty());
+    QCOMPARE(entries(EnviadosFolder()).size(), 3);
+    QCOMPARE(m_server->remoteFiles(), entries(EnviadosFolder()));
+    QCOMPARE(m_server->logins(), 3);
+}
+
+void TestFtpWindow::failureMessages_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text"); // %1: the full path of a.xml
+    QTest::addColumn<QString>("statusAtBox");
+    QTest::addColumn<QStringList>("pendingAfter");
+
+    const QStringList both = { QStringLiteral("a.xml"), QStringLiteral("b.xml") };
+    QTest::newRow("login refused") << QStringLiteral("password") << int(MessageBox::Kind::Information)
+                                   << QStringLiteral("Ocorreu um erro na Conexão FTP!\r530 Authentication failed.")
+                                   << QString() << both;
+    QTest::newRow("upload refused") << QStringLiteral("refuse") << int(MessageBox::Kind::Information)
+                                    << QStringLiteral("Ocorreu um erro! no Envio do arquivo %1\r550 Upload refused.")
+                                    << QStringLiteral("Transferindo Arquivo a.xml")
+                                    << QStringList { QStringLiteral("a.xml") };
+    QTest::newRow("remote folder missing") << QStringLiteral("folder") << int(MessageBox::Kind::Error)
+                                           << QStringLiteral("550 No such file or directory.") << QString() << both;
+    QTest::newRow("already in Enviados")
+        << QStringLiteral("duplicate") << int(MessageBox::Kind::Information)
+        << QStringLiteral("O arquivo %1 não foi enviado: já existe um arquivo com este nome na pasta Enviados. Ele "
+                          "continua em Pendentes.")
+        << QString() << QStringList { QStringLiteral("a.xml") };
+}
+
+void TestFtpWindow::failureMessages()
+{
+    QFETCH(QString, failure);
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    QFETCH(QString, statusAtBox);
+    QFETCH(QStringList, pendingAfter);
+
+    if (failure == QLatin1String("password")) {
+        m_server->writeNetrc(QStringLiteral("machine 127.0.0.1 login %1 password errada").arg(FtpTestServer::user()));
+    } else if (failure == QLatin1String("refuse")) {
+        FtpTestServer::Options options;
+        options.refuse = { QStringLiteral("a.xml") };
+        QVERIFY2(m_server->start(options), qPrintable(m_server->error()));
+    } else if (failure == QLatin1String("folder")) {
+        QVERIFY(QDir(m_server->remoteFolder()).removeRecursively());
+    } else if (failure == QLatin1String("duplicate")) {
+        QVERIFY(m_db.home().write(QStringLiteral("Enviados/a.xml"), content(9)));
+    }
+    addPending(QStringLiteral("a.xml"), 1);
+    addPending(QStringLiteral("b.xml"), 2);
+    TFArquivo window;
+    window.show();
+    WindowWatchingBoxes boxes(window);
+
+    clickEnviar(window);
+
+    QCOMPARE(boxes.boxes.size(), 1);
+    const WindowWatchingBoxes::Seen& box = boxes.boxes.first();
+    QCOMPARE(int(box.kind), kind);
+    QCOMPARE(
+        box.text, text.contains(QLatin1String("%1")) ? text.arg(PendentesFolder() + QStringLiteral("a.xml")) : text);
+    // The box came up during the sending.
+    QVERIFY(box.busyVisible);
+    QCOMPARE(box.busyText, QStringLiteral("Enviando Arquivos"));
+    QVERIFY(!box.enviarEnabled);
+    QVERIFY(!box.sairEnabled);
+    QVERIFY(box.stillOpenAfterClose);
+    if (!statusAtBox.isEmpty())
+        QCOMPARE(box.status, statusAtBox);
+
+    QVERIFY(!window.findChild<QLabel*>(QStringLiteral("pnsincronia"))->isVisible());
+    QVERIFY(window.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->isEnabled());
+    QCOMPARE(entries(PendentesFolder()), pendingAfter);
+    if (!pendingAfter.contains(QStringLiteral("b.xml")))
+        QCOMPARE(status(window), QStringLiteral("Tranferência realizada com sucesso"));
+}
+
+void TestFtpWindow::emptyPendentesShowsNothing()
+{
+    TFArquivo window;
+    window.show();
+    WindowWatchingBoxes boxes(window);
+    clickEnviar(window);
+    QCOMPARE(boxes.boxes.size(), 0);
+    QCOMPARE(status(window), QString());
+    QVERIFY(!window.findChild<QLabel*>(QStringLiteral("pnsincronia"))->isVisible());
+    QCOMPARE(m_server->logins(), 0);
+}
+
+void TestFtpWindow::missingSettingsSaidBeforeConnecting()
+{
+    m_server->writeNetrc(QStringLiteral("machine localhost login %1 password x").arg(FtpTestServer::user()));
+    addPending(QStringLiteral("a.xml"), 1);
+    TFArquivo window;
+    window.show();
+    WindowWatchingBoxes boxes(window);
+    clickEnviar(window);
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes.first().kind, MessageBox::Kind::Information);
+    QVERIFY2(boxes.boxes.first().text.startsWith(QStringLiteral("Senha FTP não encontrada.\n")),
+        qPrintable(boxes.boxes.first().text));
+    QVERIFY(boxes.boxes.first().text.contains(QStringLiteral("127.0.0.1")));
+    QCOMPARE(m_server->events(), QStringList());
+    QCOMPARE(entries(PendentesFolder()), QStringList { QStringLiteral("a.xml") });
+}
+
+void TestFtpWindow::menuButtonOpensWindowModally()
+{
+    FakeMessageBox boxes;
+    auto dtm = m_db.newDtm();
+    QVERIFY(dtm);
+    TFMenu menu(*dtm);
+    auto* toolbar = menu.findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    QStringList names;
+    for (QAction* action : toolbar->actions())
+        names << toolbar->widgetForAction(action)->objectName();
+    QCOMPARE(names.indexOf(QStringLiteral("ToolButton3")), names.indexOf(QStringLiteral("ToolButton2")) + 1);
+    auto* button = menu.findChild<QToolButton*>(QStringLiteral("ToolButton3"));
+    QCOMPARE(button->text(), QStringLiteral("Enviar Arquivos"));
+    QVERIFY(button->isEnabled());
+
+    QString seenTitle;
+    bool seenModal = false;
+    QTimer::singleShot(0, this, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* window = qobject_cast<TFArquivo*>(modal);
+        if (!window)
+            return;
+        seenTitle = window->windowTitle();
+        seenModal = window->isModal();
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("BitBtn2")), Qt::LeftButton);
+    });
+    menu.show();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(seenTitle, QStringLiteral("Enviar Arquivos"));
+    QVERIFY(seenModal);
+    QVERIFY(menu.findChildren<TFArquivo*>().isEmpty()); // destroyed when closed
+}
+
+QTEST_MAIN(TestFtpWindow)
+#include "tst_ftpwindow.moc"
