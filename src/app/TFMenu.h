@@ -35,6 +35,7 @@ private:
     void FormCreate();
     void FormShow();
     void Timer1Timer();
+    void ToolButton1Click();
     QToolButton* addToolButton(const QString& objectName, const QString& caption, const QIcon& icon);
     void buildToolbar();
     void buildStatusBar();
