@@ -13,7 +13,6 @@
 #include <QProcess>
 #include <QTableView>
 #include <QTest>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -45,7 +44,8 @@ int main(int argc, char** argv)
         "'RUA DAS FLORES ' || i, 'CENTRO', 'SALA ' || (i % 100), lpad((i * 7)::text, 12, '0'), "
         "'01001-000', 'SAO PAULO', 'SP', '(11)2345-6789', '(11)9876-5432', 'sacado' || i || '@example.com', "
         "case when i % 50 = 0 then 'E' when i % 10 = 0 then 'I' else 'A' end "
-        "from generate_series(1, %1) as i").arg(kPayers));
+        "from generate_series(1, %1) as i")
+                                       .arg(kPayers));
     if (!fill.isActive()) {
         std::fprintf(stderr, "bench_payers: could not fill the payer table\n");
         return 1;
@@ -58,10 +58,10 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         QProcess psql;
-        psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"),
-                                            QStringLiteral("-t"), QStringLiteral("-d"), db.name(),
-                                            QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-c"),
-                                            QStringLiteral("select * from varnel.sacado")});
+        psql.start(QStringLiteral("psql"),
+            { QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
+                QStringLiteral("-d"), db.name(), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                QStringLiteral("-c"), QStringLiteral("select * from varnel.sacado") });
         if (!psql.waitForFinished(120000) || psql.exitCode() != 0) {
             std::fprintf(stderr, "bench_payers: psql failed: %s\n", psql.readAllStandardError().constData());
             return 1;

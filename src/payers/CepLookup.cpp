@@ -10,7 +10,6 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QXmlStreamReader>
-
 #include <map>
 
 namespace {
@@ -32,10 +31,10 @@ Result<std::map<QString, QString>> readFlatXml(const QByteArray& body, const QSt
 
     std::map<QString, QString> fields;
     if (!xml.readNextStartElement())
-        return Error{QStringLiteral("Resposta inválida do serviço de CEP"), xml.errorString()};
+        return Error { QStringLiteral("Resposta inválida do serviço de CEP"), xml.errorString() };
     if (xml.name() != root)
-        return Error{QStringLiteral("Resposta inválida do serviço de CEP"),
-                     QStringLiteral("elemento <%1> em vez de <%2>").arg(xml.name().toString(), root)};
+        return Error { QStringLiteral("Resposta inválida do serviço de CEP"),
+            QStringLiteral("elemento <%1> em vez de <%2>").arg(xml.name().toString(), root) };
     while (xml.readNextStartElement()) {
         const QString name = xml.name().toString();
         const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
@@ -45,7 +44,7 @@ Result<std::map<QString, QString>> readFlatXml(const QByteArray& body, const QSt
     while (!xml.atEnd())
         xml.readNext();
     if (xml.hasError())
-        return Error{QStringLiteral("Resposta inválida do serviço de CEP"), xml.errorString()};
+        return Error { QStringLiteral("Resposta inválida do serviço de CEP"), xml.errorString() };
     return fields;
 }
 
@@ -57,7 +56,7 @@ QString field(const std::map<QString, QString>& fields, const char* name)
 
 Error httpError(int status)
 {
-    return Error{QStringLiteral("O serviço de CEP respondeu com o código HTTP %1").arg(status)};
+    return Error { QStringLiteral("O serviço de CEP respondeu com o código HTTP %1").arg(status) };
 }
 
 } // namespace
@@ -76,22 +75,22 @@ QString CepAddress::endereco() const
 CepAnswer ParseViaCep(int httpStatus, const QByteArray& body)
 {
     if (httpStatus == 400)
-        return Error{QStringLiteral("CEP inválido")};
+        return Error { QStringLiteral("CEP inválido") };
     if (httpStatus != 200)
         return httpError(httpStatus);
     auto fields = readFlatXml(body, QStringLiteral("xmlcep"), false);
     if (!fields)
         return fields.error();
     if (field(*fields, "erro").compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return QVector<CepAddress>{};
+        return QVector<CepAddress> {};
     CepAddress a;
     a.logradouro = field(*fields, "logradouro");
     a.bairro = field(*fields, "bairro");
     a.municipio = field(*fields, "localidade");
     a.uf = field(*fields, "uf");
     if (a.uf.isEmpty() && a.municipio.isEmpty())
-        return Error{QStringLiteral("Resposta inválida do serviço de CEP"), QStringLiteral("sem cidade nem UF")};
-    return QVector<CepAddress>{a};
+        return Error { QStringLiteral("Resposta inválida do serviço de CEP"), QStringLiteral("sem cidade nem UF") };
+    return QVector<CepAddress> { a };
 }
 
 CepAnswer ParseRepublicaVirtual(int httpStatus, const QByteArray& body)
@@ -104,22 +103,23 @@ CepAnswer ParseRepublicaVirtual(int httpStatus, const QByteArray& body)
     bool ok = false;
     const int resultado = field(*fields, "resultado").toInt(&ok);
     if (!ok)
-        return Error{QStringLiteral("Resposta inválida do serviço de CEP"), QStringLiteral("resultado ausente")};
+        return Error { QStringLiteral("Resposta inválida do serviço de CEP"), QStringLiteral("resultado ausente") };
     if (resultado <= 0)
-        return QVector<CepAddress>{};
+        return QVector<CepAddress> {};
     CepAddress a;
     a.tipoLogradouro = field(*fields, "tipo_logradouro");
     a.logradouro = field(*fields, "logradouro");
     a.bairro = field(*fields, "bairro");
     a.municipio = field(*fields, "cidade");
     a.uf = field(*fields, "uf");
-    return QVector<CepAddress>{a};
+    return QVector<CepAddress> { a };
 }
 
 CepLookup::Settings CepLookup::defaultSettings()
 {
     Settings s;
-    s.providers = {{kViaCep, QLatin1String(kViaCepUrl)}, {kRepublicaVirtual, QLatin1String(kRepublicaVirtualUrl)}};
+    s.providers
+        = { { kViaCep, QLatin1String(kViaCepUrl) }, { kRepublicaVirtual, QLatin1String(kRepublicaVirtualUrl) } };
     return s;
 }
 
@@ -140,7 +140,7 @@ CepLookup::Settings CepLookup::settingsFromIni()
         else
             continue;
         const QString own = ReadSetting(section, name);
-        s.providers.append({name, own.isEmpty() ? url : own});
+        s.providers.append({ name, own.isEmpty() ? url : own });
     }
     bool ok = false;
     const int seconds = ReadSetting(section, QStringLiteral("Tempo")).toInt(&ok);
@@ -157,9 +157,9 @@ CepAnswer CepLookup::search(const QString& cep) const
             digits.append(c);
     }
     if (digits.isEmpty())
-        return Error{QStringLiteral("CEP deve ser informado")};
+        return Error { QStringLiteral("CEP deve ser informado") };
     if (m_settings.providers.isEmpty())
-        return Error{QStringLiteral("Nenhum serviço de CEP configurado")};
+        return Error { QStringLiteral("Nenhum serviço de CEP configurado") };
 
     QNetworkAccessManager manager;
     // Requests go direct, whatever the system's proxy says.
@@ -168,7 +168,7 @@ CepAnswer CepLookup::search(const QString& cep) const
     for (const Provider& provider : m_settings.providers) {
         QString url = provider.urlTemplate;
         url.replace(QLatin1String("{cep}"), digits);
-        QNetworkRequest request{QUrl(url)};
+        QNetworkRequest request { QUrl(url) };
         request.setTransferTimeout(m_settings.timeoutSeconds * 1000);
         QNetworkReply* reply = manager.get(request);
 
@@ -194,12 +194,11 @@ CepAnswer CepLookup::search(const QString& cep) const
         const QString netText = reply->errorString();
         reply->deleteLater();
 
-        CepAnswer answer = Error{};
-        if (timedOut || netError == QNetworkReply::OperationCanceledError
-            || netError == QNetworkReply::TimeoutError) {
-            answer = Error{QStringLiteral("Tempo esgotado (%1 s) sem resposta").arg(m_settings.timeoutSeconds)};
+        CepAnswer answer = Error {};
+        if (timedOut || netError == QNetworkReply::OperationCanceledError || netError == QNetworkReply::TimeoutError) {
+            answer = Error { QStringLiteral("Tempo esgotado (%1 s) sem resposta").arg(m_settings.timeoutSeconds) };
         } else if (netError != QNetworkReply::NoError && status == 0) {
-            answer = Error{netText};
+            answer = Error { netText };
         } else if (provider.name == kViaCep) {
             answer = ParseViaCep(status, body);
         } else {
@@ -209,5 +208,5 @@ CepAnswer CepLookup::search(const QString& cep) const
             return answer;
         failures << QStringLiteral("%1: %2").arg(provider.name, answer.error().fullText());
     }
-    return Error{QStringLiteral("Erro ao consultar o CEP"), failures.join(QLatin1Char('\n'))};
+    return Error { QStringLiteral("Erro ao consultar o CEP"), failures.join(QLatin1Char('\n')) };
 }

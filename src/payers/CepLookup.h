@@ -38,7 +38,7 @@ CepAnswer ParseRepublicaVirtual(int httpStatus, const QByteArray& body);
 class CepLookup {
 public:
     struct Provider {
-        QString name;        // "viacep" or "republicavirtual"
+        QString name; // "viacep" or "republicavirtual"
         QString urlTemplate; // "{cep}" stands for the eight digits
     };
     struct Settings {
@@ -47,8 +47,8 @@ public:
     };
 
     static constexpr const char* kViaCepUrl = "https://viacep.com.br/ws/{cep}/xml/";
-    static constexpr const char* kRepublicaVirtualUrl =
-        "http://cep.republicavirtual.com.br/web_cep.php?cep={cep}&formato=xml";
+    static constexpr const char* kRepublicaVirtualUrl
+        = "http://cep.republicavirtual.com.br/web_cep.php?cep={cep}&formato=xml";
 
     // Varnel.ini [CEP]: Servicos (default "viacep,republicavirtual"), Tempo
     // in seconds (default 90), and optionally a key per service name giving
@@ -56,7 +56,10 @@ public:
     static Settings settingsFromIni();
     static Settings defaultSettings();
 
-    explicit CepLookup(Settings settings = settingsFromIni()) : m_settings(std::move(settings)) {}
+    explicit CepLookup(Settings settings = settingsFromIni())
+        : m_settings(std::move(settings))
+    {
+    }
     const Settings& settings() const { return m_settings; }
 
     // Keeps the digits of the text ("CEP deve ser informado" when none) and

@@ -14,11 +14,19 @@ struct TextColumn {
     QString Payer::*member;
 };
 constexpr TextColumn kTextColumns[] = {
-    {"NOME_SACADO", &Payer::NOME_SACADO}, {"CPF_CNPJ", &Payer::CPF_CNPJ}, {"ENDERECO", &Payer::ENDERECO},
-    {"BAIRRO", &Payer::BAIRRO},           {"COMPLEMENTO", &Payer::COMPLEMENTO}, {"INSCEST", &Payer::INSCEST},
-    {"CEP", &Payer::CEP},                 {"CIDADE", &Payer::CIDADE},   {"ESTADO", &Payer::ESTADO},
-    {"FONE", &Payer::FONE},               {"FONE2", &Payer::FONE2},     {"EMAIL", &Payer::EMAIL},
-    {"STATUS", &Payer::STATUS},
+    { "NOME_SACADO", &Payer::NOME_SACADO },
+    { "CPF_CNPJ", &Payer::CPF_CNPJ },
+    { "ENDERECO", &Payer::ENDERECO },
+    { "BAIRRO", &Payer::BAIRRO },
+    { "COMPLEMENTO", &Payer::COMPLEMENTO },
+    { "INSCEST", &Payer::INSCEST },
+    { "CEP", &Payer::CEP },
+    { "CIDADE", &Payer::CIDADE },
+    { "ESTADO", &Payer::ESTADO },
+    { "FONE", &Payer::FONE },
+    { "FONE2", &Payer::FONE2 },
+    { "EMAIL", &Payer::EMAIL },
+    { "STATUS", &Payer::STATUS },
 };
 
 // Reads the current row through column positions looked up once.
@@ -80,7 +88,7 @@ Result<QVector<Payer>> PayerStore::loadListed()
     }
     const RowReader reader(q.record());
     if (const QString missing = reader.missingColumn(); !missing.isEmpty())
-        return Error{QStringLiteral("Campo %1 não encontrado em varnel.sacado").arg(missing)};
+        return Error { QStringLiteral("Campo %1 não encontrado em varnel.sacado").arg(missing) };
     QVector<Payer> rows;
     rows.reserve(q.size() > 0 ? q.size() : 0);
     while (q.next()) {
@@ -121,7 +129,7 @@ Result<int> PayerStore::insert(const Payer& payer)
             return q.error();
         // Only a clash on the key itself is ours to resolve.
         auto taken = RunSql(m_dtm, QStringLiteral("select 1 from varnel.sacado where \"COD_SACADO\" = :COD_SACADO"),
-                            {{QStringLiteral("COD_SACADO"), key}});
+            { { QStringLiteral("COD_SACADO"), key } });
         if (!taken)
             return taken.error();
         if (!taken->next())
@@ -131,7 +139,7 @@ Result<int> PayerStore::insert(const Payer& payer)
             return next.error();
         key = *next;
     }
-    return Error{QStringLiteral("Não foi possível obter um código livre para o sacado")};
+    return Error { QStringLiteral("Não foi possível obter um código livre para o sacado") };
 }
 
 Status PayerStore::update(const Payer& before, const Payer& after)
@@ -154,7 +162,7 @@ Status PayerStore::update(const Payer& before, const Payer& after)
     if (!q)
         return q.error();
     if (q->numRowsAffected() == 0)
-        return Error{QStringLiteral("O sacado %1 não existe mais na tabela").arg(after.COD_SACADO)};
+        return Error { QStringLiteral("O sacado %1 não existe mais na tabela").arg(after.COD_SACADO) };
     return {};
 }
 
@@ -171,10 +179,10 @@ Result<Payer> PayerStore::retire(const Payer& payer)
 Result<std::optional<Payer>> PayerStore::ListaSacado(const QString& cpfCnpj, int codSacado)
 {
     auto q = RunSql(m_dtm,
-                    QStringLiteral("select * from varnel.sacado\n"
-                                   " where \"CPF_CNPJ\" = :CPF_CNPJ\n"
-                                   "   and \"COD_SACADO\" <> :COD_SACADO"),
-                    {{QStringLiteral("CPF_CNPJ"), cpfCnpj}, {QStringLiteral("COD_SACADO"), codSacado}});
+        QStringLiteral("select * from varnel.sacado\n"
+                       " where \"CPF_CNPJ\" = :CPF_CNPJ\n"
+                       "   and \"COD_SACADO\" <> :COD_SACADO"),
+        { { QStringLiteral("CPF_CNPJ"), cpfCnpj }, { QStringLiteral("COD_SACADO"), codSacado } });
     if (!q)
         return q.error();
     if (!q->next())

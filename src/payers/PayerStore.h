@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QVector>
-
 #include <optional>
 
 class TDTM;
@@ -36,7 +35,10 @@ bool IsListedPayer(const Payer& payer);
 // once, saves by row (insert for a new payer, update by COD_SACADO).
 class PayerStore {
 public:
-    explicit PayerStore(TDTM& dtm) : m_dtm(dtm) {}
+    explicit PayerStore(TDTM& dtm)
+        : m_dtm(dtm)
+    {
+    }
 
     // "select * from varnel.sacado", kept to the listed rows in the order the
     // database returns them.

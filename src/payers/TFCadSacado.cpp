@@ -1,12 +1,11 @@
 #include "payers/TFCadSacado.h"
 
-#include "ui_TFCadSacado.h"
-
 #include "common/DocumentNumber.h"
 #include "ui/DocumentField.h"
 #include "ui/EnterAsTab.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
+#include "ui_TFCadSacado.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,11 +57,14 @@ void setPhone(QLineEdit* edit, const QString& stored)
 } // namespace
 
 TFCadSacado::TFCadSacado(TDTM& dtm, QWidget* parent)
-    : QDialog(parent), m_dtm(dtm), m_ui(std::make_unique<Ui::TFCadSacado>()), m_store(dtm)
+    : QDialog(parent)
+    , m_dtm(dtm)
+    , m_ui(std::make_unique<Ui::TFCadSacado>())
+    , m_store(dtm)
 {
     m_ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+        | Qt::WindowCloseButtonHint);
     setFixedSize(803, 507);
 
     const struct {
@@ -72,18 +74,18 @@ TFCadSacado::TFCadSacado(TDTM& dtm, QWidget* parent)
         QStyle::StandardPixmap fallback;
         void (TFCadSacado::*handler)();
     } actions[] = {
-        {m_ui->Incluir, m_ui->tbIncluir, QStringLiteral("list-add"), QStyle::SP_FileDialogNewFolder,
-         &TFCadSacado::IncluirExecute},
-        {m_ui->Editar, m_ui->tbEditar, QStringLiteral("document-edit"), QStyle::SP_FileDialogContentsView,
-         &TFCadSacado::EditarExecute},
-        {m_ui->Excluir, m_ui->tbExcluir, QStringLiteral("edit-delete"), QStyle::SP_TrashIcon,
-         &TFCadSacado::ExcluirExecute},
-        {m_ui->Sair, m_ui->tbSair, QStringLiteral("application-exit"), QStyle::SP_DialogCloseButton,
-         &TFCadSacado::SairExecute},
-        {m_ui->Salvar, m_ui->tbSalvar, QStringLiteral("document-save"), QStyle::SP_DialogSaveButton,
-         &TFCadSacado::SalvarExecute},
-        {m_ui->Cancelar, m_ui->tbCancelar, QStringLiteral("dialog-cancel"), QStyle::SP_DialogCancelButton,
-         &TFCadSacado::CancelarExecute},
+        { m_ui->Incluir, m_ui->tbIncluir, QStringLiteral("list-add"), QStyle::SP_FileDialogNewFolder,
+            &TFCadSacado::IncluirExecute },
+        { m_ui->Editar, m_ui->tbEditar, QStringLiteral("document-edit"), QStyle::SP_FileDialogContentsView,
+            &TFCadSacado::EditarExecute },
+        { m_ui->Excluir, m_ui->tbExcluir, QStringLiteral("edit-delete"), QStyle::SP_TrashIcon,
+            &TFCadSacado::ExcluirExecute },
+        { m_ui->Sair, m_ui->tbSair, QStringLiteral("application-exit"), QStyle::SP_DialogCloseButton,
+            &TFCadSacado::SairExecute },
+        { m_ui->Salvar, m_ui->tbSalvar, QStringLiteral("document-save"), QStyle::SP_DialogSaveButton,
+            &TFCadSacado::SalvarExecute },
+        { m_ui->Cancelar, m_ui->tbCancelar, QStringLiteral("dialog-cancel"), QStyle::SP_DialogCancelButton,
+            &TFCadSacado::CancelarExecute },
     };
     for (const auto& a : actions) {
         a.action->setIcon(ThemeIcon(a.icon, a.fallback));
@@ -98,17 +100,17 @@ TFCadSacado::TFCadSacado(TDTM& dtm, QWidget* parent)
 
     m_model = new RowTableModel<Payer>(
         {
-            {QStringLiteral("Código"), [](const Payer& p) { return QVariant(p.COD_SACADO); },
-             Qt::AlignRight | Qt::AlignVCenter},
-            {QStringLiteral("Nome do Sacado"), [](const Payer& p) { return QVariant(p.NOME_SACADO); }},
-            {QStringLiteral("Cpf/cnpj"), [](const Payer& p) { return QVariant(FormatDocument(p.CPF_CNPJ)); }},
-            {QStringLiteral("Endereço"), [](const Payer& p) { return QVariant(p.ENDERECO); }},
-            {QStringLiteral("Bairro"), [](const Payer& p) { return QVariant(p.BAIRRO); }},
-            {QStringLiteral("Cep"), [](const Payer& p) { return QVariant(p.CEP); }},
-            {QStringLiteral("Cidade"), [](const Payer& p) { return QVariant(p.CIDADE); }},
-            {QStringLiteral("Estado"), [](const Payer& p) { return QVariant(p.ESTADO); }},
-            {QStringLiteral("Telefone"), [](const Payer& p) { return QVariant(p.FONE); }},
-            {QStringLiteral("Status"), [](const Payer& p) { return QVariant(p.STATUS); }},
+            { QStringLiteral("Código"), [](const Payer& p) { return QVariant(p.COD_SACADO); },
+                Qt::AlignRight | Qt::AlignVCenter },
+            { QStringLiteral("Nome do Sacado"), [](const Payer& p) { return QVariant(p.NOME_SACADO); } },
+            { QStringLiteral("Cpf/cnpj"), [](const Payer& p) { return QVariant(FormatDocument(p.CPF_CNPJ)); } },
+            { QStringLiteral("Endereço"), [](const Payer& p) { return QVariant(p.ENDERECO); } },
+            { QStringLiteral("Bairro"), [](const Payer& p) { return QVariant(p.BAIRRO); } },
+            { QStringLiteral("Cep"), [](const Payer& p) { return QVariant(p.CEP); } },
+            { QStringLiteral("Cidade"), [](const Payer& p) { return QVariant(p.CIDADE); } },
+            { QStringLiteral("Estado"), [](const Payer& p) { return QVariant(p.ESTADO); } },
+            { QStringLiteral("Telefone"), [](const Payer& p) { return QVariant(p.FONE); } },
+            { QStringLiteral("Status"), [](const Payer& p) { return QVariant(p.STATUS); } },
         },
         this);
     m_ui->grdSacado->setModel(m_model);
@@ -117,12 +119,12 @@ TFCadSacado::TFCadSacado(TDTM& dtm, QWidget* parent)
     m_ui->grdSacado->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_ui->grdSacado->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     m_ui->grdSacado->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {55, 200, 120, 200, 120, 75, 120, 50, 100};
+    const int widths[] = { 55, 200, 120, 200, 120, 75, 120, 50, 100 };
     for (int i = 0; i < int(std::size(widths)); ++i)
         m_ui->grdSacado->setColumnWidth(i, widths[i]);
 
-    for (QLineEdit* edit : {m_ui->edtNome, m_ui->edtCPFCNPJ, m_ui->DBEdit4, m_ui->edtEndereco, m_ui->edtBairro,
-                            m_ui->DBEdit3, m_ui->edtCidade})
+    for (QLineEdit* edit : { m_ui->edtNome, m_ui->edtCPFCNPJ, m_ui->DBEdit4, m_ui->edtEndereco, m_ui->edtBairro,
+             m_ui->DBEdit3, m_ui->edtCidade })
         upperCaseWhileTyping(edit);
     m_ui->edtFone->setInputMask(QLatin1String(kPhoneMask));
     m_ui->DBEdit1->setInputMask(QLatin1String(kPhoneMask));
@@ -131,7 +133,7 @@ TFCadSacado::TFCadSacado(TDTM& dtm, QWidget* parent)
 
     // The CEP field's button.
     auto* cepButton = new QAction(ThemeIcon(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView),
-                                  QStringLiteral("Localizar CEP"), m_ui->DBEdit10);
+        QStringLiteral("Localizar CEP"), m_ui->DBEdit10);
     cepButton->setObjectName(QStringLiteral("DBEdit10Button"));
     m_ui->DBEdit10->addAction(cepButton, QLineEdit::TrailingPosition);
     connect(cepButton, &QAction::triggered, this, &TFCadSacado::DBEdit10ButtonClick);
@@ -251,8 +253,8 @@ void TFCadSacado::ExcluirExecute()
         MessageBox::information(this, QStringLiteral("Não existe Sacados  para Excluir"));
         return;
     }
-    if (!MessageBox::question(this, QStringLiteral("ATENÇÃO"), QStringLiteral("Deseja Excluir"),
-                              MessageBox::Answer::Yes))
+    if (!MessageBox::question(
+            this, QStringLiteral("ATENÇÃO"), QStringLiteral("Deseja Excluir"), MessageBox::Answer::Yes))
         return;
     const int row = currentRow();
     auto retired = m_store.retire(m_model->rowAt(row));
@@ -293,10 +295,11 @@ void TFCadSacado::SalvarExecute()
         if (*key != row.COD_SACADO) {
             // Another station saved a payer under the key shown meanwhile.
             m_ui->edtCod->setText(QString::number(*key));
-            MessageBox::information(this, QStringLiteral("O código %1 foi usado por outra estação. "
-                                                         "O sacado foi gravado com o código %2.")
-                                              .arg(row.COD_SACADO)
-                                              .arg(*key));
+            MessageBox::information(this,
+                QStringLiteral("O código %1 foi usado por outra estação. "
+                               "O sacado foi gravado com o código %2.")
+                    .arg(row.COD_SACADO)
+                    .arg(*key));
             row.COD_SACADO = *key;
         }
         m_model->appendRow(row);
@@ -428,8 +431,8 @@ void TFCadSacado::edtCPFCNPJExit()
         return;
     }
     if (other->has_value()) {
-        MessageBox::information(this, QStringLiteral("Já Existe um Sacado registrado com este Cpf/Cnpj!\nNome: ")
-                                          + (*other)->NOME_SACADO);
+        MessageBox::information(
+            this, QStringLiteral("Já Existe um Sacado registrado com este Cpf/Cnpj!\nNome: ") + (*other)->NOME_SACADO);
         field->setFocus();
     }
 }

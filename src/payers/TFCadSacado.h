@@ -5,7 +5,6 @@
 #include "ui/RowTableModel.h"
 
 #include <QDialog>
-
 #include <memory>
 
 class QLineEdit;
@@ -62,7 +61,7 @@ private:
     PayerStore m_store;
     RowTableModel<Payer>* m_model = nullptr;
     State m_state = State::Browsing;
-    Payer m_before;      // the row as it was when the insert or edit started
-    int m_editRow = -1;  // its place in the list while editing
+    Payer m_before; // the row as it was when the insert or edit started
+    int m_editRow = -1; // its place in the list while editing
     bool m_inExit = false;
 };

@@ -5,6 +5,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <functional>
 
 // A small HTTP/1.0 server on 127.0.0.1 for the postal-code services: each
 // path gets a canned answer; a path marked as stalled is never answered.
@@ -29,6 +30,8 @@ public:
     void setAnswer(const QByteArray& path, const Answer& answer) { m_answers.insert(path, answer); }
     // The request paths received, in order.
     QList<QByteArray> requests;
+    // Called as each request arrives (the client is still waiting then).
+    std::function<void()> onRequest;
 
 private:
     void accept()
@@ -48,13 +51,15 @@ private:
         const QList<QByteArray> first = buffer.left(buffer.indexOf("\r\n")).split(' ');
         const QByteArray path = first.value(1);
         requests << path;
+        if (onRequest)
+            onRequest();
         const auto it = m_answers.constFind(path);
-        Answer answer = it == m_answers.cend() ? Answer{404, "text/plain", "not found", false} : *it;
+        Answer answer = it == m_answers.cend() ? Answer { 404, "text/plain", "not found", false } : *it;
         if (answer.stall)
             return;
-        QByteArray reply = "HTTP/1.0 " + QByteArray::number(answer.status) + " X\r\nContent-Type: "
-                           + answer.contentType + "\r\nContent-Length: " + QByteArray::number(answer.body.size())
-                           + "\r\nConnection: close\r\n\r\n" + answer.body;
+        QByteArray reply = "HTTP/1.0 " + QByteArray::number(answer.status) + " X\r\nContent-Type: " + answer.contentType
+            + "\r\nContent-Length: " + QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n"
+            + answer.body;
         socket->write(reply);
         socket->disconnectFromHost();
     }

@@ -1,9 +1,9 @@
+#include "LocalHttpServer.h"
+#include "app/TFMenu.h"
 #include "data/TDTM.h"
 #include "payers/TFCadSacado.h"
 #include "support/FakeDialogs.h"
 #include "support/TestDatabase.h"
-
-#include "LocalHttpServer.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 class TestCadSacado : public QObject {
@@ -42,17 +43,18 @@ private slots:
     void cepLookupFillsAddress();
     void cepLookupFailureChangesNothing();
     void cepLookupOnlyWhileEntering();
+    void openedModallyFromMainWindow();
 
 private:
     struct Window {
-        explicit Window(TDTM& dtm) : w(dtm)
+        explicit Window(TDTM& dtm)
+            : w(dtm)
         {
             w.show();
             QApplication::setActiveWindow(&w);
             QVERIFY(QTest::qWaitForWindowActive(&w));
         }
-        template <class T = QLineEdit>
-        T* get(const char* name)
+        template <class T = QLineEdit> T* get(const char* name)
         {
             T* child = w.findChild<T*>(QLatin1String(name));
             if (!child)
@@ -71,15 +73,22 @@ private:
             e->setFocus();
             QTest::keyClicks(e, text);
         }
-        bool onDetailPage() { return get<QTabWidget>("pcPrincipal")->currentWidget()->objectName() == QLatin1String("tsCadastro"); }
-        QString focusName() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); }
+        bool onDetailPage()
+        {
+            return get<QTabWidget>("pcPrincipal")->currentWidget()->objectName() == QLatin1String("tsCadastro");
+        }
+        QString focusName()
+        {
+            return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        }
         TFCadSacado w;
     };
 
     QString column(const QString& col, int key)
     {
-        return m_db.scalar(QStringLiteral("select \"%1\" from varnel.sacado where \"COD_SACADO\" = :k").arg(col),
-                           {{QStringLiteral("k"), key}})
+        return m_db
+            .scalar(QStringLiteral("select \"%1\" from varnel.sacado where \"COD_SACADO\" = :k").arg(col),
+                { { QStringLiteral("k"), key } })
             .toString();
     }
 
@@ -123,8 +132,8 @@ void TestCadSacado::opensWithListOfActiveAndInactive()
     for (int c = 0; c < model->columnCount(); ++c)
         captions << model->headerData(c, Qt::Horizontal).toString();
     QStringList expected;
-    for (const char* c : {"Código", "Nome do Sacado", "Cpf/cnpj", "Endereço", "Bairro", "Cep", "Cidade", "Estado",
-                          "Telefone", "Status"})
+    for (const char* c : { "Código", "Nome do Sacado", "Cpf/cnpj", "Endereço", "Bairro", "Cep", "Cidade", "Estado",
+             "Telefone", "Status" })
         expected << QString::fromUtf8(c);
     QCOMPARE(captions, expected);
     QCOMPARE(model->rowCount(), 3);
@@ -135,9 +144,9 @@ void TestCadSacado::opensWithListOfActiveAndInactive()
     QCOMPARE(model->index(2, 2).data().toString(), QStringLiteral("   .   .   -  "));
 
     // AjustaBotoes: list buttons on, detail buttons off.
-    for (const char* on : {"tbIncluir", "tbEditar", "tbExcluir", "tbSair"})
+    for (const char* on : { "tbIncluir", "tbEditar", "tbExcluir", "tbSair" })
         QVERIFY2(win.get<QToolButton>(on)->isEnabled(), on);
-    for (const char* off : {"tbSalvar", "tbCancelar"})
+    for (const char* off : { "tbSalvar", "tbCancelar" })
         QVERIFY2(!win.get<QToolButton>(off)->isEnabled(), off);
     QCOMPARE(win.get<QToolButton>("tbIncluir")->text(), QStringLiteral("F2-Incluir"));
     QCOMPARE(win.get<QToolButton>("tbCancelar")->text(), QStringLiteral("F7-Cancelar"));
@@ -154,7 +163,7 @@ void TestCadSacado::newPayerGetsNextKeyAndStatusA()
     QCOMPARE(win.get("edtCod")->text(), QStringLiteral("8"));
     QVERIFY(win.get<QRadioButton>("rbAtivo")->isChecked());
     QCOMPARE(win.focusName(), QStringLiteral("edtNome"));
-    for (const char* on : {"tbSalvar", "tbCancelar"})
+    for (const char* on : { "tbSalvar", "tbCancelar" })
         QVERIFY2(win.get<QToolButton>(on)->isEnabled(), on);
     QVERIFY(!win.get<QToolButton>("tbIncluir")->isEnabled());
 
@@ -170,7 +179,7 @@ void TestCadSacado::newPayerGetsNextKeyAndStatusA()
     QVERIFY(boxes.shown.isEmpty());
 
     win.press(Qt::Key_F6);
-    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Sacado Cadastrado com Sucesso!")});
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Sacado Cadastrado com Sucesso!") });
     QCOMPARE(boxes.last().kind, MessageBox::Kind::Information);
     QVERIFY(!win.onDetailPage());
     QCOMPARE(column(QStringLiteral("NOME_SACADO"), 8), QStringLiteral("MARIA SÃO"));
@@ -188,7 +197,7 @@ void TestCadSacado::saveRefusals()
     win.press(Qt::Key_F2);
     QCOMPARE(win.get("edtCod")->text(), QStringLiteral("1"));
     win.press(Qt::Key_F6);
-    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Informe o Nome!")});
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Informe o Nome!") });
     QCOMPARE(boxes.last().kind, MessageBox::Kind::Information);
     QCOMPARE(win.focusName(), QStringLiteral("edtNome"));
     QVERIFY(win.onDetailPage());
@@ -204,7 +213,7 @@ void TestCadSacado::saveRefusals()
     QTest::keyClicks(win.get("edtCPFCNPJ"), QStringLiteral("123"));
     boxes.clear();
     win.press(Qt::Key_F6);
-    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Sacado Cadastrado com Sucesso!")});
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Sacado Cadastrado com Sucesso!") });
     QCOMPARE(column(QStringLiteral("CPF_CNPJ"), 1), QStringLiteral("123"));
 }
 
@@ -212,10 +221,14 @@ void TestCadSacado::invalidNumberEmptiesField_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
-    QTest::newRow("12 digits") << "123456789012" << "CNPJ ou CPF Inválido";
-    QTest::newRow("13 digits") << "1234567890123" << "CNPJ ou CPF Inválido";
-    QTest::newRow("CPF check digits") << "12345678900" << "CPF Inválido";
-    QTest::newRow("CNPJ check digits") << "11222333000180" << "CNPJ Inválido";
+    QTest::newRow("12 digits") << "123456789012"
+                               << "CNPJ ou CPF Inválido";
+    QTest::newRow("13 digits") << "1234567890123"
+                               << "CNPJ ou CPF Inválido";
+    QTest::newRow("CPF check digits") << "12345678900"
+                                      << "CPF Inválido";
+    QTest::newRow("CNPJ check digits") << "11222333000180"
+                                       << "CNPJ Inválido";
 }
 
 void TestCadSacado::invalidNumberEmptiesField()
@@ -227,7 +240,7 @@ void TestCadSacado::invalidNumberEmptiesField()
     win.press(Qt::Key_F2);
     win.type("edtCPFCNPJ", typed);
     win.press(Qt::Key_Tab);
-    QCOMPARE(boxes.texts(), QStringList{message});
+    QCOMPARE(boxes.texts(), QStringList { message });
     QCOMPARE(boxes.last().kind, MessageBox::Kind::Warning);
     QCOMPARE(win.get("edtCPFCNPJ")->text(), QString());
     QCOMPARE(win.focusName(), QStringLiteral("edtCPFCNPJ"));
@@ -243,7 +256,7 @@ void TestCadSacado::leavingStateRegistrationChecksAgain()
     win.get("DBEdit4")->setFocus();
     QVERIFY(boxes.shown.isEmpty());
     win.press(Qt::Key_Tab);
-    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("CPF Inválido")});
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("CPF Inválido") });
     QCOMPARE(win.get("edtCPFCNPJ")->text(), QString());
     QCOMPARE(win.focusName(), QStringLiteral("edtCPFCNPJ"));
 }
@@ -257,7 +270,7 @@ void TestCadSacado::duplicateNamesOtherPayerAndKeepsText()
     win.type("edtCPFCNPJ", QStringLiteral("12345678909"));
     win.press(Qt::Key_Tab);
     QCOMPARE(boxes.texts(),
-             QStringList{QStringLiteral("Já Existe um Sacado registrado com este Cpf/Cnpj!\nNome: FULANO DE TAL")});
+        QStringList { QStringLiteral("Já Existe um Sacado registrado com este Cpf/Cnpj!\nNome: FULANO DE TAL") });
     QCOMPARE(win.get("edtCPFCNPJ")->text(), QStringLiteral("12345678909"));
     QCOMPARE(win.focusName(), QStringLiteral("edtCPFCNPJ"));
 
@@ -284,8 +297,9 @@ void TestCadSacado::retireThenRegisterSameNumberAgain()
     QCOMPARE(boxes.last().text, QStringLiteral("Deseja Excluir"));
     QVERIFY(!win.onDetailPage());
     QCOMPARE(column(QStringLiteral("STATUS"), 1), QStringLiteral("E"));
-    QCOMPARE(m_db.scalar(QStringLiteral("select \"CPF_CNPJ\" = '' from varnel.sacado where \"COD_SACADO\" = 1")).toBool(),
-             true);
+    QCOMPARE(
+        m_db.scalar(QStringLiteral("select \"CPF_CNPJ\" = '' from varnel.sacado where \"COD_SACADO\" = 1")).toBool(),
+        true);
     QCOMPARE(win.w.rows().size(), 1);
     QCOMPARE(win.w.rows().first().NOME_SACADO, QStringLiteral("OUTRO"));
 
@@ -297,7 +311,7 @@ void TestCadSacado::retireThenRegisterSameNumberAgain()
     win.press(Qt::Key_Tab);
     QVERIFY(boxes.shown.isEmpty());
     win.press(Qt::Key_F6);
-    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Sacado Cadastrado com Sucesso!")});
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Sacado Cadastrado com Sucesso!") });
     QCOMPARE(column(QStringLiteral("CPF_CNPJ"), 3), QStringLiteral("12345678909"));
 }
 
@@ -308,8 +322,9 @@ void TestCadSacado::retireAnsweredNoAndEmptyList()
         Window empty(*m_dtm);
         empty.press(Qt::Key_F3);
         empty.press(Qt::Key_F4);
-        QCOMPARE(boxes.texts(), (QStringList{QStringLiteral("Não existe Sacados  para Editar!"),
-                                             QStringLiteral("Não existe Sacados  para Excluir")}));
+        QCOMPARE(boxes.texts(),
+            (QStringList { QStringLiteral("Não existe Sacados  para Editar!"),
+                QStringLiteral("Não existe Sacados  para Excluir") }));
         QVERIFY(!empty.onDetailPage());
     }
     m_db.addPayer(1, QStringLiteral("FICA"), QStringLiteral("12345678909"));
@@ -317,7 +332,7 @@ void TestCadSacado::retireAnsweredNoAndEmptyList()
     Window win(*m_dtm);
     boxes.setNextAnswer(MessageBox::Answer::No);
     win.press(Qt::Key_F4);
-    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Deseja Excluir")});
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Deseja Excluir") });
     QCOMPARE(column(QStringLiteral("STATUS"), 1), QStringLiteral("A"));
     QCOMPARE(win.w.rows().size(), 1);
 }
@@ -340,7 +355,7 @@ void TestCadSacado::editWritesChangedRowInPlace()
     win.type("edtNome", QStringLiteral("segundo alterado"));
     win.get<QRadioButton>("rbInativo")->setChecked(true);
     win.press(Qt::Key_F6);
-    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Sacado Cadastrado com Sucesso!")});
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Sacado Cadastrado com Sucesso!") });
     QCOMPARE(column(QStringLiteral("NOME_SACADO"), 2), QStringLiteral("SEGUNDO ALTERADO"));
     QCOMPARE(column(QStringLiteral("STATUS"), 2), QStringLiteral("I"));
     // An untouched number keeps its stored form.
@@ -386,7 +401,7 @@ void TestCadSacado::keyClashWithAnotherStation()
     win.press(Qt::Key_F6);
     QCOMPARE(boxes.shown.size(), 2);
     QCOMPARE(boxes.shown.at(0).text,
-             QStringLiteral("O código 2 foi usado por outra estação. O sacado foi gravado com o código 3."));
+        QStringLiteral("O código 2 foi usado por outra estação. O sacado foi gravado com o código 3."));
     QCOMPARE(boxes.shown.at(1).text, QStringLiteral("Sacado Cadastrado com Sucesso!"));
     QCOMPARE(win.get("edtCod")->text(), QStringLiteral("3"));
     QCOMPARE(column(QStringLiteral("NOME_SACADO"), 2), QStringLiteral("DE LA"));
@@ -437,8 +452,9 @@ void TestCadSacado::enterMovesToNextField()
 
 void TestCadSacado::phoneMaskStoresPunctuation()
 {
-    m_db.exec(QStringLiteral("insert into varnel.sacado (\"COD_SACADO\", \"NOME_SACADO\", \"CPF_CNPJ\", \"FONE\", "
-                             "\"FONE2\", \"STATUS\") values (1, 'UM', '12345678909', '(  )2345-6789', '( 9)1111-2222', 'A')"));
+    m_db.exec(QStringLiteral(
+        "insert into varnel.sacado (\"COD_SACADO\", \"NOME_SACADO\", \"CPF_CNPJ\", \"FONE\", "
+        "\"FONE2\", \"STATUS\") values (1, 'UM', '12345678909', '(  )2345-6789', '( 9)1111-2222', 'A')"));
     FakeMessageBox boxes;
     Window win(*m_dtm);
     win.press(Qt::Key_F3);
@@ -462,19 +478,26 @@ void TestCadSacado::cepLookupFillsAddress()
 {
     LocalHttpServer server;
     QVERIFY(server.listening());
-    QFile fixture(qEnvironmentVariable("VARNEL_SOURCE_DIR") + QStringLiteral("/tests/payers/cep/republicavirtual-found.xml"));
+    QFile fixture(
+        qEnvironmentVariable("VARNEL_SOURCE_DIR") + QStringLiteral("/tests/payers/cep/republicavirtual-found.xml"));
     QVERIFY(fixture.open(QIODevice::ReadOnly));
-    server.setAnswer("/rv?cep=50020000", {200, "text/xml", fixture.readAll()});
+    server.setAnswer("/rv?cep=50020000", { 200, "text/xml", fixture.readAll() });
     QVERIFY(m_db.home().write(QStringLiteral("Varnel.ini"),
-                              m_ini + "\n[CEP]\nServicos=republicavirtual\nrepublicavirtual=" + server.base().toLatin1()
-                                  + "/rv?cep={cep}\n"));
+        m_ini + "\n[CEP]\nServicos=republicavirtual\nrepublicavirtual=" + server.base().toLatin1()
+            + "/rv?cep={cep}\n"));
     FakeMessageBox boxes;
     Window win(*m_dtm);
     win.press(Qt::Key_F2);
     win.type("edtEndereco", QStringLiteral("DIGITADO"));
     win.type("edtBairro", QStringLiteral("SALA 1"));
     win.type("DBEdit10", QStringLiteral("50020-000"));
+    // While the answer is awaited the busy cursor shows.
+    bool busyWhileWaiting = false;
+    server.onRequest = [&] {
+        busyWhileWaiting = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    };
     win.get<QAction>("DBEdit10Button")->trigger();
+    QVERIFY(busyWhileWaiting);
     QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
     QCOMPARE(server.requests.size(), 1);
     QCOMPARE(win.get("edtEndereco")->text(), QStringLiteral("Avenida Dantas Barreto"));
@@ -490,9 +513,9 @@ void TestCadSacado::cepLookupFailureChangesNothing()
 {
     LocalHttpServer server;
     QVERIFY(server.listening());
-    server.setAnswer("/ws/50020000/xml/", {400, "text/html", "<html>Bad Request</html>"});
+    server.setAnswer("/ws/50020000/xml/", { 400, "text/html", "<html>Bad Request</html>" });
     QVERIFY(m_db.home().write(QStringLiteral("Varnel.ini"),
-                              m_ini + "\n[CEP]\nServicos=viacep\nviacep=" + server.base().toLatin1() + "/ws/{cep}/xml/\n"));
+        m_ini + "\n[CEP]\nServicos=viacep\nviacep=" + server.base().toLatin1() + "/ws/{cep}/xml/\n"));
     FakeMessageBox boxes;
     Window win(*m_dtm);
     win.press(Qt::Key_F2);
@@ -507,7 +530,7 @@ void TestCadSacado::cepLookupFailureChangesNothing()
     boxes.clear();
     win.get("DBEdit10")->setText(QStringLiteral("abc"));
     win.get<QAction>("DBEdit10Button")->trigger();
-    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("CEP deve ser informado")});
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("CEP deve ser informado") });
     QCOMPARE(server.requests.size(), 1);
     QVERIFY(!QApplication::overrideCursor());
 }
@@ -517,7 +540,7 @@ void TestCadSacado::cepLookupOnlyWhileEntering()
     LocalHttpServer server;
     QVERIFY(server.listening());
     QVERIFY(m_db.home().write(QStringLiteral("Varnel.ini"),
-                              m_ini + "\n[CEP]\nServicos=viacep\nviacep=" + server.base().toLatin1() + "/ws/{cep}/xml/\n"));
+        m_ini + "\n[CEP]\nServicos=viacep\nviacep=" + server.base().toLatin1() + "/ws/{cep}/xml/\n"));
     m_db.addPayer(1, QStringLiteral("UM"), QStringLiteral("12345678909"));
     FakeMessageBox boxes;
     Window win(*m_dtm);
@@ -533,6 +556,31 @@ void TestCadSacado::cepLookupOnlyWhileEntering()
     win.get<QAction>("DBEdit10Button")->trigger();
     QVERIFY(server.requests.isEmpty());
     QVERIFY(boxes.shown.isEmpty());
+}
+
+void TestCadSacado::openedModallyFromMainWindow()
+{
+    m_db.addPayer(1, QStringLiteral("UM"), QStringLiteral("12345678909"));
+    FakeMessageBox boxes;
+    TFMenu menu(*m_dtm);
+    menu.show();
+    auto* button = menu.findChild<QToolButton*>(QStringLiteral("ToolButton1"));
+    QVERIFY(button && button->isEnabled());
+    QStringList seen;
+    // Each click makes a fresh modal window; it is gone when the loop returns.
+    for (int click = 0; click < 2; ++click) {
+        QTimer::singleShot(0, this, [&] {
+            auto* window = qobject_cast<TFCadSacado*>(QApplication::activeModalWidget());
+            if (!window)
+                return;
+            seen << QStringLiteral("%1:%2").arg(window->windowTitle()).arg(window->rows().size());
+            window->close();
+        });
+        button->click();
+        QVERIFY(menu.findChildren<TFCadSacado*>().isEmpty());
+        m_db.addPayer(2 + click, QStringLiteral("NOVO"), QStringLiteral("1"));
+    }
+    QCOMPARE(seen, (QStringList { QStringLiteral("Cadastro de Sacados:1"), QStringLiteral("Cadastro de Sacados:2") }));
 }
 
 QTEST_MAIN(TestCadSacado)

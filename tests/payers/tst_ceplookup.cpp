@@ -1,7 +1,6 @@
+#include "LocalHttpServer.h"
 #include "payers/CepLookup.h"
 #include "support/TestHome.h"
-
-#include "LocalHttpServer.h"
 
 #include <QFile>
 #include <QTest>
@@ -52,22 +51,29 @@ void TestCepLookup::parsers_data()
     QTest::addColumn<QString>("uf");
 
     const QString none;
-    QTest::newRow("viacep found, UTF-8 accents") << "viacep" << 200 << "viacep-found.xml" << int(Outcome::Found)
-                                                 << "Praça da Sé" << "Sé" << "São Paulo" << "SP";
+    QTest::newRow("viacep found, UTF-8 accents")
+        << "viacep" << 200 << "viacep-found.xml" << int(Outcome::Found) << "Praça da Sé"
+        << "Sé"
+        << "São Paulo"
+        << "SP";
     QTest::newRow("viacep not found") << "viacep" << 200 << "viacep-notfound.xml" << int(Outcome::NotFound) << none
                                       << none << none << none;
-    QTest::newRow("viacep malformed XML") << "viacep" << 200 << "viacep-malformed.xml" << int(Outcome::Failed)
-                                          << none << none << none << none;
-    QTest::newRow("viacep refused code (400)") << "viacep" << 400 << "republicavirtual-malformed.xml"
-                                               << int(Outcome::Failed) << none << none << none << none;
+    QTest::newRow("viacep malformed XML")
+        << "viacep" << 200 << "viacep-malformed.xml" << int(Outcome::Failed) << none << none << none << none;
+    QTest::newRow("viacep refused code (400)")
+        << "viacep" << 400 << "republicavirtual-malformed.xml" << int(Outcome::Failed) << none << none << none << none;
     QTest::newRow("viacep wrong root") << "viacep" << 200 << "republicavirtual-found.xml" << int(Outcome::Failed)
                                        << none << none << none << none;
     QTest::newRow("republicavirtual found, declared Latin-1")
-        << "republicavirtual" << 200 << "republicavirtual-found.xml" << int(Outcome::Found)
-        << "Avenida Dantas Barreto" << "São José" << "Recife" << "PE";
+        << "republicavirtual" << 200 << "republicavirtual-found.xml" << int(Outcome::Found) << "Avenida Dantas Barreto"
+        << "São José"
+        << "Recife"
+        << "PE";
     QTest::newRow("republicavirtual found, undeclared Latin-1")
         << "republicavirtual" << 200 << "republicavirtual-undeclared.xml" << int(Outcome::Found) << "Rua Ceará"
-        << "Jardim São Cristóvão" << "São Luís" << "MA";
+        << "Jardim São Cristóvão"
+        << "São Luís"
+        << "MA";
     QTest::newRow("republicavirtual not found") << "republicavirtual" << 200 << "republicavirtual-notfound.xml"
                                                 << int(Outcome::NotFound) << none << none << none << none;
     QTest::newRow("republicavirtual malformed") << "republicavirtual" << 200 << "republicavirtual-malformed.xml"
@@ -83,8 +89,8 @@ void TestCepLookup::parsers()
     QFETCH(QString, file);
     QFETCH(int, outcome);
     const QByteArray body = fixture(file);
-    const CepAnswer answer =
-        provider == QLatin1String("viacep") ? ParseViaCep(status, body) : ParseRepublicaVirtual(status, body);
+    const CepAnswer answer
+        = provider == QLatin1String("viacep") ? ParseViaCep(status, body) : ParseRepublicaVirtual(status, body);
     if (Outcome(outcome) == Outcome::Failed) {
         QVERIFY(!answer);
         QVERIFY(!answer.error().message.isEmpty());
@@ -108,9 +114,15 @@ void TestCepLookup::endereco_data()
     QTest::addColumn<QString>("tipo");
     QTest::addColumn<QString>("logradouro");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("both") << "Rua" << "Ceará" << "Rua Ceará";
-    QTest::newRow("no type") << "" << "Rua Ceará" << "Rua Ceará";
-    QTest::newRow("neither") << "" << "" << "";
+    QTest::newRow("both") << "Rua"
+                          << "Ceará"
+                          << "Rua Ceará";
+    QTest::newRow("no type") << ""
+                             << "Rua Ceará"
+                             << "Rua Ceará";
+    QTest::newRow("neither") << ""
+                             << ""
+                             << "";
 }
 
 void TestCepLookup::endereco()
@@ -134,8 +146,8 @@ void TestCepLookup::settingsFromIni()
     QCOMPARE(s.providers.at(1).name, QStringLiteral("republicavirtual"));
 
     QVERIFY(m_home.write(QStringLiteral("Varnel.ini"),
-                         "[CEP]\nServicos=RepublicaVirtual, correios ,viacep\nTempo=7\n"
-                         "viacep=http://127.0.0.1:1/ws/{cep}/xml/\n"));
+        "[CEP]\nServicos=RepublicaVirtual, correios ,viacep\nTempo=7\n"
+        "viacep=http://127.0.0.1:1/ws/{cep}/xml/\n"));
     s = CepLookup::settingsFromIni();
     QCOMPARE(s.timeoutSeconds, 7);
     QCOMPARE(s.providers.size(), 2);
@@ -150,7 +162,7 @@ void TestCepLookup::noDigitsFailsBeforeAnyRequest()
     LocalHttpServer server;
     QVERIFY(server.listening());
     CepLookup::Settings s;
-    s.providers = {{QStringLiteral("viacep"), server.base() + QStringLiteral("/ws/{cep}/xml/")}};
+    s.providers = { { QStringLiteral("viacep"), server.base() + QStringLiteral("/ws/{cep}/xml/") } };
     const CepAnswer answer = CepLookup(s).search(QStringLiteral("-.- "));
     QVERIFY(!answer);
     QCOMPARE(answer.error().message, QStringLiteral("CEP deve ser informado"));
@@ -161,26 +173,27 @@ void TestCepLookup::foundThroughLocalServer()
 {
     LocalHttpServer server;
     QVERIFY(server.listening());
-    server.setAnswer("/ws/01001000/xml/", {200, "application/xml; charset=utf-8", fixture(QStringLiteral("viacep-found.xml"))});
+    server.setAnswer(
+        "/ws/01001000/xml/", { 200, "application/xml; charset=utf-8", fixture(QStringLiteral("viacep-found.xml")) });
     CepLookup::Settings s;
-    s.providers = {{QStringLiteral("viacep"), server.base() + QStringLiteral("/ws/{cep}/xml/")}};
+    s.providers = { { QStringLiteral("viacep"), server.base() + QStringLiteral("/ws/{cep}/xml/") } };
     const CepAnswer answer = CepLookup(s).search(QStringLiteral("01001-000"));
     QVERIFY2(answer, answer ? "" : qPrintable(answer.error().fullText()));
     QCOMPARE(answer->size(), 1);
     QCOMPARE(answer->first().endereco(), QStringLiteral("Praça da Sé"));
     QCOMPARE(answer->first().municipio, QStringLiteral("São Paulo"));
-    QCOMPARE(server.requests, QList<QByteArray>{"/ws/01001000/xml/"});
+    QCOMPARE(server.requests, QList<QByteArray> { "/ws/01001000/xml/" });
 }
 
 void TestCepLookup::notFoundDoesNotTryTheNextService()
 {
     LocalHttpServer server;
     QVERIFY(server.listening());
-    server.setAnswer("/ws/99999999/xml/", {200, "text/xml", fixture(QStringLiteral("viacep-notfound.xml"))});
-    server.setAnswer("/rv?cep=99999999", {200, "text/xml", fixture(QStringLiteral("republicavirtual-found.xml"))});
+    server.setAnswer("/ws/99999999/xml/", { 200, "text/xml", fixture(QStringLiteral("viacep-notfound.xml")) });
+    server.setAnswer("/rv?cep=99999999", { 200, "text/xml", fixture(QStringLiteral("republicavirtual-found.xml")) });
     CepLookup::Settings s;
-    s.providers = {{QStringLiteral("viacep"), server.base() + QStringLiteral("/ws/{cep}/xml/")},
-                   {QStringLiteral("republicavirtual"), server.base() + QStringLiteral("/rv?cep={cep}")}};
+    s.providers = { { QStringLiteral("viacep"), server.base() + QStringLiteral("/ws/{cep}/xml/") },
+        { QStringLiteral("republicavirtual"), server.base() + QStringLiteral("/rv?cep={cep}") } };
     const CepAnswer answer = CepLookup(s).search(QStringLiteral("99999-999"));
     QVERIFY(answer);
     QVERIFY(answer->isEmpty());
@@ -202,16 +215,16 @@ void TestCepLookup::failureFallsBackToNextService()
     QFETCH(QString, file);
     LocalHttpServer server;
     QVERIFY(server.listening());
-    server.setAnswer("/ws/50020000/xml/", {status, "text/xml", fixture(file)});
-    server.setAnswer("/rv?cep=50020000", {200, "text/xml", fixture(QStringLiteral("republicavirtual-found.xml"))});
+    server.setAnswer("/ws/50020000/xml/", { status, "text/xml", fixture(file) });
+    server.setAnswer("/rv?cep=50020000", { 200, "text/xml", fixture(QStringLiteral("republicavirtual-found.xml")) });
     CepLookup::Settings s;
-    s.providers = {{QStringLiteral("viacep"), server.base() + QStringLiteral("/ws/{cep}/xml/")},
-                   {QStringLiteral("republicavirtual"), server.base() + QStringLiteral("/rv?cep={cep}")}};
+    s.providers = { { QStringLiteral("viacep"), server.base() + QStringLiteral("/ws/{cep}/xml/") },
+        { QStringLiteral("republicavirtual"), server.base() + QStringLiteral("/rv?cep={cep}") } };
     const CepAnswer answer = CepLookup(s).search(QStringLiteral("50020-000"));
     QVERIFY2(answer, answer ? "" : qPrintable(answer.error().fullText()));
     QCOMPARE(answer->size(), 1);
     QCOMPARE(answer->first().endereco(), QStringLiteral("Avenida Dantas Barreto"));
-    QCOMPARE(server.requests, (QList<QByteArray>{"/ws/50020000/xml/", "/rv?cep=50020000"}));
+    QCOMPARE(server.requests, (QList<QByteArray> { "/ws/50020000/xml/", "/rv?cep=50020000" }));
 }
 
 void TestCepLookup::everyServiceFailingNamesEachReason()
@@ -225,17 +238,18 @@ void TestCepLookup::everyServiceFailingNamesEachReason()
     }
     LocalHttpServer server;
     QVERIFY(server.listening());
-    server.setAnswer("/rv?cep=12345678", {200, "text/html", fixture(QStringLiteral("republicavirtual-malformed.xml"))});
+    server.setAnswer(
+        "/rv?cep=12345678", { 200, "text/html", fixture(QStringLiteral("republicavirtual-malformed.xml")) });
     CepLookup::Settings s;
-    s.providers = {{QStringLiteral("viacep"), QStringLiteral("http://127.0.0.1:%1/ws/{cep}/xml/").arg(closedPort)},
-                   {QStringLiteral("republicavirtual"), server.base() + QStringLiteral("/rv?cep={cep}")}};
+    s.providers = { { QStringLiteral("viacep"), QStringLiteral("http://127.0.0.1:%1/ws/{cep}/xml/").arg(closedPort) },
+        { QStringLiteral("republicavirtual"), server.base() + QStringLiteral("/rv?cep={cep}") } };
     const CepAnswer answer = CepLookup(s).search(QStringLiteral("12345678"));
     QVERIFY(!answer);
     QCOMPARE(answer.error().message, QStringLiteral("Erro ao consultar o CEP"));
     const QStringList lines = answer.error().detail.split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 3); // viacep's reason; republicavirtual's message and its parser detail
     QVERIFY2(lines.at(0).startsWith(QLatin1String("viacep: ")) && lines.at(0).contains(QLatin1String("refused")),
-             qPrintable(lines.at(0)));
+        qPrintable(lines.at(0)));
     QCOMPARE(lines.at(1), QStringLiteral("republicavirtual: Resposta inválida do serviço de CEP"));
 }
 
@@ -243,10 +257,10 @@ void TestCepLookup::timeOut()
 {
     LocalHttpServer server;
     QVERIFY(server.listening());
-    server.setAnswer("/ws/01001000/xml/", {200, "text/xml", {}, true});
+    server.setAnswer("/ws/01001000/xml/", { 200, "text/xml", {}, true });
     CepLookup::Settings s;
     s.timeoutSeconds = 1;
-    s.providers = {{QStringLiteral("viacep"), server.base() + QStringLiteral("/ws/{cep}/xml/")}};
+    s.providers = { { QStringLiteral("viacep"), server.base() + QStringLiteral("/ws/{cep}/xml/") } };
     const CepAnswer answer = CepLookup(s).search(QStringLiteral("01001-000"));
     QVERIFY(!answer);
     QCOMPARE(answer.error().detail, QStringLiteral("viacep: Tempo esgotado (1 s) sem resposta"));

@@ -60,7 +60,7 @@ void TestPayerStore::loadKeepsActiveAndInactiveInDatabaseOrder()
     for (const Payer& p : *rows)
         names << p.NOME_SACADO;
     // No order is asked for: a fresh heap returns rows as inserted.
-    QCOMPARE(names, (QStringList{QStringLiteral("CINCO"), QStringLiteral("NOVE"), QStringLiteral("UM")}));
+    QCOMPARE(names, (QStringList { QStringLiteral("CINCO"), QStringLiteral("NOVE"), QStringLiteral("UM") }));
     QCOMPARE(rows->at(1).STATUS, QStringLiteral("I"));
     QCOMPARE(rows->at(1).CPF_CNPJ, QStringLiteral("11222333000181"));
 }
@@ -109,10 +109,12 @@ void TestPayerStore::keyClashBetweenTwoStations()
     QCOMPARE(*savedHere, 5);
 
     // Neither row overwrote the other.
-    QCOMPARE(m_db.scalar(QStringLiteral("select \"NOME_SACADO\" from varnel.sacado where \"COD_SACADO\" = 4")).toString(),
-             QStringLiteral("LA"));
-    QCOMPARE(m_db.scalar(QStringLiteral("select \"NOME_SACADO\" from varnel.sacado where \"COD_SACADO\" = 5")).toString(),
-             QStringLiteral("AQUI"));
+    QCOMPARE(
+        m_db.scalar(QStringLiteral("select \"NOME_SACADO\" from varnel.sacado where \"COD_SACADO\" = 4")).toString(),
+        QStringLiteral("LA"));
+    QCOMPARE(
+        m_db.scalar(QStringLiteral("select \"NOME_SACADO\" from varnel.sacado where \"COD_SACADO\" = 5")).toString(),
+        QStringLiteral("AQUI"));
     QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from varnel.sacado")).toInt(), 3);
 }
 
@@ -146,8 +148,9 @@ void TestPayerStore::updateWritesOnlyChangedColumns()
     after.STATUS = QStringLiteral("I");
     QVERIFY(store.update(before, after));
     QCOMPARE(m_db.scalar(QStringLiteral("select \"NOME_SACADO\" || '/' || \"STATUS\" || '/' || \"CIDADE\" "
-                                        "from varnel.sacado")).toString(),
-             QStringLiteral("NOVO/I/RECIFE"));
+                                        "from varnel.sacado"))
+                 .toString(),
+        QStringLiteral("NOVO/I/RECIFE"));
     // Nothing changed: nothing to send, and no error.
     QVERIFY(store.update(after, after));
     // A row that is gone is an error, not a silent success.
@@ -159,7 +162,8 @@ void TestPayerStore::updateWritesOnlyChangedColumns()
 void TestPayerStore::retireKeepsRowWithEmptyNumber()
 {
     m_db.addPayer(1, QStringLiteral("SAI"), QStringLiteral("12345678909"));
-    m_db.addTitle({{QStringLiteral("COD_SACADO"), 1}, {QStringLiteral("CPF_CNPJ"), QStringLiteral("12345678909")}});
+    m_db.addTitle(
+        { { QStringLiteral("COD_SACADO"), 1 }, { QStringLiteral("CPF_CNPJ"), QStringLiteral("12345678909") } });
     PayerStore store(*m_dtm);
     auto rows = store.loadListed();
     QVERIFY(rows);
@@ -167,8 +171,9 @@ void TestPayerStore::retireKeepsRowWithEmptyNumber()
     QVERIFY(retired);
     QCOMPARE(retired->STATUS, QStringLiteral("E"));
     QCOMPARE(m_db.scalar(QStringLiteral("select \"STATUS\" || '[' || \"CPF_CNPJ\" || ']' from varnel.sacado "
-                                        "where \"COD_SACADO\" = 1")).toString(),
-             QStringLiteral("E[]"));
+                                        "where \"COD_SACADO\" = 1"))
+                 .toString(),
+        QStringLiteral("E[]"));
     QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from varnel.titulo where \"COD_SACADO\" = 1")).toInt(), 1);
     auto after = store.loadListed();
     QVERIFY(after);
@@ -211,11 +216,16 @@ void TestPayerStore::phoneFromMaskText_data()
 {
     QTest::addColumn<QString>("display");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("complete") << "(11)2345-6789" << "(11)2345-6789";
-    QTest::newRow("no area code") << "(__)2345-6789" << "(  )2345-6789";
-    QTest::newRow("one area digit typed first") << "(9_)2345-6789" << "( 9)2345-6789";
-    QTest::newRow("one area digit typed second") << "(_9)2345-6789" << "( 9)2345-6789";
-    QTest::newRow("empty") << "(__)____-____" << "";
+    QTest::newRow("complete") << "(11)2345-6789"
+                              << "(11)2345-6789";
+    QTest::newRow("no area code") << "(__)2345-6789"
+                                  << "(  )2345-6789";
+    QTest::newRow("one area digit typed first") << "(9_)2345-6789"
+                                                << "( 9)2345-6789";
+    QTest::newRow("one area digit typed second") << "(_9)2345-6789"
+                                                 << "( 9)2345-6789";
+    QTest::newRow("empty") << "(__)____-____"
+                           << "";
 }
 
 void TestPayerStore::phoneFromMaskText()
