@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -269,6 +270,25 @@ void TFCadSacado::ExcluirExecute()
 void TFCadSacado::SairExecute()
 {
     close();
+}
+
+// Closing discards a pending insert or edit without asking; the fields are
+// not checked on the way out.
+void TFCadSacado::closeEvent(QCloseEvent* event)
+{
+    m_state = State::Browsing;
+    QDialog::closeEvent(event);
+}
+
+// The window closes through Sair or its close box only: Esc does not throw
+// away an entry.
+void TFCadSacado::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TFCadSacado::SalvarExecute()

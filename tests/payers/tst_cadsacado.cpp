@@ -431,8 +431,17 @@ void TestCadSacado::functionKeysOnBothPages()
     QVERIFY(!win.onDetailPage());
     QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from varnel.sacado")).toInt(), 1);
 
+    // Esc does not drop an entry; F5 closes from either page, discarding it
+    // without checking the half-typed number.
+    win.press(Qt::Key_F2);
+    win.type("edtCPFCNPJ", QStringLiteral("123"));
+    win.press(Qt::Key_Escape);
+    QVERIFY(win.w.isVisible());
+    QVERIFY(win.onDetailPage());
     win.press(Qt::Key_F5);
     QVERIFY(!win.w.isVisible());
+    QVERIFY(boxes.shown.isEmpty());
+    QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from varnel.sacado")).toInt(), 1);
 }
 
 void TestCadSacado::enterMovesToNextField()
