@@ -9,6 +9,7 @@
 #include "settings/TFConfiguracao.h"
 #include "remittance/TFConsulta.h"
 #include "remittance/TFArquivo.h"
+#include "payers/TFCadSacado.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
 
@@ -119,9 +120,9 @@ void TFMenu::buildToolbar()
     m_ui->ToolBar1->setFixedHeight(41);
 
     // Screens are enabled as they are wired in.
-    addToolButton(QStringLiteral("ToolButton1"), QStringLiteral("Sacado"),
-                  ThemeIcon(QStringLiteral("system-users"), QStyle::SP_DirHomeIcon))
-        ->setEnabled(false);
+    QToolButton* sacado = addToolButton(QStringLiteral("ToolButton1"), QStringLiteral("Sacado"),
+                                        ThemeIcon(QStringLiteral("system-users"), QStyle::SP_DirHomeIcon));
+    connect(sacado, &QToolButton::clicked, this, &TFMenu::ToolButton1Click);
     addToolButton(QStringLiteral("ToolButton7"), QStringLiteral("Títulos"),
                   ThemeIcon(QStringLiteral("x-office-document"), QStyle::SP_FileIcon))
         ->setEnabled(false);
@@ -240,4 +241,11 @@ void TFMenu::closeEvent(QCloseEvent* event)
     } else {
         event->ignore();
     }
+}
+
+// The payer registry: a fresh window at each click, modal, freed on return.
+void TFMenu::ToolButton1Click()
+{
+    TFCadSacado window(m_dtm, this);
+    window.exec();
 }

@@ -40,6 +40,7 @@ private:
     void ToolButton6Click();
     void ToolButton2Click();
     void ToolButton3Click();
+    void ToolButton1Click();
     QToolButton* addToolButton(const QString& objectName, const QString& caption, const QIcon& icon);
     void buildToolbar();
     void buildStatusBar();

@@ -1,0 +1,107 @@
+// Opens the payer registry over 100,000 payers (list read, grid shown and
+// painted) and times it beside psql fetching the same rows, in the same run
+// and against the same database. Prints both medians and their ratio.
+
+#include "data/TDTM.h"
+#include "payers/TFCadSacado.h"
+#include "support/FakeDialogs.h"
+#include "support/TestDatabase.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTableView>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kPayers = 100000;
+constexpr int kRuns = 5;
+
+double median(QVector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.at(v.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TestDatabase db;
+    if (!db.create()) {
+        std::fprintf(stderr, "bench_payers: %s\n", qPrintable(db.error()));
+        return 1;
+    }
+    // Filled the way the screen meets them: most active, some inactive, a
+    // few retired (read, then left out of the list).
+    const QSqlQuery fill = db.exec(QStringLiteral(
+        "insert into varnel.sacado select i, 'SACADO NUMERO ' || i, lpad(i::text, 11, '0'), "
+        "'RUA DAS FLORES ' || i, 'CENTRO', 'SALA ' || (i % 100), lpad((i * 7)::text, 12, '0'), "
+        "'01001-000', 'SAO PAULO', 'SP', '(11)2345-6789', '(11)9876-5432', 'sacado' || i || '@example.com', "
+        "case when i % 50 = 0 then 'E' when i % 10 = 0 then 'I' else 'A' end "
+        "from generate_series(1, %1) as i")
+                                       .arg(kPayers));
+    if (!fill.isActive()) {
+        std::fprintf(stderr, "bench_payers: could not fill the payer table\n");
+        return 1;
+    }
+    db.exec(QStringLiteral("vacuum analyze varnel.sacado"));
+
+    // Baseline: psql connecting and fetching every row (unaligned, to nowhere).
+    QVector<double> psqlMs;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer t;
+        t.start();
+        QProcess psql;
+        psql.start(QStringLiteral("psql"),
+            { QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
+                QStringLiteral("-d"), db.name(), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                QStringLiteral("-c"), QStringLiteral("select * from varnel.sacado") });
+        if (!psql.waitForFinished(120000) || psql.exitCode() != 0) {
+            std::fprintf(stderr, "bench_payers: psql failed: %s\n", psql.readAllStandardError().constData());
+            return 1;
+        }
+        psqlMs << t.nsecsElapsed() / 1e6;
+    }
+
+    // The screen: a fresh connection (as psql makes one), the window built,
+    // shown and painted with its list.
+    FakeMessageBox boxes;
+    QVector<double> screenMs;
+    qsizetype listed = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer t;
+        t.start();
+        TDTM dtm;
+        if (!dtm.connect()) {
+            std::fprintf(stderr, "bench_payers: cannot connect\n");
+            return 1;
+        }
+        TFCadSacado window(dtm);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return 1;
+        auto* grid = window.findChild<QTableView*>(QStringLiteral("grdSacado"));
+        grid->viewport()->repaint();
+        QCoreApplication::processEvents();
+        screenMs << t.nsecsElapsed() / 1e6;
+        listed = grid->model()->rowCount();
+        window.close();
+    }
+    if (!boxes.shown.isEmpty()) {
+        std::fprintf(stderr, "bench_payers: the screen reported: %s\n", qPrintable(boxes.texts().join(u'|')));
+        return 1;
+    }
+    const double psql = median(psqlMs);
+    const double screen = median(screenMs);
+    std::printf("payers in table: %d, listed: %lld\n", kPayers, static_cast<long long>(listed));
+    std::printf("psql fetch (median of %d):          %8.1f ms\n", kRuns, psql);
+    std::printf("payer screen open (median of %d):   %8.1f ms\n", kRuns, screen);
+    std::printf("ratio screen/psql: %.2f (target: at most 2.00)\n", screen / psql);
+    return 0;
+}

@@ -1,0 +1,220 @@
+#include "payers/PayerStore.h"
+
+#include "data/RecordHelpers.h"
+#include "data/Sql.h"
+#include "data/TDTM.h"
+
+#include <QSqlRecord>
+
+namespace {
+
+// The text columns in table order, with their members.
+struct TextColumn {
+    const char* name;
+    QString Payer::*member;
+};
+constexpr TextColumn kTextColumns[] = {
+    { "NOME_SACADO", &Payer::NOME_SACADO },
+    { "CPF_CNPJ", &Payer::CPF_CNPJ },
+    { "ENDERECO", &Payer::ENDERECO },
+    { "BAIRRO", &Payer::BAIRRO },
+    { "COMPLEMENTO", &Payer::COMPLEMENTO },
+    { "INSCEST", &Payer::INSCEST },
+    { "CEP", &Payer::CEP },
+    { "CIDADE", &Payer::CIDADE },
+    { "ESTADO", &Payer::ESTADO },
+    { "FONE", &Payer::FONE },
+    { "FONE2", &Payer::FONE2 },
+    { "EMAIL", &Payer::EMAIL },
+    { "STATUS", &Payer::STATUS },
+};
+
+// Reads the current row through column positions looked up once.
+class RowReader {
+public:
+    explicit RowReader(const QSqlRecord& record)
+    {
+        m_key = record.indexOf(QStringLiteral("COD_SACADO"));
+        for (const TextColumn& c : kTextColumns)
+            m_text.append(record.indexOf(QLatin1String(c.name)));
+    }
+    QString missingColumn() const
+    {
+        if (m_key < 0)
+            return QStringLiteral("COD_SACADO");
+        for (int i = 0; i < m_text.size(); ++i) {
+            if (m_text.at(i) < 0)
+                return QLatin1String(kTextColumns[i].name);
+        }
+        return {};
+    }
+    Payer read(const QSqlQuery& q) const
+    {
+        Payer p;
+        p.COD_SACADO = q.value(m_key).toInt();
+        for (int i = 0; i < m_text.size(); ++i)
+            p.*(kTextColumns[i].member) = q.value(m_text.at(i)).toString();
+        return p;
+    }
+
+private:
+    int m_key = -1;
+    QVector<int> m_text;
+};
+
+bool isUniqueViolation(const Error& error)
+{
+    return error.detail == QLatin1String("SQLSTATE 23505");
+}
+
+} // namespace
+
+bool IsListedPayer(const Payer& payer)
+{
+    return payer.STATUS == QLatin1String("A") || payer.STATUS == QLatin1String("I");
+}
+
+Result<QVector<Payer>> PayerStore::loadListed()
+{
+    auto db = m_dtm.database();
+    if (!db)
+        return db.error();
+    // One whole result rather than row-by-row fetching: the list is read in
+    // one go when the screen opens and this is the fast way to get it.
+    QSqlQuery q(*db);
+    if (!q.exec(QStringLiteral("select * from varnel.sacado"))) {
+        m_dtm.noteError(q.lastError());
+        return SqlError(q.lastError());
+    }
+    const RowReader reader(q.record());
+    if (const QString missing = reader.missingColumn(); !missing.isEmpty())
+        return Error { QStringLiteral("Campo %1 não encontrado em varnel.sacado").arg(missing) };
+    QVector<Payer> rows;
+    rows.reserve(q.size() > 0 ? q.size() : 0);
+    while (q.next()) {
+        Payer p = reader.read(q);
+        if (IsListedPayer(p))
+            rows.append(std::move(p));
+    }
+    return rows;
+}
+
+Result<int> PayerStore::nextKey()
+{
+    return NextKey(m_dtm, QStringLiteral("SACADO"));
+}
+
+Result<int> PayerStore::insert(const Payer& payer)
+{
+    QString columns = QStringLiteral("\"COD_SACADO\"");
+    QString values = QStringLiteral(":COD_SACADO");
+    QVariantMap params;
+    for (const TextColumn& c : kTextColumns) {
+        const QString name = QLatin1String(c.name);
+        columns += QStringLiteral(", \"%1\"").arg(name);
+        values += QStringLiteral(", :%1").arg(name);
+        params.insert(name, payer.*(c.member));
+    }
+    const QString sql = QStringLiteral("insert into varnel.sacado (%1) values (%2)").arg(columns, values);
+
+    int key = payer.COD_SACADO;
+    // Each retry follows a key that another station took in between; a few
+    // are plenty, a run-away loop is not.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        params.insert(QStringLiteral("COD_SACADO"), key);
+        auto q = RunSql(m_dtm, sql, params);
+        if (q)
+            return key;
+        if (!isUniqueViolation(q.error()))
+            return q.error();
+        // Only a clash on the key itself is ours to resolve.
+        auto taken = RunSql(m_dtm, QStringLiteral("select 1 from varnel.sacado where \"COD_SACADO\" = :COD_SACADO"),
+            { { QStringLiteral("COD_SACADO"), key } });
+        if (!taken)
+            return taken.error();
+        if (!taken->next())
+            return q.error();
+        auto next = nextKey();
+        if (!next)
+            return next.error();
+        key = *next;
+    }
+    return Error { QStringLiteral("Não foi possível obter um código livre para o sacado") };
+}
+
+Status PayerStore::update(const Payer& before, const Payer& after)
+{
+    QStringList sets;
+    QVariantMap params;
+    for (const TextColumn& c : kTextColumns) {
+        if (before.*(c.member) == after.*(c.member))
+            continue;
+        const QString name = QLatin1String(c.name);
+        sets << QStringLiteral("\"%1\" = :%1").arg(name);
+        params.insert(name, after.*(c.member));
+    }
+    if (sets.isEmpty())
+        return {};
+    params.insert(QStringLiteral("KEY_COD_SACADO"), after.COD_SACADO);
+    const QString sql = QStringLiteral("update varnel.sacado set %1 where \"COD_SACADO\" = :KEY_COD_SACADO")
+                            .arg(sets.join(QStringLiteral(", ")));
+    auto q = RunSql(m_dtm, sql, params);
+    if (!q)
+        return q.error();
+    if (q->numRowsAffected() == 0)
+        return Error { QStringLiteral("O sacado %1 não existe mais na tabela").arg(after.COD_SACADO) };
+    return {};
+}
+
+Result<Payer> PayerStore::retire(const Payer& payer)
+{
+    Payer retired = payer;
+    retired.STATUS = QStringLiteral("E");
+    retired.CPF_CNPJ = QStringLiteral(""); // empty text, not NULL
+    if (Status s = update(payer, retired); !s)
+        return s.error();
+    return retired;
+}
+
+Result<std::optional<Payer>> PayerStore::ListaSacado(const QString& cpfCnpj, int codSacado)
+{
+    auto q = RunSql(m_dtm,
+        QStringLiteral("select * from varnel.sacado\n"
+                       " where \"CPF_CNPJ\" = :CPF_CNPJ\n"
+                       "   and \"COD_SACADO\" <> :COD_SACADO"),
+        { { QStringLiteral("CPF_CNPJ"), cpfCnpj }, { QStringLiteral("COD_SACADO"), codSacado } });
+    if (!q)
+        return q.error();
+    if (!q->next())
+        return std::optional<Payer>();
+    return std::optional<Payer>(RowReader(q->record()).read(*q));
+}
+
+QString PhoneFromMaskText(const QString& display)
+{
+    // The positions of the mask: "(" 2 ")" 4 "-" 4.
+    QString text = display;
+    text.replace(QLatin1Char('_'), QLatin1Char(' '));
+    bool anyDigit = false;
+    for (QChar c : text)
+        anyDigit = anyDigit || c.isDigit();
+    if (!anyDigit)
+        return QString();
+    auto digitsIn = [](const QString& part) {
+        QString d;
+        for (QChar c : part) {
+            if (c.isDigit())
+                d.append(c);
+        }
+        return d;
+    };
+    const qsizetype open = text.indexOf(QLatin1Char('('));
+    const qsizetype close = text.indexOf(QLatin1Char(')'));
+    const qsizetype hyphen = text.indexOf(QLatin1Char('-'), close < 0 ? 0 : close);
+    if (open < 0 || close < open || hyphen < close)
+        return text.trimmed();
+    const QString area = digitsIn(text.mid(open + 1, close - open - 1)).right(2).rightJustified(2, QLatin1Char(' '));
+    const QString first = text.mid(close + 1, hyphen - close - 1).leftJustified(4, QLatin1Char(' '), true);
+    const QString last = text.mid(hyphen + 1).leftJustified(4, QLatin1Char(' '), true);
+    return QLatin1Char('(') + area + QLatin1Char(')') + first + QLatin1Char('-') + last;
+}

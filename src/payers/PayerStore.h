@@ -1,0 +1,76 @@
+#pragma once
+
+#include "common/Result.h"
+
+#include <QString>
+#include <QVector>
+#include <optional>
+
+class TDTM;
+
+// One row of varnel.sacado, columns as the table spells them.
+struct Payer {
+    int COD_SACADO = 0;
+    QString NOME_SACADO;
+    QString CPF_CNPJ;
+    QString ENDERECO;
+    QString BAIRRO;
+    QString COMPLEMENTO;
+    QString INSCEST;
+    QString CEP;
+    QString CIDADE;
+    QString ESTADO;
+    QString FONE;
+    QString FONE2;
+    QString EMAIL;
+    QString STATUS;
+
+    bool operator==(const Payer&) const = default;
+};
+
+// The payers "A" (active) and "I" (inactive) are listed; "E" (retired) never.
+bool IsListedPayer(const Payer& payer);
+
+// The payer table as the registry screen reads and writes it: every row read
+// once, saves by row (insert for a new payer, update by COD_SACADO).
+class PayerStore {
+public:
+    explicit PayerStore(TDTM& dtm)
+        : m_dtm(dtm)
+    {
+    }
+
+    // "select * from varnel.sacado", kept to the listed rows in the order the
+    // database returns them.
+    Result<QVector<Payer>> loadListed();
+
+    // The key a new payer starts with (NextKey "SACADO").
+    Result<int> nextKey();
+
+    // Inserts a new payer under its COD_SACADO. Another station may have
+    // taken that key since it was computed: then the next free key is taken
+    // and the insert tried again. Returns the key the row was saved under.
+    Result<int> insert(const Payer& payer);
+
+    // Updates the columns that differ between before and after in the row
+    // with after.COD_SACADO; nothing is sent when nothing changed.
+    Status update(const Payer& before, const Payer& after);
+
+    // Retires a payer: STATUS "E" and the document number emptied. The row
+    // stays in the table. Returns the row as written.
+    Result<Payer> retire(const Payer& payer);
+
+    // The duplicate check `ListaSacado`: the first other payer (any status)
+    // whose stored CPF_CNPJ equals the text exactly.
+    Result<std::optional<Payer>> ListaSacado(const QString& cpfCnpj, int codSacado);
+
+private:
+    TDTM& m_dtm;
+};
+
+// A telephone as the payer table stores it, from the text of an entry field
+// laid out "(__)____-____" ('_' or a blank where nothing was typed): the
+// parentheses and the hyphen kept, blanks of the optional area code before
+// its typed digits, e.g. "(11)2345-6789" or "( 9)2345-6789". A field with no
+// digit at all stores an empty text.
+QString PhoneFromMaskText(const QString& display);

@@ -1,0 +1,492 @@
+#include "payers/TFCadSacado.h"
+
+#include "common/DocumentNumber.h"
+#include "ui/DocumentField.h"
+#include "ui/EnterAsTab.h"
+#include "ui/Icons.h"
+#include "ui/MessageBox.h"
+#include "ui_TFCadSacado.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScopeGuard>
+#include <QTabBar>
+
+namespace {
+
+// Typed letters become capitals, as the fields of the register are kept.
+void upperCaseWhileTyping(QLineEdit* edit)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+        const QString upper = text.toUpper();
+        if (upper == text)
+            return;
+        const int cursor = edit->cursorPosition();
+        edit->setText(upper);
+        edit->setCursorPosition(cursor);
+    });
+}
+
+// The telephone entry: "(", two optional digits, ")", four digits, "-",
+// four digits.
+constexpr const char* kPhoneMask = "(00)9999-9999;_";
+
+// Shows a stored telephone in a masked field: each digit goes to the next
+// digit position, area code blanks included.
+void setPhone(QLineEdit* edit, const QString& stored)
+{
+    edit->setText(QString());
+    if (stored.trimmed().isEmpty())
+        return;
+    const QString pattern = QStringLiteral("(__)____-____");
+    QString text = pattern;
+    const QString value = stored.left(pattern.size());
+    for (int i = 0; i < value.size(); ++i) {
+        if (pattern.at(i) == QLatin1Char('_') && value.at(i).isDigit())
+            text[i] = value.at(i);
+    }
+    // Area code digits sit to the left of its blanks in the entry field.
+    QString area = text.mid(1, 2).remove(QLatin1Char('_'));
+    text.replace(1, 2, area.leftJustified(2, QLatin1Char('_')));
+    edit->setText(text);
+}
+
+} // namespace
+
+TFCadSacado::TFCadSacado(TDTM& dtm, QWidget* parent)
+    : QDialog(parent)
+    , m_dtm(dtm)
+    , m_ui(std::make_unique<Ui::TFCadSacado>())
+    , m_store(dtm)
+{
+    m_ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+        | Qt::WindowCloseButtonHint);
+    setFixedSize(803, 507);
+
+    const struct {
+        QAction* action;
+        QToolButton* button;
+        QString icon;
+        QStyle::StandardPixmap fallback;
+        void (TFCadSacado::*handler)();
+    } actions[] = {
+        { m_ui->Incluir, m_ui->tbIncluir, QStringLiteral("list-add"), QStyle::SP_FileDialogNewFolder,
+            &TFCadSacado::IncluirExecute },
+        { m_ui->Editar, m_ui->tbEditar, QStringLiteral("document-edit"), QStyle::SP_FileDialogContentsView,
+            &TFCadSacado::EditarExecute },
+        { m_ui->Excluir, m_ui->tbExcluir, QStringLiteral("edit-delete"), QStyle::SP_TrashIcon,
+            &TFCadSacado::ExcluirExecute },
+        { m_ui->Sair, m_ui->tbSair, QStringLiteral("application-exit"), QStyle::SP_DialogCloseButton,
+            &TFCadSacado::SairExecute },
+        { m_ui->Salvar, m_ui->tbSalvar, QStringLiteral("document-save"), QStyle::SP_DialogSaveButton,
+            &TFCadSacado::SalvarExecute },
+        { m_ui->Cancelar, m_ui->tbCancelar, QStringLiteral("dialog-cancel"), QStyle::SP_DialogCancelButton,
+            &TFCadSacado::CancelarExecute },
+    };
+    for (const auto& a : actions) {
+        a.action->setIcon(ThemeIcon(a.icon, a.fallback));
+        addAction(a.action); // the function key works on both pages
+        // The button only triggers the action: AjustaBotoes switches buttons,
+        // never the actions, so the keys keep working.
+        a.button->setText(a.action->text());
+        a.button->setIcon(a.action->icon());
+        connect(a.button, &QToolButton::clicked, a.action, &QAction::trigger);
+        connect(a.action, &QAction::triggered, this, a.handler);
+    }
+
+    m_model = new RowTableModel<Payer>(
+        {
+            { QStringLiteral("Código"), [](const Payer& p) { return QVariant(p.COD_SACADO); },
+                Qt::AlignRight | Qt::AlignVCenter },
+            { QStringLiteral("Nome do Sacado"), [](const Payer& p) { return QVariant(p.NOME_SACADO); } },
+            { QStringLiteral("Cpf/cnpj"), [](const Payer& p) { return QVariant(FormatDocument(p.CPF_CNPJ)); } },
+            { QStringLiteral("Endereço"), [](const Payer& p) { return QVariant(p.ENDERECO); } },
+            { QStringLiteral("Bairro"), [](const Payer& p) { return QVariant(p.BAIRRO); } },
+            { QStringLiteral("Cep"), [](const Payer& p) { return QVariant(p.CEP); } },
+            { QStringLiteral("Cidade"), [](const Payer& p) { return QVariant(p.CIDADE); } },
+            { QStringLiteral("Estado"), [](const Payer& p) { return QVariant(p.ESTADO); } },
+            { QStringLiteral("Telefone"), [](const Payer& p) { return QVariant(p.FONE); } },
+            { QStringLiteral("Status"), [](const Payer& p) { return QVariant(p.STATUS); } },
+        },
+        this);
+    m_ui->grdSacado->setModel(m_model);
+    m_ui->grdSacado->verticalHeader()->hide();
+    // A fixed row height keeps a long list cheap to lay out.
+    m_ui->grdSacado->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_ui->grdSacado->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    m_ui->grdSacado->horizontalHeader()->setStretchLastSection(true);
+    const int widths[] = { 55, 200, 120, 200, 120, 75, 120, 50, 100 };
+    for (int i = 0; i < int(std::size(widths)); ++i)
+        m_ui->grdSacado->setColumnWidth(i, widths[i]);
+
+    for (QLineEdit* edit : { m_ui->edtNome, m_ui->edtCPFCNPJ, m_ui->DBEdit4, m_ui->edtEndereco, m_ui->edtBairro,
+             m_ui->DBEdit3, m_ui->edtCidade })
+        upperCaseWhileTyping(edit);
+    m_ui->edtFone->setInputMask(QLatin1String(kPhoneMask));
+    m_ui->DBEdit1->setInputMask(QLatin1String(kPhoneMask));
+    m_ui->edtCPFCNPJ->installEventFilter(this);
+    m_ui->DBEdit4->installEventFilter(this);
+
+    // The CEP field's button.
+    auto* cepButton = new QAction(ThemeIcon(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView),
+        QStringLiteral("Localizar CEP"), m_ui->DBEdit10);
+    cepButton->setObjectName(QStringLiteral("DBEdit10Button"));
+    m_ui->DBEdit10->addAction(cepButton, QLineEdit::TrailingPosition);
+    connect(cepButton, &QAction::triggered, this, &TFCadSacado::DBEdit10ButtonClick);
+
+    connect(m_ui->pcPrincipal, &QTabWidget::currentChanged, this, [this](int index) {
+        if (m_ui->pcPrincipal->widget(index) == m_ui->tsListagem)
+            tsListagemShow();
+        else
+            tsCadastroShow();
+    });
+
+    EnterAsTab::install(this);
+    FormCreate();
+}
+
+TFCadSacado::~TFCadSacado() = default;
+
+void TFCadSacado::FormCreate()
+{
+    m_ui->pcPrincipal->tabBar()->hide();
+    m_ui->pcPrincipal->setCurrentWidget(m_ui->tsListagem);
+    tsListagemShow();
+    auto rows = m_store.loadListed();
+    if (!rows) {
+        MessageBox::error(this, rows.error().fullText());
+        return;
+    }
+    m_model->setRows(std::move(*rows));
+    selectRow(0);
+}
+
+void TFCadSacado::tsListagemShow()
+{
+    AjustaBotoes(true);
+}
+
+void TFCadSacado::tsCadastroShow()
+{
+    AjustaBotoes(false);
+}
+
+void TFCadSacado::AjustaBotoes(bool listing)
+{
+    m_ui->tbIncluir->setEnabled(listing);
+    m_ui->tbSair->setEnabled(listing);
+    m_ui->tbEditar->setEnabled(listing);
+    m_ui->tbExcluir->setEnabled(listing);
+    m_ui->tbSalvar->setEnabled(!listing);
+    m_ui->tbCancelar->setEnabled(!listing);
+}
+
+int TFCadSacado::currentRow() const
+{
+    const QModelIndex index = m_ui->grdSacado->currentIndex();
+    if (index.isValid())
+        return index.row();
+    return m_model->rowCount() > 0 ? 0 : -1;
+}
+
+void TFCadSacado::selectRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    m_ui->grdSacado->setCurrentIndex(m_model->index(row, 0));
+}
+
+void TFCadSacado::showListPage()
+{
+    m_ui->pcPrincipal->setCurrentWidget(m_ui->tsListagem);
+    m_ui->grdSacado->setFocus();
+}
+
+// While a row is being entered the other page's commands do nothing: the
+// pending entry is finished with Salvar or Cancelar first.
+void TFCadSacado::IncluirExecute()
+{
+    if (m_state != State::Browsing)
+        return;
+    m_ui->pcPrincipal->setCurrentWidget(m_ui->tsCadastro);
+    auto key = m_store.nextKey();
+    if (!key) {
+        MessageBox::error(this, key.error().fullText());
+        showListPage();
+        return;
+    }
+    Payer row;
+    row.COD_SACADO = *key;
+    row.STATUS = QStringLiteral("A");
+    m_before = row;
+    m_editRow = -1;
+    m_state = State::Inserting;
+    showRow(row);
+    m_ui->edtNome->setFocus();
+}
+
+void TFCadSacado::EditarExecute()
+{
+    if (m_state != State::Browsing)
+        return;
+    if (m_model->rowCount() == 0) {
+        MessageBox::information(this, QStringLiteral("Não existe Sacados  para Editar!"));
+        return;
+    }
+    m_editRow = currentRow();
+    m_before = m_model->rowAt(m_editRow);
+    m_state = State::Editing;
+    showRow(m_before);
+    m_ui->pcPrincipal->setCurrentWidget(m_ui->tsCadastro);
+    m_ui->edtCod->setFocus();
+}
+
+void TFCadSacado::ExcluirExecute()
+{
+    if (m_state != State::Browsing)
+        return;
+    if (m_model->rowCount() == 0) {
+        MessageBox::information(this, QStringLiteral("Não existe Sacados  para Excluir"));
+        return;
+    }
+    if (!MessageBox::question(
+            this, QStringLiteral("ATENÇÃO"), QStringLiteral("Deseja Excluir"), MessageBox::Answer::Yes))
+        return;
+    const int row = currentRow();
+    auto retired = m_store.retire(m_model->rowAt(row));
+    if (!retired) {
+        MessageBox::error(this, retired.error().fullText());
+        return;
+    }
+    m_model->removeRowAt(row);
+    selectRow(std::min(row, m_model->rowCount() - 1));
+}
+
+void TFCadSacado::SairExecute()
+{
+    close();
+}
+
+// Closing discards a pending insert or edit without asking; the fields are
+// not checked on the way out.
+void TFCadSacado::closeEvent(QCloseEvent* event)
+{
+    m_state = State::Browsing;
+    QDialog::closeEvent(event);
+}
+
+// The window closes through Sair or its close box only: Esc does not throw
+// away an entry.
+void TFCadSacado::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TFCadSacado::SalvarExecute()
+{
+    if (m_state == State::Browsing)
+        return;
+    if (m_ui->edtNome->text().isEmpty()) {
+        MessageBox::information(this, QStringLiteral("Informe o Nome!"));
+        m_ui->edtNome->setFocus();
+        return;
+    }
+    if (StripPunctuation(m_ui->edtCPFCNPJ->text()).isEmpty()) {
+        MessageBox::information(this, QStringLiteral("Informe um CPF ou CNPJ!"));
+        m_ui->edtCPFCNPJ->setFocus();
+        return;
+    }
+    Payer row = rowFromControls();
+    if (m_state == State::Inserting) {
+        auto key = m_store.insert(row);
+        if (!key) {
+            MessageBox::error(this, key.error().fullText());
+            return;
+        }
+        if (*key != row.COD_SACADO) {
+            // Another station saved a payer under the key shown meanwhile.
+            m_ui->edtCod->setText(QString::number(*key));
+            MessageBox::information(this,
+                QStringLiteral("O código %1 foi usado por outra estação. "
+                               "O sacado foi gravado com o código %2.")
+                    .arg(row.COD_SACADO)
+                    .arg(*key));
+            row.COD_SACADO = *key;
+        }
+        m_model->appendRow(row);
+        m_editRow = m_model->rowCount() - 1;
+    } else {
+        if (Status s = m_store.update(m_before, row); !s) {
+            MessageBox::error(this, s.error().fullText());
+            return;
+        }
+        m_model->replaceRow(m_editRow, row);
+    }
+    m_state = State::Browsing;
+    MessageBox::information(this, QStringLiteral("Sacado Cadastrado com Sucesso!"));
+    // An inactive payer stays listed; only "A" and "I" are ever saved here.
+    selectRow(m_editRow);
+    showListPage();
+}
+
+void TFCadSacado::CancelarExecute()
+{
+    if (m_state == State::Browsing)
+        return;
+    m_state = State::Browsing;
+    showListPage();
+}
+
+void TFCadSacado::showRow(const Payer& row)
+{
+    m_ui->edtCod->setText(QString::number(row.COD_SACADO));
+    m_ui->edtNome->setText(row.NOME_SACADO);
+    // The number is shown (and then changed in place) through its mask; an
+    // empty number stays an empty field so the presence check sees it.
+    m_ui->edtCPFCNPJ->setText(row.CPF_CNPJ.trimmed().isEmpty() ? QString() : FormatDocument(row.CPF_CNPJ));
+    m_ui->edtCPFCNPJ->setModified(false);
+    m_ui->DBEdit4->setText(row.INSCEST);
+    m_ui->DBEdit10->setText(row.CEP);
+    m_ui->edtEndereco->setText(row.ENDERECO);
+    m_ui->edtBairro->setText(row.COMPLEMENTO);
+    m_ui->DBEdit3->setText(row.BAIRRO);
+    m_ui->edtCidade->setText(row.CIDADE);
+    m_ui->edtUF->setCode(row.ESTADO);
+    m_ui->DBEdit2->setText(row.EMAIL);
+    setPhone(m_ui->edtFone, row.FONE);
+    setPhone(m_ui->DBEdit1, row.FONE2);
+    m_ui->rbAtivo->setChecked(row.STATUS == QLatin1String("A"));
+    m_ui->rbInativo->setChecked(row.STATUS == QLatin1String("I"));
+}
+
+Payer TFCadSacado::rowFromControls() const
+{
+    Payer row = m_before;
+    row.NOME_SACADO = m_ui->edtNome->text();
+    // The stored number is the field's text as shown: bare digits when typed
+    // into an empty field, with the mask's punctuation when changed in place.
+    // An untouched field keeps the stored value.
+    if (m_ui->edtCPFCNPJ->isModified() || m_state == State::Inserting)
+        row.CPF_CNPJ = m_ui->edtCPFCNPJ->text();
+    row.INSCEST = m_ui->DBEdit4->text();
+    row.CEP = m_ui->DBEdit10->text();
+    row.ENDERECO = m_ui->edtEndereco->text();
+    row.COMPLEMENTO = m_ui->edtBairro->text();
+    row.BAIRRO = m_ui->DBEdit3->text();
+    row.CIDADE = m_ui->edtCidade->text();
+    row.ESTADO = m_ui->edtUF->code();
+    row.EMAIL = m_ui->DBEdit2->text();
+    row.FONE = PhoneFromMaskText(m_ui->edtFone->displayText());
+    row.FONE2 = PhoneFromMaskText(m_ui->DBEdit1->displayText());
+    if (m_ui->rbAtivo->isChecked())
+        row.STATUS = QStringLiteral("A");
+    else if (m_ui->rbInativo->isChecked())
+        row.STATUS = QStringLiteral("I");
+    return row;
+}
+
+bool TFCadSacado::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* field = qobject_cast<QLineEdit*>(watched);
+    if (field && event->type() == QEvent::KeyPress)
+        return edtCPFCNPJKeyPress(field, static_cast<QKeyEvent*>(event));
+    if (field && event->type() == QEvent::FocusOut) {
+        // Leaving the field for another control of this window; a box or a
+        // menu that takes the focus for a moment is not leaving it.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            edtCPFCNPJExit();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TFCadSacado::edtCPFCNPJKeyPress(QLineEdit* field, QKeyEvent* event)
+{
+    const QString typed = event->text();
+    if (typed.isEmpty() || !typed.at(0).isPrint())
+        return false; // Backspace, arrows, shortcuts
+    // The document number takes digits (and the letters of an alphanumeric
+    // CNPJ, as capitals); the state registration only digits.
+    QString accepted = FilterDocumentKey(typed);
+    if (field == m_ui->DBEdit4) {
+        accepted.clear();
+        for (QChar c : typed) {
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                accepted.append(c);
+        }
+    }
+    if (accepted == typed)
+        return false;
+    if (!accepted.isEmpty())
+        field->insert(accepted);
+    return true;
+}
+
+void TFCadSacado::edtCPFCNPJExit()
+{
+    if (m_state == State::Browsing || m_inExit)
+        return;
+    m_inExit = true;
+    const auto done = qScopeGuard([this] { m_inExit = false; });
+
+    QLineEdit* field = m_ui->edtCPFCNPJ;
+    const QString stripped = StripPunctuation(field->text());
+    if (stripped.isEmpty())
+        return;
+    if (!ApplyDocumentNumberCheck(this, field, stripped))
+        return;
+    const Payer row = rowFromControls();
+    auto other = m_store.ListaSacado(row.CPF_CNPJ, row.COD_SACADO);
+    if (!other) {
+        MessageBox::error(this, other.error().fullText());
+        return;
+    }
+    if (other->has_value()) {
+        MessageBox::information(
+            this, QStringLiteral("Já Existe um Sacado registrado com este Cpf/Cnpj!\nNome: ") + (*other)->NOME_SACADO);
+        field->setFocus();
+    }
+}
+
+void TFCadSacado::DBEdit10ButtonClick()
+{
+    const QString cep = m_ui->DBEdit10->text();
+    if (cep.isEmpty())
+        return;
+    LocalizaCep(cep);
+}
+
+void TFCadSacado::LocalizaCep(const QString& cep)
+{
+    if (m_state == State::Browsing)
+        return;
+    const CepLookup lookup;
+    // The answer is awaited here; the window keeps painting meanwhile.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const CepAnswer answer = lookup.search(cep);
+    QApplication::restoreOverrideCursor();
+    if (!answer) {
+        MessageBox::error(this, answer.error().fullText());
+        return;
+    }
+    ACBrCEPBuscaEfetuada(*answer);
+}
+
+void TFCadSacado::ACBrCEPBuscaEfetuada(const QVector<CepAddress>& addresses)
+{
+    for (const CepAddress& a : addresses) {
+        m_ui->edtEndereco->setText(a.endereco());
+        m_ui->DBEdit3->setText(a.bairro);
+        m_ui->edtCidade->setText(a.municipio);
+        m_ui->edtUF->setCode(a.uf);
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "payers/CepLookup.h"
+#include "payers/PayerStore.h"
+#include "ui/RowTableModel.h"
+
+#include <QDialog>
+#include <memory>
+
+class QLineEdit;
+class TDTM;
+
+namespace Ui {
+class TFCadSacado;
+}
+
+// The payer registry: the list of active and inactive payers, and the detail
+// page where one is added or edited. Opened modally from the main window.
+class TFCadSacado : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFCadSacado(TDTM& dtm, QWidget* parent = nullptr);
+    ~TFCadSacado() override;
+
+    // The rows listed, in list order (the grid's model).
+    const QVector<Payer>& rows() const { return m_model->rows(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    enum class State { Browsing, Inserting, Editing };
+
+    void FormCreate();
+    void tsListagemShow();
+    void tsCadastroShow();
+    void AjustaBotoes(bool listing);
+
+    void IncluirExecute();
+    void EditarExecute();
+    void ExcluirExecute();
+    void SairExecute();
+    void SalvarExecute();
+    void CancelarExecute();
+
+    bool edtCPFCNPJKeyPress(QLineEdit* field, QKeyEvent* event);
+    void edtCPFCNPJExit();
+    void DBEdit10ButtonClick();
+    void LocalizaCep(const QString& cep);
+    void ACBrCEPBuscaEfetuada(const QVector<CepAddress>& addresses);
+
+    // The detail controls from a row and back.
+    void showRow(const Payer& row);
+    Payer rowFromControls() const;
+    int currentRow() const;
+    void selectRow(int row);
+    void showListPage();
+
+    TDTM& m_dtm;
+    std::unique_ptr<Ui::TFCadSacado> m_ui;
+    PayerStore m_store;
+    RowTableModel<Payer>* m_model = nullptr;
+    State m_state = State::Browsing;
+    Payer m_before; // the row as it was when the insert or edit started
+    int m_editRow = -1; // its place in the list while editing
+    bool m_inExit = false;
+};

@@ -1,0 +1,596 @@
+#include "LocalHttpServer.h"
+#include "app/TFMenu.h"
+#include "data/TDTM.h"
+#include "payers/TFCadSacado.h"
+#include "support/FakeDialogs.h"
+#include "support/TestDatabase.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+class TestCadSacado : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void opensWithListOfActiveAndInactive();
+    void newPayerGetsNextKeyAndStatusA();
+    void saveRefusals();
+    void invalidNumberEmptiesField_data();
+    void invalidNumberEmptiesField();
+    void leavingStateRegistrationChecksAgain();
+    void duplicateNamesOtherPayerAndKeepsText();
+    void retireThenRegisterSameNumberAgain();
+    void retireAnsweredNoAndEmptyList();
+    void editWritesChangedRowInPlace();
+    void keyClashWithAnotherStation();
+    void functionKeysOnBothPages();
+    void enterMovesToNextField();
+    void phoneMaskStoresPunctuation();
+    void cepLookupFillsAddress();
+    void cepLookupFailureChangesNothing();
+    void cepLookupOnlyWhileEntering();
+    void openedModallyFromMainWindow();
+
+private:
+    struct Window {
+        explicit Window(TDTM& dtm)
+            : w(dtm)
+        {
+            w.show();
+            QApplication::setActiveWindow(&w);
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+        }
+        template <class T = QLineEdit> T* get(const char* name)
+        {
+            T* child = w.findChild<T*>(QLatin1String(name));
+            if (!child)
+                qFatal("no control %s", name);
+            return child;
+        }
+        // A key as the user presses it, wherever the focus is.
+        void press(int key)
+        {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
+            QTest::keyClick(target, Qt::Key(key));
+        }
+        void type(const char* name, const QString& text)
+        {
+            QLineEdit* e = get(name);
+            e->setFocus();
+            QTest::keyClicks(e, text);
+        }
+        bool onDetailPage()
+        {
+            return get<QTabWidget>("pcPrincipal")->currentWidget()->objectName() == QLatin1String("tsCadastro");
+        }
+        QString focusName()
+        {
+            return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        }
+        TFCadSacado w;
+    };
+
+    QString column(const QString& col, int key)
+    {
+        return m_db
+            .scalar(QStringLiteral("select \"%1\" from varnel.sacado where \"COD_SACADO\" = :k").arg(col),
+                { { QStringLiteral("k"), key } })
+            .toString();
+    }
+
+    TestDatabase m_db;
+    std::unique_ptr<TDTM> m_dtm;
+    QByteArray m_ini;
+};
+
+void TestCadSacado::initTestCase()
+{
+    QVERIFY2(m_db.create(), qPrintable(m_db.error()));
+    m_dtm = m_db.newDtm();
+    QVERIFY(m_dtm->isConnected());
+    m_ini = m_db.home().read(QStringLiteral("Varnel.ini"));
+}
+
+void TestCadSacado::init()
+{
+    QVERIFY(m_db.clear());
+    // The settings as the fixture wrote them (they name the test database).
+    QVERIFY(m_db.home().write(QStringLiteral("Varnel.ini"), m_ini));
+}
+
+void TestCadSacado::opensWithListOfActiveAndInactive()
+{
+    m_db.addPayer(3, QStringLiteral("ATIVO"), QStringLiteral("12345678909"));
+    m_db.addPayer(1, QStringLiteral("RETIRADO"), QStringLiteral(""), QStringLiteral("E"));
+    m_db.addPayer(2, QStringLiteral("INATIVO"), QStringLiteral("11222333000181"), QStringLiteral("I"));
+    m_db.addPayer(4, QStringLiteral("SEM NUMERO"), QStringLiteral(""));
+    FakeMessageBox boxes;
+    Window win(*m_dtm);
+    QVERIFY(boxes.shown.isEmpty());
+    QCOMPARE(win.w.windowTitle(), QStringLiteral("Cadastro de Sacados"));
+    QCOMPARE(win.w.size(), QSize(803, 507));
+    QVERIFY(!win.onDetailPage());
+    QVERIFY(!win.get<QTabWidget>("pcPrincipal")->tabBar()->isVisible());
+
+    auto* grid = win.get<QTableView>("grdSacado");
+    QAbstractItemModel* model = grid->model();
+    QStringList captions;
+    for (int c = 0; c < model->columnCount(); ++c)
+        captions << model->headerData(c, Qt::Horizontal).toString();
+    QStringList expected;
+    for (const char* c : { "Código", "Nome do Sacado", "Cpf/cnpj", "Endereço", "Bairro", "Cep", "Cidade", "Estado",
+             "Telefone", "Status" })
+        expected << QString::fromUtf8(c);
+    QCOMPARE(captions, expected);
+    QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("ATIVO"));
+    QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("123.456.789-09"));
+    QCOMPARE(model->index(1, 2).data().toString(), QStringLiteral("11.222.333/0001-81"));
+    QCOMPARE(model->index(1, 9).data().toString(), QStringLiteral("I"));
+    QCOMPARE(model->index(2, 2).data().toString(), QStringLiteral("   .   .   -  "));
+
+    // AjustaBotoes: list buttons on, detail buttons off.
+    for (const char* on : { "tbIncluir", "tbEditar", "tbExcluir", "tbSair" })
+        QVERIFY2(win.get<QToolButton>(on)->isEnabled(), on);
+    for (const char* off : { "tbSalvar", "tbCancelar" })
+        QVERIFY2(!win.get<QToolButton>(off)->isEnabled(), off);
+    QCOMPARE(win.get<QToolButton>("tbIncluir")->text(), QStringLiteral("F2-Incluir"));
+    QCOMPARE(win.get<QToolButton>("tbCancelar")->text(), QStringLiteral("F7-Cancelar"));
+}
+
+void TestCadSacado::newPayerGetsNextKeyAndStatusA()
+{
+    m_db.addPayer(1, QStringLiteral("UM"), QStringLiteral("00000000000"));
+    m_db.addPayer(7, QStringLiteral("SETE"), QStringLiteral(""), QStringLiteral("E"));
+    FakeMessageBox boxes;
+    Window win(*m_dtm);
+    win.press(Qt::Key_F2);
+    QVERIFY(win.onDetailPage());
+    QCOMPARE(win.get("edtCod")->text(), QStringLiteral("8"));
+    QVERIFY(win.get<QRadioButton>("rbAtivo")->isChecked());
+    QCOMPARE(win.focusName(), QStringLiteral("edtNome"));
+    for (const char* on : { "tbSalvar", "tbCancelar" })
+        QVERIFY2(win.get<QToolButton>(on)->isEnabled(), on);
+    QVERIFY(!win.get<QToolButton>("tbIncluir")->isEnabled());
+
+    QTest::keyClicks(win.get("edtNome"), QStringLiteral("maria s"));
+    QTest::sendKeyEvent(QTest::Click, win.get("edtNome"), Qt::Key_unknown, QStringLiteral("ã"), Qt::NoModifier);
+    QTest::keyClicks(win.get("edtNome"), QStringLiteral("o"));
+    QCOMPARE(win.get("edtNome")->text(), QStringLiteral("MARIA SÃO"));
+    // Only digits reach the document field.
+    win.type("edtCPFCNPJ", QStringLiteral("123.456.789-09"));
+    QCOMPARE(win.get("edtCPFCNPJ")->text(), QStringLiteral("12345678909"));
+    win.type("DBEdit4", QStringLiteral("12a-3"));
+    QCOMPARE(win.get("DBEdit4")->text(), QStringLiteral("123"));
+    QVERIFY(boxes.shown.isEmpty());
+
+    win.press(Qt::Key_F6);
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Sacado Cadastrado com Sucesso!") });
+    QCOMPARE(boxes.last().kind, MessageBox::Kind::Information);
+    QVERIFY(!win.onDetailPage());
+    QCOMPARE(column(QStringLiteral("NOME_SACADO"), 8), QStringLiteral("MARIA SÃO"));
+    QCOMPARE(column(QStringLiteral("CPF_CNPJ"), 8), QStringLiteral("12345678909"));
+    QCOMPARE(column(QStringLiteral("INSCEST"), 8), QStringLiteral("123"));
+    QCOMPARE(column(QStringLiteral("STATUS"), 8), QStringLiteral("A"));
+    QCOMPARE(win.w.rows().size(), 2);
+    QCOMPARE(win.w.rows().last().COD_SACADO, 8);
+}
+
+void TestCadSacado::saveRefusals()
+{
+    FakeMessageBox boxes;
+    Window win(*m_dtm);
+    win.press(Qt::Key_F2);
+    QCOMPARE(win.get("edtCod")->text(), QStringLiteral("1"));
+    win.press(Qt::Key_F6);
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Informe o Nome!") });
+    QCOMPARE(boxes.last().kind, MessageBox::Kind::Information);
+    QCOMPARE(win.focusName(), QStringLiteral("edtNome"));
+    QVERIFY(win.onDetailPage());
+
+    QTest::keyClicks(win.get("edtNome"), QStringLiteral("X"));
+    win.press(Qt::Key_F6);
+    QCOMPARE(boxes.last().text, QStringLiteral("Informe um CPF ou CNPJ!"));
+    QCOMPARE(win.focusName(), QStringLiteral("edtCPFCNPJ"));
+    QVERIFY(win.onDetailPage());
+    QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from varnel.sacado")).toInt(), 0);
+
+    // F6 with the focus in the number field checks presence only.
+    QTest::keyClicks(win.get("edtCPFCNPJ"), QStringLiteral("123"));
+    boxes.clear();
+    win.press(Qt::Key_F6);
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Sacado Cadastrado com Sucesso!") });
+    QCOMPARE(column(QStringLiteral("CPF_CNPJ"), 1), QStringLiteral("123"));
+}
+
+void TestCadSacado::invalidNumberEmptiesField_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("12 digits") << "123456789012"
+                               << "CNPJ ou CPF Inválido";
+    QTest::newRow("13 digits") << "1234567890123"
+                               << "CNPJ ou CPF Inválido";
+    QTest::newRow("CPF check digits") << "12345678900"
+                                      << "CPF Inválido";
+    QTest::newRow("CNPJ check digits") << "11222333000180"
+                                       << "CNPJ Inválido";
+}
+
+void TestCadSacado::invalidNumberEmptiesField()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    FakeMessageBox boxes;
+    Window win(*m_dtm);
+    win.press(Qt::Key_F2);
+    win.type("edtCPFCNPJ", typed);
+    win.press(Qt::Key_Tab);
+    QCOMPARE(boxes.texts(), QStringList { message });
+    QCOMPARE(boxes.last().kind, MessageBox::Kind::Warning);
+    QCOMPARE(win.get("edtCPFCNPJ")->text(), QString());
+    QCOMPARE(win.focusName(), QStringLiteral("edtCPFCNPJ"));
+}
+
+void TestCadSacado::leavingStateRegistrationChecksAgain()
+{
+    FakeMessageBox boxes;
+    Window win(*m_dtm);
+    win.press(Qt::Key_F2);
+    // The number is set without leaving its field through the focus.
+    win.get("edtCPFCNPJ")->setText(QStringLiteral("12345678900"));
+    win.get("DBEdit4")->setFocus();
+    QVERIFY(boxes.shown.isEmpty());
+    win.press(Qt::Key_Tab);
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("CPF Inválido") });
+    QCOMPARE(win.get("edtCPFCNPJ")->text(), QString());
+    QCOMPARE(win.focusName(), QStringLiteral("edtCPFCNPJ"));
+}
+
+void TestCadSacado::duplicateNamesOtherPayerAndKeepsText()
+{
+    m_db.addPayer(1, QStringLiteral("FULANO DE TAL"), QStringLiteral("12345678909"));
+    FakeMessageBox boxes;
+    Window win(*m_dtm);
+    win.press(Qt::Key_F2);
+    win.type("edtCPFCNPJ", QStringLiteral("12345678909"));
+    win.press(Qt::Key_Tab);
+    QCOMPARE(boxes.texts(),
+        QStringList { QStringLiteral("Já Existe um Sacado registrado com este Cpf/Cnpj!\nNome: FULANO DE TAL") });
+    QCOMPARE(win.get("edtCPFCNPJ")->text(), QStringLiteral("12345678909"));
+    QCOMPARE(win.focusName(), QStringLiteral("edtCPFCNPJ"));
+
+    // The same number written with its mask is another text: no duplicate.
+    boxes.clear();
+    win.get("edtCPFCNPJ")->clear();
+    QTest::keyClicks(win.get("edtCPFCNPJ"), QStringLiteral("12345678909"));
+    win.get("edtCPFCNPJ")->setText(QStringLiteral("123.456.789-09"));
+    win.press(Qt::Key_Tab);
+    QVERIFY(boxes.shown.isEmpty());
+}
+
+void TestCadSacado::retireThenRegisterSameNumberAgain()
+{
+    m_db.addPayer(1, QStringLiteral("ANTIGO"), QStringLiteral("12345678909"));
+    m_db.addPayer(2, QStringLiteral("OUTRO"), QStringLiteral("11222333000181"));
+    FakeMessageBox boxes;
+    Window win(*m_dtm);
+    boxes.setNextAnswer(MessageBox::Answer::Yes);
+    win.press(Qt::Key_F4);
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.last().kind, MessageBox::Kind::Question);
+    QCOMPARE(boxes.last().caption, QStringLiteral("ATENÇÃO"));
+    QCOMPARE(boxes.last().text, QStringLiteral("Deseja Excluir"));
+    QVERIFY(!win.onDetailPage());
+    QCOMPARE(column(QStringLiteral("STATUS"), 1), QStringLiteral("E"));
+    QCOMPARE(
+        m_db.scalar(QStringLiteral("select \"CPF_CNPJ\" = '' from varnel.sacado where \"COD_SACADO\" = 1")).toBool(),
+        true);
+    QCOMPARE(win.w.rows().size(), 1);
+    QCOMPARE(win.w.rows().first().NOME_SACADO, QStringLiteral("OUTRO"));
+
+    boxes.clear();
+    win.press(Qt::Key_F2);
+    QCOMPARE(win.get("edtCod")->text(), QStringLiteral("3"));
+    QTest::keyClicks(win.get("edtNome"), QStringLiteral("NOVO"));
+    win.type("edtCPFCNPJ", QStringLiteral("12345678909"));
+    win.press(Qt::Key_Tab);
+    QVERIFY(boxes.shown.isEmpty());
+    win.press(Qt::Key_F6);
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Sacado Cadastrado com Sucesso!") });
+    QCOMPARE(column(QStringLiteral("CPF_CNPJ"), 3), QStringLiteral("12345678909"));
+}
+
+void TestCadSacado::retireAnsweredNoAndEmptyList()
+{
+    FakeMessageBox boxes;
+    {
+        Window empty(*m_dtm);
+        empty.press(Qt::Key_F3);
+        empty.press(Qt::Key_F4);
+        QCOMPARE(boxes.texts(),
+            (QStringList { QStringLiteral("Não existe Sacados  para Editar!"),
+                QStringLiteral("Não existe Sacados  para Excluir") }));
+        QVERIFY(!empty.onDetailPage());
+    }
+    m_db.addPayer(1, QStringLiteral("FICA"), QStringLiteral("12345678909"));
+    boxes.clear();
+    Window win(*m_dtm);
+    boxes.setNextAnswer(MessageBox::Answer::No);
+    win.press(Qt::Key_F4);
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Deseja Excluir") });
+    QCOMPARE(column(QStringLiteral("STATUS"), 1), QStringLiteral("A"));
+    QCOMPARE(win.w.rows().size(), 1);
+}
+
+void TestCadSacado::editWritesChangedRowInPlace()
+{
+    m_db.addPayer(1, QStringLiteral("PRIMEIRO"), QStringLiteral("12345678909"));
+    m_db.addPayer(2, QStringLiteral("SEGUNDO"), QStringLiteral("11222333000181"));
+    FakeMessageBox boxes;
+    Window win(*m_dtm);
+    auto* grid = win.get<QTableView>("grdSacado");
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    win.press(Qt::Key_F3);
+    QVERIFY(win.onDetailPage());
+    QCOMPARE(win.get("edtCod")->text(), QStringLiteral("2"));
+    QCOMPARE(win.get("edtNome")->text(), QStringLiteral("SEGUNDO"));
+    // The number shows through its mask.
+    QCOMPARE(win.get("edtCPFCNPJ")->text(), QStringLiteral("11.222.333/0001-81"));
+    win.get("edtNome")->clear();
+    win.type("edtNome", QStringLiteral("segundo alterado"));
+    win.get<QRadioButton>("rbInativo")->setChecked(true);
+    win.press(Qt::Key_F6);
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Sacado Cadastrado com Sucesso!") });
+    QCOMPARE(column(QStringLiteral("NOME_SACADO"), 2), QStringLiteral("SEGUNDO ALTERADO"));
+    QCOMPARE(column(QStringLiteral("STATUS"), 2), QStringLiteral("I"));
+    // An untouched number keeps its stored form.
+    QCOMPARE(column(QStringLiteral("CPF_CNPJ"), 2), QStringLiteral("11222333000181"));
+    QCOMPARE(win.w.rows().size(), 2);
+    QCOMPARE(grid->model()->index(1, 1).data().toString(), QStringLiteral("SEGUNDO ALTERADO"));
+    QCOMPARE(grid->model()->index(1, 9).data().toString(), QStringLiteral("I"));
+
+    // A number changed in place keeps the mask's punctuation.
+    win.press(Qt::Key_F3);
+    QLineEdit* doc = win.get("edtCPFCNPJ");
+    doc->setFocus();
+    doc->end(false);
+    QTest::keyClick(doc, Qt::Key_Backspace);
+    QTest::keyClicks(doc, QStringLiteral("1"));
+    win.press(Qt::Key_F6);
+    QCOMPARE(column(QStringLiteral("CPF_CNPJ"), 2), QStringLiteral("11.222.333/0001-81"));
+}
+
+void TestCadSacado::keyClashWithAnotherStation()
+{
+    m_db.addPayer(1, QStringLiteral("UM"), QStringLiteral("00000000000"));
+    FakeMessageBox boxes;
+    Window win(*m_dtm);
+    win.press(Qt::Key_F2);
+    QCOMPARE(win.get("edtCod")->text(), QStringLiteral("2"));
+
+    // Another station, on its own connection, saves its new payer first.
+    auto other = m_db.newDtm();
+    PayerStore there(*other);
+    auto key = there.nextKey();
+    QVERIFY(key);
+    QCOMPARE(*key, 2);
+    Payer p;
+    p.COD_SACADO = *key;
+    p.NOME_SACADO = QStringLiteral("DE LA");
+    p.CPF_CNPJ = QStringLiteral("11222333000181");
+    p.STATUS = QStringLiteral("A");
+    QVERIFY(there.insert(p));
+
+    QTest::keyClicks(win.get("edtNome"), QStringLiteral("DAQUI"));
+    win.type("edtCPFCNPJ", QStringLiteral("12345678909"));
+    win.press(Qt::Key_F6);
+    QCOMPARE(boxes.shown.size(), 2);
+    QCOMPARE(boxes.shown.at(0).text,
+        QStringLiteral("O código 2 foi usado por outra estação. O sacado foi gravado com o código 3."));
+    QCOMPARE(boxes.shown.at(1).text, QStringLiteral("Sacado Cadastrado com Sucesso!"));
+    QCOMPARE(win.get("edtCod")->text(), QStringLiteral("3"));
+    QCOMPARE(column(QStringLiteral("NOME_SACADO"), 2), QStringLiteral("DE LA"));
+    QCOMPARE(column(QStringLiteral("NOME_SACADO"), 3), QStringLiteral("DAQUI"));
+    QCOMPARE(win.w.rows().last().COD_SACADO, 3);
+}
+
+void TestCadSacado::functionKeysOnBothPages()
+{
+    m_db.addPayer(1, QStringLiteral("UM"), QStringLiteral("12345678909"));
+    FakeMessageBox boxes;
+    Window win(*m_dtm);
+    win.press(Qt::Key_F3);
+    QVERIFY(win.onDetailPage());
+    QVERIFY(!win.get<QToolButton>("tbEditar")->isEnabled());
+    win.get("DBEdit10")->setFocus();
+    QTest::keyClicks(win.get("DBEdit10"), QStringLiteral("01001-000"));
+    win.press(Qt::Key_F7);
+    QVERIFY(!win.onDetailPage());
+    QVERIFY(boxes.shown.isEmpty());
+    QCOMPARE(column(QStringLiteral("CEP"), 1), QString());
+
+    // F2 from the list, F6 from the detail page with its buttons' keys.
+    win.press(Qt::Key_F2);
+    QVERIFY(win.onDetailPage());
+    win.press(Qt::Key_F7);
+    QVERIFY(!win.onDetailPage());
+    QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from varnel.sacado")).toInt(), 1);
+
+    // Esc does not drop an entry; F5 closes from either page, discarding it
+    // without checking the half-typed number.
+    win.press(Qt::Key_F2);
+    win.type("edtCPFCNPJ", QStringLiteral("123"));
+    win.press(Qt::Key_Escape);
+    QVERIFY(win.w.isVisible());
+    QVERIFY(win.onDetailPage());
+    win.press(Qt::Key_F5);
+    QVERIFY(!win.w.isVisible());
+    QVERIFY(boxes.shown.isEmpty());
+    QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from varnel.sacado")).toInt(), 1);
+}
+
+void TestCadSacado::enterMovesToNextField()
+{
+    FakeMessageBox boxes;
+    Window win(*m_dtm);
+    win.press(Qt::Key_F2);
+    QCOMPARE(win.focusName(), QStringLiteral("edtNome"));
+    win.press(Qt::Key_Return);
+    QCOMPARE(win.focusName(), QStringLiteral("edtCPFCNPJ"));
+    win.press(Qt::Key_Return);
+    QCOMPARE(win.focusName(), QStringLiteral("DBEdit4"));
+    win.press(Qt::Key_Enter);
+    QCOMPARE(win.focusName(), QStringLiteral("DBEdit10"));
+    QVERIFY(boxes.shown.isEmpty());
+}
+
+void TestCadSacado::phoneMaskStoresPunctuation()
+{
+    m_db.exec(QStringLiteral(
+        "insert into varnel.sacado (\"COD_SACADO\", \"NOME_SACADO\", \"CPF_CNPJ\", \"FONE\", "
+        "\"FONE2\", \"STATUS\") values (1, 'UM', '12345678909', '(  )2345-6789', '( 9)1111-2222', 'A')"));
+    FakeMessageBox boxes;
+    Window win(*m_dtm);
+    win.press(Qt::Key_F3);
+    // Saved unchanged, the stored texts come back as they were.
+    win.press(Qt::Key_F6);
+    QCOMPARE(column(QStringLiteral("FONE"), 1), QStringLiteral("(  )2345-6789"));
+    QCOMPARE(column(QStringLiteral("FONE2"), 1), QStringLiteral("( 9)1111-2222"));
+
+    win.press(Qt::Key_F3);
+    QLineEdit* fone = win.get("edtFone");
+    fone->setFocus();
+    fone->selectAll();
+    QTest::keyClick(fone, Qt::Key_Delete);
+    fone->home(false);
+    QTest::keyClicks(fone, QStringLiteral("1123456789"));
+    win.press(Qt::Key_F6);
+    QCOMPARE(column(QStringLiteral("FONE"), 1), QStringLiteral("(11)2345-6789"));
+}
+
+void TestCadSacado::cepLookupFillsAddress()
+{
+    LocalHttpServer server;
+    QVERIFY(server.listening());
+    QFile fixture(
+        qEnvironmentVariable("VARNEL_SOURCE_DIR") + QStringLiteral("/tests/payers/cep/republicavirtual-found.xml"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    server.setAnswer("/rv?cep=50020000", { 200, "text/xml", fixture.readAll() });
+    QVERIFY(m_db.home().write(QStringLiteral("Varnel.ini"),
+        m_ini + "\n[CEP]\nServicos=republicavirtual\nrepublicavirtual=" + server.base().toLatin1()
+            + "/rv?cep={cep}\n"));
+    FakeMessageBox boxes;
+    Window win(*m_dtm);
+    win.press(Qt::Key_F2);
+    win.type("edtEndereco", QStringLiteral("DIGITADO"));
+    win.type("edtBairro", QStringLiteral("SALA 1"));
+    win.type("DBEdit10", QStringLiteral("50020-000"));
+    // While the answer is awaited the busy cursor shows.
+    bool busyWhileWaiting = false;
+    server.onRequest = [&] {
+        busyWhileWaiting = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    };
+    win.get<QAction>("DBEdit10Button")->trigger();
+    QVERIFY(busyWhileWaiting);
+    QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
+    QCOMPARE(server.requests.size(), 1);
+    QCOMPARE(win.get("edtEndereco")->text(), QStringLiteral("Avenida Dantas Barreto"));
+    QCOMPARE(win.get("DBEdit3")->text(), QStringLiteral("São José"));
+    QCOMPARE(win.get("edtCidade")->text(), QStringLiteral("Recife"));
+    QCOMPARE(win.get<QComboBox>("edtUF")->currentText(), QStringLiteral("PE"));
+    QCOMPARE(win.get("DBEdit10")->text(), QStringLiteral("50020-000"));
+    QCOMPARE(win.get("edtBairro")->text(), QStringLiteral("SALA 1"));
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestCadSacado::cepLookupFailureChangesNothing()
+{
+    LocalHttpServer server;
+    QVERIFY(server.listening());
+    server.setAnswer("/ws/50020000/xml/", { 400, "text/html", "<html>Bad Request</html>" });
+    QVERIFY(m_db.home().write(QStringLiteral("Varnel.ini"),
+        m_ini + "\n[CEP]\nServicos=viacep\nviacep=" + server.base().toLatin1() + "/ws/{cep}/xml/\n"));
+    FakeMessageBox boxes;
+    Window win(*m_dtm);
+    win.press(Qt::Key_F2);
+    win.type("edtCidade", QStringLiteral("MINHA"));
+    win.type("DBEdit10", QStringLiteral("50020-000"));
+    win.get<QAction>("DBEdit10Button")->trigger();
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.last().kind, MessageBox::Kind::Error);
+    QCOMPARE(boxes.last().text, QStringLiteral("Erro ao consultar o CEP\nviacep: CEP inválido"));
+    QCOMPARE(win.get("edtCidade")->text(), QStringLiteral("MINHA"));
+
+    boxes.clear();
+    win.get("DBEdit10")->setText(QStringLiteral("abc"));
+    win.get<QAction>("DBEdit10Button")->trigger();
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("CEP deve ser informado") });
+    QCOMPARE(server.requests.size(), 1);
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestCadSacado::cepLookupOnlyWhileEntering()
+{
+    LocalHttpServer server;
+    QVERIFY(server.listening());
+    QVERIFY(m_db.home().write(QStringLiteral("Varnel.ini"),
+        m_ini + "\n[CEP]\nServicos=viacep\nviacep=" + server.base().toLatin1() + "/ws/{cep}/xml/\n"));
+    m_db.addPayer(1, QStringLiteral("UM"), QStringLiteral("12345678909"));
+    FakeMessageBox boxes;
+    Window win(*m_dtm);
+    win.press(Qt::Key_F3);
+    win.press(Qt::Key_F7);
+    // Browsing: the field still holds text but nothing is asked.
+    win.get("DBEdit10")->setText(QStringLiteral("01001-000"));
+    win.get<QAction>("DBEdit10Button")->trigger();
+    QVERIFY(server.requests.isEmpty());
+    QVERIFY(boxes.shown.isEmpty());
+    // An empty field: nothing happens either, also while entering.
+    win.press(Qt::Key_F2);
+    win.get<QAction>("DBEdit10Button")->trigger();
+    QVERIFY(server.requests.isEmpty());
+    QVERIFY(boxes.shown.isEmpty());
+}
+
+void TestCadSacado::openedModallyFromMainWindow()
+{
+    m_db.addPayer(1, QStringLiteral("UM"), QStringLiteral("12345678909"));
+    FakeMessageBox boxes;
+    TFMenu menu(*m_dtm);
+    menu.show();
+    auto* button = menu.findChild<QToolButton*>(QStringLiteral("ToolButton1"));
+    QVERIFY(button && button->isEnabled());
+    QStringList seen;
+    // Each click makes a fresh modal window; it is gone when the loop returns.
+    for (int click = 0; click < 2; ++click) {
+        QTimer::singleShot(0, this, [&] {
+            auto* window = qobject_cast<TFCadSacado*>(QApplication::activeModalWidget());
+            if (!window)
+                return;
+            seen << QStringLiteral("%1:%2").arg(window->windowTitle()).arg(window->rows().size());
+            window->close();
+        });
+        button->click();
+        QVERIFY(menu.findChildren<TFCadSacado*>().isEmpty());
+        m_db.addPayer(2 + click, QStringLiteral("NOVO"), QStringLiteral("1"));
+    }
+    QCOMPARE(seen, (QStringList { QStringLiteral("Cadastro de Sacados:1"), QStringLiteral("Cadastro de Sacados:2") }));
+}
+
+QTEST_MAIN(TestCadSacado)
+#include "tst_cadsacado.moc"
