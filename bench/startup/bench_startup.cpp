@@ -21,6 +21,8 @@ namespace {
 
 int child(const QString& mode, int argc, char* argv[])
 {
+    if (mode == QLatin1String("varnel"))
+        TDTM::preloadClientLibrary(); // as the program's main() does
     QApplication app(argc, argv);
     std::unique_ptr<TDTM> dtm;
     std::unique_ptr<QMainWindow> window;
@@ -75,7 +77,7 @@ int main(int argc, char* argv[])
     db.exec(QStringLiteral("insert into varnel.parametros (\"NOME_EMPRESA\", \"CNPJ_EMPRESA\") "
                            "values ('Aurora', '11222333000181')"));
     const QString self = QCoreApplication::applicationFilePath();
-    const int runs = 11;
+    const int runs = 21;
     medianMs(self, QStringLiteral("bare"), 2); // warm the caches
     const double bare = medianMs(self, QStringLiteral("bare"), runs);
     const double varnel = medianMs(self, QStringLiteral("varnel"), runs);

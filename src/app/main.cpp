@@ -5,6 +5,7 @@
 
 int main(int argc, char* argv[])
 {
+    TDTM::preloadClientLibrary();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varnel"));
     QApplication::setApplicationVersion(QStringLiteral(VARNEL_VERSION));

@@ -4,7 +4,10 @@
 #include "data/Sql.h"
 
 #include <QAtomicInt>
+#include <QLibrary>
 #include <QSqlError>
+
+#include <future>
 
 QString SchemaPrefix = QStringLiteral("varnel.");
 
@@ -14,6 +17,14 @@ QString newConnectionName()
 {
     static QAtomicInt counter;
     return QStringLiteral("Conn%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+// The PostgreSQL client library and what it needs take a while to load;
+// the desktop program starts loading them while its window is being built.
+std::shared_future<void>& clientLibraryLoad()
+{
+    static std::shared_future<void> load;
+    return load;
 }
 
 bool isConnectionLost(const QSqlError& error)
@@ -40,12 +51,13 @@ TDTM::TDTM(QObject* parent)
     , m_settings(ConnectionSettings::load())
     , m_parametros(std::make_unique<ParametersRecord>(*this))
 {
-    QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
 }
 
 TDTM::~TDTM()
 {
     m_parametros.reset();
+    if (!QSqlDatabase::contains(m_connectionName))
+        return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isOpen())
@@ -60,8 +72,19 @@ void TDTM::setSettings(const ConnectionSettings& settings)
     disconnect();
 }
 
+void TDTM::preloadClientLibrary()
+{
+    if (!clientLibraryLoad().valid())
+        clientLibraryLoad() = std::async(std::launch::async, [] { QLibrary(QStringLiteral("pq"), 5).load(); });
+}
+
 Status TDTM::connect()
 {
+    if (!QSqlDatabase::contains(m_connectionName)) {
+        if (clientLibraryLoad().valid())
+            clientLibraryLoad().wait();
+        QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
+    }
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (!db.isValid())
         return Error{QStringLiteral("O driver QPSQL do PostgreSQL não está disponível.")};
