@@ -2,6 +2,7 @@
 // and database as the desktop program.
 
 #include "cli/CliContext.h"
+#include "cli/ReportCommands.h"
 #include "data/ParametersRecord.h"
 #include "data/Sql.h"
 #include "data/TDTM.h"
@@ -40,6 +41,12 @@ std::vector<CliCommand> commands()
 {
     return {
         {QStringLiteral("conexao"), QStringLiteral("conexao"), runConexao},
+        {QStringLiteral("relatorio-titulos"),
+         QStringLiteral("relatorio-titulos --pdf ARQUIVO [--tipo CH|DP|NP] [--entrada AAAA-MM-DD AAAA-MM-DD] "
+                        "[--vencimento AAAA-MM-DD AAAA-MM-DD] [--vencidos]"),
+         runRelatorioTitulos},
+        {QStringLiteral("relatorio-sacados"), QStringLiteral("relatorio-sacados --pdf ARQUIVO [--status A|I]"),
+         runRelatorioSacados},
     };
 }
 
