@@ -24,7 +24,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
-
 #include <cstdio>
 
 namespace {
@@ -133,8 +132,8 @@ int runChild(const QString& mode, const QString& path)
         pages = (kRows + 49) / 50;
     }
     const qint64 ms = timer.elapsed();
-    std::printf("%lld %ld %d %lld\n", static_cast<long long>(ms), peakKb(), pages,
-                static_cast<long long>(QFile(path).size()));
+    std::printf(
+        "%lld %ld %d %lld\n", static_cast<long long>(ms), peakKb(), pages, static_cast<long long>(QFile(path).size()));
     return 0;
 }
 
@@ -161,10 +160,10 @@ bool setUpDatabase(const QString& name, const QString& home)
         if (!db.open())
             return false;
         QSqlQuery q(db);
-        const bool ok =
-            q.exec(QStringLiteral("INSERT INTO varnel.parametros (\"NOME_EMPRESA\", \"CNPJ_EMPRESA\", \"ENDERECO\", "
-                                  "\"BAIRRO\", \"CEP\", \"CIDADE\", \"ESTADO\") VALUES ('Comércio de Tecidos Aurora', "
-                                  "'11222333000181', 'RUA DAS PALMEIRAS, 120', 'CENTRO', '80010-000', 'CURITIBA', 'PR')"))
+        const bool ok = q.exec(QStringLiteral(
+                            "INSERT INTO varnel.parametros (\"NOME_EMPRESA\", \"CNPJ_EMPRESA\", \"ENDERECO\", "
+                            "\"BAIRRO\", \"CEP\", \"CIDADE\", \"ESTADO\") VALUES ('Comércio de Tecidos Aurora', "
+                            "'11222333000181', 'RUA DAS PALMEIRAS, 120', 'CENTRO', '80010-000', 'CURITIBA', 'PR')"))
             && q.exec(QStringLiteral("INSERT INTO varnel.sacado (\"COD_SACADO\", \"NOME_SACADO\", \"CPF_CNPJ\", "
                                      "\"STATUS\") SELECT g, 'SACADO NÚMERO ' || g, lpad(g::text, 11, '0'), 'A' "
                                      "FROM generate_series(1, 500) g"))
@@ -211,13 +210,13 @@ Run runOnce(const QString& mode, const QString& path)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode, path});
+    child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--child"), mode, path });
     Run run;
     if (!child.waitForFinished(600000) || child.exitCode() != 0)
         return run;
     const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
     if (parts.size() == 4)
-        run = Run{parts[0].toLongLong(), parts[1].toLong(), parts[2].toInt(), parts[3].toLongLong()};
+        run = Run { parts[0].toLongLong(), parts[1].toLong(), parts[2].toInt(), parts[3].toLongLong() };
     return run;
 }
 
@@ -240,7 +239,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     Run best[2];
-    const QString modes[2] = {QStringLiteral("baseline"), QStringLiteral("engine")};
+    const QString modes[2] = { QStringLiteral("baseline"), QStringLiteral("engine") };
     for (int round = 0; round < 3; ++round) {
         for (int m = 0; m < 2; ++m) {
             const Run r = runOnce(modes[m], home.filePath(modes[m] + QStringLiteral(".pdf")));
@@ -258,9 +257,9 @@ int main(int argc, char* argv[])
 
     std::printf("titles report, %d rows to PDF (best of 3, rows already loaded)\n", kRows);
     std::printf("  bare QPainter : %6lld ms  peak %7ld kB  %d pages  %lld bytes\n", best[0].ms, best[0].peakKb,
-                best[0].pages, best[0].bytes);
+        best[0].pages, best[0].bytes);
     std::printf("  report engine : %6lld ms  peak %7ld kB  %d pages  %lld bytes\n", best[1].ms, best[1].peakKb,
-                best[1].pages, best[1].bytes);
+        best[1].pages, best[1].bytes);
     const double timeRatio = best[0].ms > 0 ? double(best[1].ms) / double(best[0].ms) : 0;
     const double memRatio = best[0].peakKb > 0 ? double(best[1].peakKb) / double(best[0].peakKb) : 0;
     std::printf("  time ratio engine/bare   : %.2f (target <= 1.50)\n", timeRatio);

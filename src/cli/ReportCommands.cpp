@@ -34,8 +34,24 @@ QString pdfPath(CliContext& cli)
     return path.startsWith(QLatin1String("--")) ? QString() : path;
 }
 
-int writeDocument(CliContext& cli, const Result<PrintDocument>& document, const QString& path)
+// Loads the rows, builds the document from them and writes it; the query's
+// error or the "nothing matched" message on the error stream with status 1.
+template <class Row, class Load, class Build>
+int writeReport(CliContext& cli, const QString& path, Load load, Build build)
 {
+    TDTM* dtm = cli.connectedDtm();
+    if (!dtm)
+        return 1;
+    const Result<QList<Row>> rows = load(*dtm);
+    if (!rows) {
+        cli.err() << rows.error().fullText() << Qt::endl;
+        return 1;
+    }
+    if (rows->isEmpty()) {
+        cli.err() << NoRowsMessage() << Qt::endl;
+        return 1;
+    }
+    const Result<PrintDocument> document = build(CompanyHeader::read(dtm->qyParametros()), *rows);
     if (!document) {
         cli.err() << document.error().fullText() << Qt::endl;
         return 1;
@@ -76,21 +92,11 @@ int runRelatorioTitulos(CliContext& cli)
     filter.vencidos = cli.flag(QStringLiteral("--vencidos"));
     filter.today = QDate::currentDate();
 
-    TDTM* dtm = cli.connectedDtm();
-    if (!dtm)
-        return 1;
-    Result<QList<TitleReportRow>> rows = LoadTitleReport(*dtm, filter);
-    if (!rows) {
-        cli.err() << rows.error().fullText() << Qt::endl;
-        return 1;
-    }
-    if (rows->isEmpty()) {
-        cli.err() << NoRowsMessage() << Qt::endl;
-        return 1;
-    }
-    return writeDocument(cli,
-                         TitlesReportDocument(CompanyHeader::read(dtm->qyParametros()), QStringLiteral("Títulos"), *rows),
-                         path);
+    return writeReport<TitleReportRow>(
+        cli, path, [&filter](TDTM& dtm) { return LoadTitleReport(dtm, filter); },
+        [](const CompanyHeader& company, const QList<TitleReportRow>& rows) {
+            return TitlesReportDocument(company, QStringLiteral("Títulos"), rows);
+        });
 }
 
 int runRelatorioSacados(CliContext& cli)
@@ -110,20 +116,9 @@ int runRelatorioSacados(CliContext& cli)
             return 2;
         }
     }
-    TDTM* dtm = cli.connectedDtm();
-    if (!dtm)
-        return 1;
-    Result<QList<PayerReportRow>> rows = LoadPayerReport(*dtm, choice);
-    if (!rows) {
-        cli.err() << rows.error().fullText() << Qt::endl;
-        return 1;
-    }
-    if (rows->isEmpty()) {
-        cli.err() << NoRowsMessage() << Qt::endl;
-        return 1;
-    }
-    return writeDocument(
-        cli,
-        PayerStatusReportDocument(CompanyHeader::read(dtm->qyParametros()), QStringLiteral("Sacados por Status"), *rows),
-        path);
+    return writeReport<PayerReportRow>(
+        cli, path, [choice](TDTM& dtm) { return LoadPayerReport(dtm, choice); },
+        [](const CompanyHeader& company, const QList<PayerReportRow>& rows) {
+            return PayerStatusReportDocument(company, QStringLiteral("Sacados por Status"), rows);
+        });
 }

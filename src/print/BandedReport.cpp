@@ -5,7 +5,6 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
-
 #include <algorithm>
 
 namespace {
@@ -41,7 +40,7 @@ const QFontMetricsF& metricsFor(const FontSpec& spec)
     QFont font(spec.family);
     font.setPointSizeF(spec.pointSize);
     font.setBold(spec.bold);
-    cache.append(Entry{spec, QFontMetricsF(font, &measureDevice())});
+    cache.append(Entry { spec, QFontMetricsF(font, &measureDevice()) });
     return cache.last().metrics;
 }
 
@@ -77,8 +76,8 @@ double resolveBand(const Band& band, const BandContext& context, QList<PrintElem
                         e.rect.setWidth(width);
                 }
             } else {
-                const QRectF bounds = fm.boundingRect(QRectF(0, 0, e.rect.width() / kMmPerPx, 1e6),
-                                                      int(e.alignment) | Qt::TextWordWrap, e.text);
+                const QRectF bounds = fm.boundingRect(
+                    QRectF(0, 0, e.rect.width() / kMmPerPx, 1e6), int(e.alignment) | Qt::TextWordWrap, e.text);
                 e.rect.setHeight(std::max(e.rect.height(), bounds.height() * kMmPerPx));
             }
         }
@@ -90,7 +89,8 @@ double resolveBand(const Band& band, const BandContext& context, QList<PrintElem
 
 class Layout {
 public:
-    Layout(const BandedReport& report, const QDateTime& printed) : m_report(report)
+    Layout(const BandedReport& report, const QDateTime& printed)
+        : m_report(report)
     {
         m_context.printed = printed;
         m_bottom = report.page.paper.height() - report.page.bottom;
@@ -158,8 +158,8 @@ private:
 
 } // namespace
 
-BandElement BandElement::label(const QString& name, const QRectF& box, const QString& text, const FontSpec& font,
-                               Qt::Alignment alignment)
+BandElement BandElement::label(
+    const QString& name, const QRectF& box, const QString& text, const FontSpec& font, Qt::Alignment alignment)
 {
     BandElement b;
     b.design = makeElement(ElementKind::Text, name, box);
@@ -169,8 +169,8 @@ BandElement BandElement::label(const QString& name, const QRectF& box, const QSt
     return b;
 }
 
-BandElement BandElement::field(const QString& name, const QRectF& box, TextSource value, const FontSpec& font,
-                               Qt::Alignment alignment)
+BandElement BandElement::field(
+    const QString& name, const QRectF& box, TextSource value, const FontSpec& font, Qt::Alignment alignment)
 {
     BandElement b = label(name, box, QString(), font, alignment);
     b.value = std::move(value);
@@ -195,8 +195,8 @@ BandElement BandElement::line(const QPointF& from, const QPointF& to, double pen
     return b;
 }
 
-BandElement BandElement::rectangle(const QString& name, const QRectF& box, double penWidth, const QColor& fill,
-                                   Qt::PenStyle style)
+BandElement BandElement::rectangle(
+    const QString& name, const QRectF& box, double penWidth, const QColor& fill, Qt::PenStyle style)
 {
     BandElement b;
     b.design = makeElement(ElementKind::Rectangle, name, box);
@@ -214,15 +214,15 @@ BandElement BandElement::picture(const QString& name, const QRectF& box, const Q
     return b;
 }
 
-BandElement BandElement::printDateTime(const QString& name, const QRectF& box, const QString& prefix,
-                                       const FontSpec& font, Qt::Alignment alignment)
+BandElement BandElement::printDateTime(
+    const QString& name, const QRectF& box, const QString& prefix, const FontSpec& font, Qt::Alignment alignment)
 {
     return field(
         name, box, [prefix](const BandContext& c) { return prefix + FormatDateTime(c.printed); }, font, alignment);
 }
 
-BandElement BandElement::pageNumber(const QString& name, const QRectF& box, const QString& prefix,
-                                    const FontSpec& font, Qt::Alignment alignment)
+BandElement BandElement::pageNumber(
+    const QString& name, const QRectF& box, const QString& prefix, const FontSpec& font, Qt::Alignment alignment)
 {
     return field(
         name, box, [prefix](const BandContext& c) { return prefix + QString::number(c.page); }, font, alignment);

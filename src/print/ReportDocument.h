@@ -21,24 +21,24 @@ struct FontSpec {
 };
 
 enum class ElementKind {
-    Text,      // a label or memo: text in a box
-    Line,      // from rect.topLeft() to rect.bottomRight() (a zero width or height)
+    Text, // a label or memo: text in a box
+    Line, // from rect.topLeft() to rect.bottomRight() (a zero width or height)
     Rectangle, // border and fill
-    Picture,   // an image stretched to the box
+    Picture, // an image stretched to the box
 };
 
 struct PrintElement {
     ElementKind kind = ElementKind::Text;
-    QString name;          // the design name ("QrEmpresa"); empty for anonymous parts
-    QRectF rect;           // millimetres, page coordinates
-    QString text;          // lines separated by '\n'
+    QString name; // the design name ("QrEmpresa"); empty for anonymous parts
+    QRectF rect; // millimetres, page coordinates
+    QString text; // lines separated by '\n'
     FontSpec font;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     bool wordWrap = false; // break at blanks inside the box's width
-    QColor fill;           // invalid: transparent
+    QColor fill; // invalid: transparent
     double penWidth = 0.2; // millimetres; lines and borders
     Qt::PenStyle penStyle = Qt::SolidLine;
-    int rotation = 0;      // degrees counter-clockwise, text and pictures (90: reads upwards)
+    int rotation = 0; // degrees counter-clockwise, text and pictures (90: reads upwards)
     QImage picture;
 };
 
@@ -54,7 +54,7 @@ struct PrintPage {
 };
 
 struct PrintDocument {
-    QString title;                       // print job and preview title
+    QString title; // print job and preview title
     QSizeF pageSize = QSizeF(210, 297); // millimetres, portrait A4
     QList<PrintPage> pages;
 

@@ -16,7 +16,8 @@ QPageSize pageSizeOf(const PrintDocument& document)
 
 class PageDrawer {
 public:
-    explicit PageDrawer(QPainter& painter) : m_p(painter)
+    explicit PageDrawer(QPainter& painter)
+        : m_p(painter)
     {
         m_scale = painter.device()->logicalDpiX() / 25.4;
         m_scaleY = painter.device()->logicalDpiY() / 25.4;
@@ -137,7 +138,7 @@ Status writePdf(const PrintDocument& document, const QString& path)
         // QPdfWriter says nothing when it cannot open its file; find out first.
         QFile probe(path);
         if (!probe.open(QIODevice::WriteOnly))
-            return Error{QStringLiteral("Não foi possível gravar o arquivo %1").arg(path), probe.errorString()};
+            return Error { QStringLiteral("Não foi possível gravar o arquivo %1").arg(path), probe.errorString() };
     }
     QPdfWriter writer(path);
     writer.setResolution(600);
@@ -147,18 +148,18 @@ Status writePdf(const PrintDocument& document, const QString& path)
     writer.setCreator(QStringLiteral("Varnel"));
     QPainter painter;
     if (!painter.begin(&writer))
-        return Error{QStringLiteral("Não foi possível gravar o arquivo %1").arg(path), QString()};
+        return Error { QStringLiteral("Não foi possível gravar o arquivo %1").arg(path), QString() };
     drawDocument(painter, writer, document);
     if (!painter.end())
-        return Error{QStringLiteral("Não foi possível gravar o arquivo %1").arg(path), QString()};
+        return Error { QStringLiteral("Não foi possível gravar o arquivo %1").arg(path), QString() };
     return {};
 }
 
 QImage pageImage(const PrintDocument& document, int pageIndex, double dotsPerInch)
 {
     const QSizeF mm = document.pageSize;
-    QImage image(qRound(mm.width() / 25.4 * dotsPerInch), qRound(mm.height() / 25.4 * dotsPerInch),
-                 QImage::Format_RGB32);
+    QImage image(
+        qRound(mm.width() / 25.4 * dotsPerInch), qRound(mm.height() / 25.4 * dotsPerInch), QImage::Format_RGB32);
     image.setDotsPerMeterX(qRound(dotsPerInch / 0.0254));
     image.setDotsPerMeterY(qRound(dotsPerInch / 0.0254));
     image.fill(Qt::white);

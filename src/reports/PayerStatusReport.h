@@ -11,5 +11,4 @@
 // number as stored, and the count of printed payers. Its print job and
 // preview are titled "Relatório Sacados".
 Result<PrintDocument> PayerStatusReportDocument(const CompanyHeader& company, const QString& caption,
-                                                const QList<PayerReportRow>& rows,
-                                                const QDateTime& printed = QDateTime::currentDateTime());
+    const QList<PayerReportRow>& rows, const QDateTime& printed = QDateTime::currentDateTime());

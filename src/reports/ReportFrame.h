@@ -27,3 +27,19 @@ Result<BandedReport> FrameReport(const CompanyHeader& company, const QString& ti
 
 // The fonts of the reports' bands.
 FontSpec ReportFont(double pointSize, bool bold = false);
+
+// A column heading: bold Arial 8 in its box (millimetres from the band's corner).
+struct ColumnHeading {
+    QString name;
+    QRectF box;
+    QString text;
+    Qt::Alignment alignment = Qt::AlignLeft;
+};
+
+// The reports' column header band: 6.1 mm high, a line along its top edge,
+// the headings, and a dotted line from 0.8 to 199.2 mm, 5.0 mm down.
+Band ColumnHeaderBand(const QList<ColumnHeading>& headings, double bandWidth);
+
+// The reports' summary band: 5.3 mm high, a line along its top edge, the
+// bold "Total" at 2.1 mm and the value right-aligned in its box.
+Band TotalBand(const QString& labelName, double valueLeft, double valueRight, const QString& value, double bandWidth);

@@ -119,7 +119,8 @@ Result<QList<PayerReportRow>> LoadPayerReport(TDTM& dtm, PayerStatusChoice choic
     const int doc = record.indexOf(QStringLiteral("CPF_CNPJ"));
     QList<PayerReportRow> rows;
     while (query->next())
-        rows << PayerReportRow{query->value(cod).toInt(), query->value(nome).toString(), query->value(doc).toString()};
+        rows << PayerReportRow { query->value(cod).toInt(), query->value(nome).toString(),
+            query->value(doc).toString() };
     return rows;
 }
 

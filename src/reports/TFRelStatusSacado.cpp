@@ -1,19 +1,14 @@
 #include "reports/TFRelStatusSacado.h"
 
-#include "ui_TFRelStatusSacado.h"
-
 #include "reports/PayerStatusReport.h"
 #include "reports/ReportFrame.h"
-#include "ui/MessageBox.h"
+#include "ui_TFRelStatusSacado.h"
 
 TFRelStatusSacado::TFRelStatusSacado(TDTM& dtm, QWidget* parent)
-    : TFrmModeloRel(dtm, parent), m_ui(std::make_unique<Ui::TFRelStatusSacado>())
+    : TFrmModeloRel(dtm, parent)
+    , m_ui(std::make_unique<Ui::TFRelStatusSacado>())
 {
-    m_ui->setupUi(filterArea());
-    filterArea()->setObjectName(QStringLiteral("filterArea"));
-    setObjectName(QStringLiteral("TFRelStatusSacado"));
-    setWindowTitle(QStringLiteral("Sacados por Status"));
-    resize(342, 119);
+    setUpReport(*m_ui, QStringLiteral("TFRelStatusSacado"), QStringLiteral("Sacados por Status"), QSize(342, 119));
 }
 
 TFRelStatusSacado::~TFRelStatusSacado() = default;
@@ -32,14 +27,7 @@ PayerStatusChoice TFRelStatusSacado::choice() const
 void TFRelStatusSacado::BitBtn1Click()
 {
     TFrmModeloRel::BitBtn1Click();
-    Result<QList<PayerReportRow>> rows = LoadPayerReport(dtm(), choice());
-    if (!rows) {
-        MessageBox::error(this, rows.error().fullText());
-        return;
-    }
-    if (rows->isEmpty()) {
-        MessageBox::information(this, NoRowsMessage());
-        return;
-    }
-    preview(PayerStatusReportDocument(companyHeader(), qrTitulo(), *rows));
+    const Result<QList<PayerReportRow>> rows = LoadPayerReport(dtm(), choice());
+    if (hasRowsToPrint(rows))
+        preview(PayerStatusReportDocument(companyHeader(), qrTitulo(), *rows));
 }

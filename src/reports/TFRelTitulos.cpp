@@ -1,19 +1,14 @@
 #include "reports/TFRelTitulos.h"
 
-#include "ui_TFRelTitulos.h"
-
 #include "reports/ReportFrame.h"
 #include "reports/TitlesReport.h"
-#include "ui/MessageBox.h"
+#include "ui_TFRelTitulos.h"
 
 TFRelTitulos::TFRelTitulos(TDTM& dtm, QWidget* parent)
-    : TFrmModeloRel(dtm, parent), m_ui(std::make_unique<Ui::TFRelTitulos>())
+    : TFrmModeloRel(dtm, parent)
+    , m_ui(std::make_unique<Ui::TFRelTitulos>())
 {
-    m_ui->setupUi(filterArea());
-    filterArea()->setObjectName(QStringLiteral("filterArea"));
-    setObjectName(QStringLiteral("TFRelTitulos"));
-    setWindowTitle(QStringLiteral("Títulos"));
-    resize(347, 247);
+    setUpReport(*m_ui, QStringLiteral("TFRelTitulos"), QStringLiteral("Títulos"), QSize(347, 247));
 }
 
 TFRelTitulos::~TFRelTitulos() = default;
@@ -39,14 +34,7 @@ TitleReportFilter TFRelTitulos::filter() const
 void TFRelTitulos::BitBtn1Click()
 {
     TFrmModeloRel::BitBtn1Click();
-    Result<QList<TitleReportRow>> rows = LoadTitleReport(dtm(), filter());
-    if (!rows) {
-        MessageBox::error(this, rows.error().fullText());
-        return;
-    }
-    if (rows->isEmpty()) {
-        MessageBox::information(this, NoRowsMessage());
-        return;
-    }
-    preview(TitlesReportDocument(companyHeader(), qrTitulo(), *rows));
+    const Result<QList<TitleReportRow>> rows = LoadTitleReport(dtm(), filter());
+    if (hasRowsToPrint(rows))
+        preview(TitlesReportDocument(companyHeader(), qrTitulo(), *rows));
 }

@@ -1,19 +1,21 @@
 #include "reports/TFrmModeloRel.h"
 
-#include "ui_TFrmModeloRel.h"
-
 #include "data/TDTM.h"
 #include "print/ReportDocument.h"
 #include "reports/ReportFrame.h"
+#include "reports/ReportQueries.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
 #include "ui/PrintPreview.h"
+#include "ui_TFrmModeloRel.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
 TFrmModeloRel::TFrmModeloRel(TDTM& dtm, QWidget* parent)
-    : QWidget(parent), m_dtm(dtm), m_ui(std::make_unique<Ui::TFrmModeloRel>())
+    : QWidget(parent)
+    , m_dtm(dtm)
+    , m_ui(std::make_unique<Ui::TFrmModeloRel>())
 {
     m_ui->setupUi(this);
     m_ui->BitBtn1->setIcon(ThemeIcon(QStringLiteral("document-print"), QStyle::SP_FileDialogDetailedView));
@@ -29,12 +31,13 @@ TFrmModeloRel::~TFrmModeloRel() = default;
 QMdiSubWindow* TFrmModeloRel::openIn(QMdiArea* area, TFrmModeloRel* window)
 {
     window->setFixedSize(window->size());
-    QMdiSubWindow* sub = area->addSubWindow(window, Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                                                        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    QMdiSubWindow* sub = area->addSubWindow(window,
+        Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+            | Qt::WindowCloseButtonHint);
     sub->setAttribute(Qt::WA_DeleteOnClose); // FormClose: the window is destroyed
     sub->adjustSize();
     sub->move(qMax(0, (area->viewport()->width() - sub->width()) / 2),
-              qMax(0, (area->viewport()->height() - sub->height()) / 2));
+        qMax(0, (area->viewport()->height() - sub->height()) / 2));
     sub->show();
     return sub;
 }
@@ -55,6 +58,28 @@ void TFrmModeloRel::BitBtn2Click()
 QWidget* TFrmModeloRel::filterArea() const
 {
     return m_ui->filterArea;
+}
+
+void TFrmModeloRel::finishSetUp(const QString& objectName, const QString& caption, const QSize& size)
+{
+    // The form's setupUi names the area after the form; the window carries that name.
+    filterArea()->setObjectName(QStringLiteral("filterArea"));
+    setObjectName(objectName);
+    setWindowTitle(caption);
+    resize(size);
+}
+
+bool TFrmModeloRel::checkRows(const Error* error, qsizetype rowCount)
+{
+    if (error) {
+        MessageBox::error(this, error->fullText());
+        return false;
+    }
+    if (rowCount == 0) {
+        MessageBox::information(this, NoRowsMessage());
+        return false;
+    }
+    return true;
 }
 
 CompanyHeader TFrmModeloRel::companyHeader() const

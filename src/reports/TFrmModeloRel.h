@@ -2,8 +2,8 @@
 
 #include "common/Result.h"
 
+#include <QList>
 #include <QWidget>
-
 #include <memory>
 
 class QMdiArea;
@@ -39,8 +39,19 @@ protected:
     // "Cancelar": closes the window.
     void BitBtn2Click();
 
-    // Where a report puts its filter controls.
-    QWidget* filterArea() const;
+    // Builds the report's filter controls from its form into the frame and
+    // names the window; the size is the window's client area.
+    template <class Form>
+    void setUpReport(Form& form, const QString& objectName, const QString& caption, const QSize& size)
+    {
+        form.setupUi(filterArea());
+        finishSetUp(objectName, caption, size);
+    }
+    // Shows the query's error or that nothing matched; true when there are rows to print.
+    template <class Row> bool hasRowsToPrint(const Result<QList<Row>>& rows)
+    {
+        return rows ? checkRows(nullptr, rows->size()) : checkRows(&rows.error(), 0);
+    }
     TDTM& dtm() const { return m_dtm; }
     // The company's data from the parameters record as it stands now.
     CompanyHeader companyHeader() const;
@@ -48,6 +59,10 @@ protected:
     void preview(const Result<PrintDocument>& document);
 
 private:
+    QWidget* filterArea() const;
+    void finishSetUp(const QString& objectName, const QString& caption, const QSize& size);
+    bool checkRows(const Error* error, qsizetype rowCount);
+
     TDTM& m_dtm;
     std::unique_ptr<Ui::TFrmModeloRel> m_ui;
     QString m_qrTitulo = QStringLiteral("Titulo");

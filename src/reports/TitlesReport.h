@@ -11,5 +11,4 @@
 // detail line per title and the "Total" of the printed amounts. No report
 // title of its own: the print job is named after the title line.
 Result<PrintDocument> TitlesReportDocument(const CompanyHeader& company, const QString& caption,
-                                           const QList<TitleReportRow>& rows,
-                                           const QDateTime& printed = QDateTime::currentDateTime());
+    const QList<TitleReportRow>& rows, const QDateTime& printed = QDateTime::currentDateTime());

@@ -7,11 +7,12 @@
 #include <QCalendarWidget>
 #include <QVBoxLayout>
 
-DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent)
+DateEdit::DateEdit(QWidget* parent)
+    : QLineEdit(parent)
 {
     setInputMask(QStringLiteral("99/99/9999;_"));
-    QAction* drop = addAction(ThemeIcon(QStringLiteral("x-office-calendar"), QStyle::SP_ArrowDown),
-                              QLineEdit::TrailingPosition);
+    QAction* drop
+        = addAction(ThemeIcon(QStringLiteral("x-office-calendar"), QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     drop->setObjectName(QStringLiteral("calendarButton"));
     connect(drop, &QAction::triggered, this, &DateEdit::dropDownCalendar);
 }

@@ -25,7 +25,9 @@ namespace {
 
 class PreviewWindow final : public QDialog {
 public:
-    PreviewWindow(QWidget* parent, const PrintDocument& document) : QDialog(parent), m_document(document)
+    PreviewWindow(QWidget* parent, const PrintDocument& document)
+        : QDialog(parent)
+        , m_document(document)
     {
         setObjectName(QStringLiteral("PrintPreview"));
         setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -33,34 +35,46 @@ public:
 
         auto* toolbar = new QToolBar(this);
         m_first = toolbar->addAction(ThemeIcon(QStringLiteral("go-first"), QStyle::SP_MediaSkipBackward),
-                                     QStringLiteral("Primeira página"), this, [this] { showPage(0); });
+            QStringLiteral("Primeira página"), this, [this] { showPage(0); });
+        m_first->setObjectName(QStringLiteral("firstPage"));
         m_previous = toolbar->addAction(ThemeIcon(QStringLiteral("go-previous"), QStyle::SP_ArrowLeft),
-                                        QStringLiteral("Página anterior"), this, [this] { showPage(m_page - 1); });
+            QStringLiteral("Página anterior"), this, [this] { showPage(m_page - 1); });
+        m_previous->setObjectName(QStringLiteral("previousPage"));
         m_pageLabel = new QLabel(toolbar);
+        m_pageLabel->setObjectName(QStringLiteral("pageLabel"));
         m_pageLabel->setContentsMargins(8, 0, 8, 0);
         toolbar->addWidget(m_pageLabel);
         m_next = toolbar->addAction(ThemeIcon(QStringLiteral("go-next"), QStyle::SP_ArrowRight),
-                                    QStringLiteral("Próxima página"), this, [this] { showPage(m_page + 1); });
+            QStringLiteral("Próxima página"), this, [this] { showPage(m_page + 1); });
+        m_next->setObjectName(QStringLiteral("nextPage"));
         m_last = toolbar->addAction(ThemeIcon(QStringLiteral("go-last"), QStyle::SP_MediaSkipForward),
-                                    QStringLiteral("Última página"), this,
-                                    [this] { showPage(m_document.pageCount() - 1); });
+            QStringLiteral("Última página"), this, [this] { showPage(m_document.pageCount() - 1); });
+        m_last->setObjectName(QStringLiteral("lastPage"));
         toolbar->addSeparator();
         m_zoom = new QComboBox(toolbar);
-        for (int percent : {50, 75, 100, 125, 150, 200})
+        m_zoom->setObjectName(QStringLiteral("zoom"));
+        for (int percent : { 50, 75, 100, 125, 150, 200 })
             m_zoom->addItem(QStringLiteral("%1 %").arg(percent), percent);
         m_zoom->setCurrentIndex(m_zoom->findData(100));
         connect(m_zoom, &QComboBox::currentIndexChanged, this, [this] { render(); });
         toolbar->addWidget(m_zoom);
         toolbar->addSeparator();
-        toolbar->addAction(ThemeIcon(QStringLiteral("document-print"), QStyle::SP_FileDialogDetailedView),
-                           QStringLiteral("Imprimir"), this, [this] { print(); });
-        toolbar->addAction(ThemeIcon(QStringLiteral("document-save"), QStyle::SP_DialogSaveButton),
-                           QStringLiteral("Salvar"), this, [this] { save(); });
-        toolbar->addAction(ThemeIcon(QStringLiteral("window-close"), QStyle::SP_DialogCloseButton),
-                           QStringLiteral("Fechar"), this, &QDialog::accept);
+        toolbar
+            ->addAction(ThemeIcon(QStringLiteral("document-print"), QStyle::SP_FileDialogDetailedView),
+                QStringLiteral("Imprimir"), this, [this] { print(); })
+            ->setObjectName(QStringLiteral("printDocument"));
+        toolbar
+            ->addAction(ThemeIcon(QStringLiteral("document-save"), QStyle::SP_DialogSaveButton),
+                QStringLiteral("Salvar"), this, [this] { save(); })
+            ->setObjectName(QStringLiteral("saveDocument"));
+        toolbar
+            ->addAction(ThemeIcon(QStringLiteral("window-close"), QStyle::SP_DialogCloseButton),
+                QStringLiteral("Fechar"), this, &QDialog::accept)
+            ->setObjectName(QStringLiteral("closePreview"));
         toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
         m_view = new QLabel;
+        m_view->setObjectName(QStringLiteral("pageView"));
         m_view->setAlignment(Qt::AlignCenter);
         m_scroll = new QScrollArea(this);
         m_scroll->setAlignment(Qt::AlignCenter);
@@ -121,7 +135,7 @@ private:
     void save()
     {
         QString path = FileDialog::getSaveFileName(this, QStringLiteral("Salvar relatório"), QDir::homePath(),
-                                                   QStringLiteral("Arquivo PDF (*.pdf);;Imagem PNG (*.png)"));
+            QStringLiteral("Arquivo PDF (*.pdf);;Imagem PNG (*.png)"));
         if (path.isEmpty())
             return;
         const QFileInfo info(path);

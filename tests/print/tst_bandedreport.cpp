@@ -3,15 +3,15 @@
 
 #include "print/BandedReport.h"
 #include "print/ReportRenderer.h"
+#include "support/PdfText.h"
 
 #include <QColor>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-const FontSpec kFont{QStringLiteral("Arial"), 8, false};
+const FontSpec kFont { QStringLiteral("Arial"), 8, false };
 
 // A small report: a two-band page header, a detail per row, a summary.
 BandedReport sampleReport(int rows, double detailHeight = 10.0)
@@ -19,7 +19,8 @@ BandedReport sampleReport(int rows, double detailHeight = 10.0)
     BandedReport r;
     r.title = QStringLiteral("Amostra");
     Band head(QStringLiteral("head"), 20.0);
-    head.add(BandElement::label(QStringLiteral("Empresa"), QRectF(1, 1, 80, 5), QStringLiteral("Empresa Teste"), kFont));
+    head.add(
+        BandElement::label(QStringLiteral("Empresa"), QRectF(1, 1, 80, 5), QStringLiteral("Empresa Teste"), kFont));
     head.add(BandElement::pageNumber(QStringLiteral("Pagina"), QRectF(150, 1, 40, 4), QStringLiteral("Pag: "), kFont));
     Band columns(QStringLiteral("columns"), 6.0);
     columns.add(BandElement::label(QStringLiteral("Coluna"), QRectF(1, 1, 30, 4), QStringLiteral("Número"), kFont));
@@ -32,15 +33,6 @@ BandedReport sampleReport(int rows, double detailHeight = 10.0)
     r.summary = Band(QStringLiteral("summary"), 15.0);
     r.summary.add(BandElement::label(QStringLiteral("Total"), QRectF(1, 1, 30, 4), QStringLiteral("Total"), kFont));
     return r;
-}
-
-QString pdfText(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QStringLiteral("pdftotext failed: ") + QString::fromUtf8(p.readAllStandardError());
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace
@@ -126,18 +118,17 @@ void TestBandedReport::growingElements()
 {
     BandedReport r;
     Band detail(QStringLiteral("detail"), 5.0);
-    const QString longText = QStringLiteral("Reconheço a exatidão desta duplicata de venda mercantil na importância acima");
+    const QString longText
+        = QStringLiteral("Reconheço a exatidão desta duplicata de venda mercantil na importância acima");
     detail.add(BandElement::field(
-                   QStringLiteral("memo"), QRectF(10, 0, 30, 4), [longText](const BandContext&) { return longText; },
-                   kFont)
+        QStringLiteral("memo"), QRectF(10, 0, 30, 4), [longText](const BandContext&) { return longText; }, kFont)
                    .grows());
     detail.add(BandElement::field(
-                   QStringLiteral("wide"), QRectF(50, 0, 5, 4), [longText](const BandContext&) { return longText; },
-                   kFont)
+        QStringLiteral("wide"), QRectF(50, 0, 5, 4), [longText](const BandContext&) { return longText; }, kFont)
                    .autoWidth());
     detail.add(BandElement::field(
-                   QStringLiteral("right"), QRectF(150, 0, 5, 4), [](const BandContext&) { return QStringLiteral("1.234,56"); },
-                   kFont, Qt::AlignRight)
+        QStringLiteral("right"), QRectF(150, 0, 5, 4), [](const BandContext&) { return QStringLiteral("1.234,56"); },
+        kFont, Qt::AlignRight)
                    .autoWidth());
     detail.add(BandElement::label(QStringLiteral("fixed"), QRectF(100, 0, 5, 4), longText, kFont));
     r.detail = detail;
@@ -165,8 +156,8 @@ void TestBandedReport::printDateTimeText()
 {
     BandedReport r;
     Band head(QStringLiteral("head"), 10.0);
-    head.add(BandElement::printDateTime(QStringLiteral("QRSysData1"), QRectF(100, 1, 40, 4), QStringLiteral("Emissão: "),
-                                        kFont));
+    head.add(BandElement::printDateTime(
+        QStringLiteral("QRSysData1"), QRectF(100, 1, 40, 4), QStringLiteral("Emissão: "), kFont));
     r.pageHeader << head;
     const PrintDocument doc = r.build(QDateTime(QDate(2019, 3, 5), QTime(14, 30, 0)));
     QCOMPARE(doc.pages.at(0).find(QStringLiteral("QRSysData1"))->text, QStringLiteral("Emissão: 05/03/2019 14:30:00"));
@@ -178,7 +169,7 @@ void TestBandedReport::pdfHoldsTheTexts()
     const QString path = dir.filePath(QStringLiteral("amostra.pdf"));
     const PrintDocument doc = sampleReport(70).build();
     QVERIFY(ReportRenderer::writePdf(doc, path).ok());
-    const QString text = pdfText(path);
+    const QString text = PdfText(path);
     QCOMPARE(text.count(QStringLiteral("Empresa Teste")), 3);
     QVERIFY2(text.contains(QStringLiteral("Número")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Pag: 3")));
@@ -190,12 +181,12 @@ void TestBandedReport::pdfHoldsTheTexts()
 void TestBandedReport::drawsFillsRectanglesAndRotatedText()
 {
     BandedReport r;
-    r.page = PageSetup{QSizeF(100, 100), 0, 0, 0, 0};
+    r.page = PageSetup { QSizeF(100, 100), 0, 0, 0, 0 };
     Band detail(QStringLiteral("detail"), 100.0);
     detail.add(BandElement::rectangle(QStringLiteral("box"), QRectF(10, 10, 30, 20), 0.5, QColor(Qt::lightGray)));
     detail.add(BandElement::rectangle(QStringLiteral("dots"), QRectF(50, 10, 30, 20), 0.5, QColor(), Qt::DotLine));
     detail.add(BandElement::label(QStringLiteral("up"), QRectF(10, 40, 8, 50), QStringLiteral("ASSINATURA"),
-                                  FontSpec{QStringLiteral("Arial"), 14, true})
+        FontSpec { QStringLiteral("Arial"), 14, true })
                    .rotated(90));
     QImage logo(4, 4, QImage::Format_RGB32);
     logo.fill(Qt::blue);
@@ -205,10 +196,10 @@ void TestBandedReport::drawsFillsRectanglesAndRotatedText()
     const PrintDocument doc = r.build();
     const QImage page = ReportRenderer::pageImage(doc, 0, 254); // 10 pixels per millimetre
     QCOMPARE(page.size(), QSize(1000, 1000));
-    QCOMPARE(page.pixelColor(250, 200), QColor(Qt::lightGray));         // filled box inside
-    QCOMPARE(page.pixelColor(650, 200), QColor(Qt::white));             // dotted box is not filled
-    QCOMPARE(page.pixelColor(650, 500), QColor(Qt::blue));              // picture stretched to its box
-    QCOMPARE(page.pixelColor(805, 500), QColor(Qt::white));             // and not beyond it
+    QCOMPARE(page.pixelColor(250, 200), QColor(Qt::lightGray)); // filled box inside
+    QCOMPARE(page.pixelColor(650, 200), QColor(Qt::white)); // dotted box is not filled
+    QCOMPARE(page.pixelColor(650, 500), QColor(Qt::blue)); // picture stretched to its box
+    QCOMPARE(page.pixelColor(805, 500), QColor(Qt::white)); // and not beyond it
     // The turned text lies inside its tall narrow box: ink there, none to its right.
     int inkInside = 0, inkOutside = 0;
     for (int y = 400; y < 900; ++y) {

@@ -10,23 +10,14 @@
 #include "reports/ReportFrame.h"
 #include "reports/ReportQueries.h"
 #include "reports/TitlesReport.h"
+#include "support/PdfText.h"
 #include "support/TestDatabase.h"
 
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-QString pdfText(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QStringLiteral("pdftotext failed: ") + QString::fromUtf8(p.readAllStandardError());
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 const QDateTime kPrinted(QDate(2019, 3, 5), QTime(14, 30, 0));
 
@@ -73,10 +64,10 @@ void TestReportDocuments::setCompany(const QString& cnpj)
 {
     m_db.exec(QStringLiteral("INSERT INTO varnel.parametros (\"NOME_EMPRESA\", \"CNPJ_EMPRESA\", \"ENDERECO\", "
                              "\"BAIRRO\", \"CEP\", \"CIDADE\", \"ESTADO\") VALUES (:n, :c, :e, :b, :cep, :cid, :uf)"),
-              {{QStringLiteral("n"), QStringLiteral("Tecidos Aurora")}, {QStringLiteral("c"), cnpj},
-               {QStringLiteral("e"), QStringLiteral("RUA DAS PALMEIRAS, 120")}, {QStringLiteral("b"), QStringLiteral("CENTRO")},
-               {QStringLiteral("cep"), QStringLiteral("80010-000")}, {QStringLiteral("cid"), QStringLiteral("CURITIBA")},
-               {QStringLiteral("uf"), QStringLiteral("PR")}});
+        { { QStringLiteral("n"), QStringLiteral("Tecidos Aurora") }, { QStringLiteral("c"), cnpj },
+            { QStringLiteral("e"), QStringLiteral("RUA DAS PALMEIRAS, 120") },
+            { QStringLiteral("b"), QStringLiteral("CENTRO") }, { QStringLiteral("cep"), QStringLiteral("80010-000") },
+            { QStringLiteral("cid"), QStringLiteral("CURITIBA") }, { QStringLiteral("uf"), QStringLiteral("PR") } });
     QVERIFY(m_dtm->qyParametros().refresh().ok());
 }
 
@@ -91,13 +82,13 @@ Result<PrintDocument> TestReportDocuments::titles(const TitleReportFilter& filte
 void TestReportDocuments::headerFromCompanyData()
 {
     setCompany(QStringLiteral("11222333000181"));
-    m_db.addTitle({{QStringLiteral("COD_SACADO"), 1}});
+    m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 } });
     auto doc = titles();
     QVERIFY(doc.ok());
     const PrintPage& page = doc->pages.first();
     QCOMPARE(page.find(QStringLiteral("QrEmpresa"))->text, QStringLiteral("Tecidos Aurora - 11.222.333/0001-81"));
     QCOMPARE(page.find(QStringLiteral("QrDadosEmpresa"))->text,
-             QStringLiteral("RUA DAS PALMEIRAS, 120\nCENTRO\nCep: 80010-000  CURITIBA-PR\nCnpj: 11.222.333/0001-81"));
+        QStringLiteral("RUA DAS PALMEIRAS, 120\nCENTRO\nCep: 80010-000  CURITIBA-PR\nCnpj: 11.222.333/0001-81"));
     QCOMPARE(page.find(QStringLiteral("QRSysData1"))->text, QStringLiteral("Emissão: 05/03/2019 14:30:00"));
     QCOMPARE(page.find(QStringLiteral("QRSysData2"))->text, QStringLiteral("Pag: 1"));
     QCOMPARE(page.find(QStringLiteral("QrTitulo"))->text, QStringLiteral("Títulos"));
@@ -107,42 +98,46 @@ void TestReportDocuments::headerFromCompanyData()
     QCOMPARE(page.find(QStringLiteral("QRShape1"))->penStyle, Qt::DotLine);
     QCOMPARE(page.find(QStringLiteral("QrTitulo"))->rect.top(), 3 + 28.0 + 0.5);
     QVERIFY(page.find(QStringLiteral("QrTitulo"))->alignment & Qt::AlignHCenter);
-    QCOMPARE(page.find(QStringLiteral("QrEmpresa"))->font, (FontSpec{QStringLiteral("Arial"), 10, true}));
+    QCOMPARE(page.find(QStringLiteral("QrEmpresa"))->font, (FontSpec { QStringLiteral("Arial"), 10, true }));
 }
 
 void TestReportDocuments::headerWithEmptyParameters()
 {
     QVERIFY(m_dtm->qyParametros().refresh().ok());
     QVERIFY(m_dtm->qyParametros().isEmpty());
-    m_db.addTitle({{QStringLiteral("COD_SACADO"), 1}});
+    m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 } });
     auto doc = titles();
     QVERIFY(doc.ok());
     const PrintPage& page = doc->pages.first();
     QCOMPARE(page.find(QStringLiteral("QrEmpresa"))->text, QStringLiteral(" -   .   .   /    -  "));
-    QCOMPARE(page.find(QStringLiteral("QrDadosEmpresa"))->text, QStringLiteral("\n\nCep:   -\nCnpj:   .   .   /    -  "));
+    QCOMPARE(
+        page.find(QStringLiteral("QrDadosEmpresa"))->text, QStringLiteral("\n\nCep:   -\nCnpj:   .   .   /    -  "));
 }
 
 void TestReportDocuments::headerWithShortCnpj()
 {
     setCompany(QStringLiteral("1122233"));
-    m_db.addTitle({{QStringLiteral("COD_SACADO"), 1}});
+    m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 } });
     auto doc = titles();
     QVERIFY(doc.ok());
     QCOMPARE(doc->pages.first().find(QStringLiteral("QrEmpresa"))->text,
-             QStringLiteral("Tecidos Aurora - 11.222.33 /    -  "));
+        QStringLiteral("Tecidos Aurora - 11.222.33 /    -  "));
 }
 
 void TestReportDocuments::titlesRowsAndTotal()
 {
     setCompany(QStringLiteral("11222333000181"));
-    m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("000123")}, {QStringLiteral("TIPO_TITULO"), QStringLiteral("NP")},
-                   {QStringLiteral("DATA_ENTRADA"), QStringLiteral("2019-03-05 14:30:00")},
-                   {QStringLiteral("VENCIMENTO"), QDate(2019, 4, 5)}, {QStringLiteral("VALOR_TITULO"), 1234.5},
-                   {QStringLiteral("COD_SACADO"), 1}});
-    m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("000124")}, {QStringLiteral("TIPO_TITULO"), QStringLiteral("CH")},
-                   {QStringLiteral("VALOR_TITULO"), 1000000.01}, {QStringLiteral("COD_SACADO"), 2}});
-    m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("000125")}, {QStringLiteral("TIPO_TITULO"), QStringLiteral("CH")},
-                   {QStringLiteral("VALOR_TITULO"), 7.0}, {QStringLiteral("COD_SACADO"), 2}});
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("000123") },
+        { QStringLiteral("TIPO_TITULO"), QStringLiteral("NP") },
+        { QStringLiteral("DATA_ENTRADA"), QStringLiteral("2019-03-05 14:30:00") },
+        { QStringLiteral("VENCIMENTO"), QDate(2019, 4, 5) }, { QStringLiteral("VALOR_TITULO"), 1234.5 },
+        { QStringLiteral("COD_SACADO"), 1 } });
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("000124") },
+        { QStringLiteral("TIPO_TITULO"), QStringLiteral("CH") }, { QStringLiteral("VALOR_TITULO"), 1000000.01 },
+        { QStringLiteral("COD_SACADO"), 2 } });
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("000125") },
+        { QStringLiteral("TIPO_TITULO"), QStringLiteral("CH") }, { QStringLiteral("VALOR_TITULO"), 7.0 },
+        { QStringLiteral("COD_SACADO"), 2 } });
     // Only the printed rows count in the total: here the promissory note alone.
     TitleReportFilter onlyNotes;
     onlyNotes.kind = TitleReportFilter::Kind::NotaPromissoria;
@@ -158,7 +153,7 @@ void TestReportDocuments::titlesRowsAndTotal()
     QVERIFY(page.find(QStringLiteral("VALOR_TITULO"))->alignment & Qt::AlignRight);
     QCOMPARE(page.find(QStringLiteral("QRExpr1"))->text, QStringLiteral("1.234,50"));
 
-    auto cheques = titles(TitleReportFilter{TitleReportFilter::Kind::Cheque});
+    auto cheques = titles(TitleReportFilter { TitleReportFilter::Kind::Cheque });
     QVERIFY(cheques.ok());
     QCOMPARE(cheques->pages.first().find(QStringLiteral("QRExpr1"))->text, FormatAmount(1000000.01 + 7.0));
     QCOMPARE(cheques->pages.first().find(QStringLiteral("QRExpr1"))->text, QStringLiteral("1.000.007,01"));
@@ -205,15 +200,15 @@ void TestReportDocuments::threePages()
 void TestReportDocuments::titlesPdfText()
 {
     setCompany(QStringLiteral("11222333000181"));
-    m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("000123")}, {QStringLiteral("TIPO_TITULO"), QStringLiteral("NP")},
-                   {QStringLiteral("VENCIMENTO"), QDate(2019, 4, 5)}, {QStringLiteral("VALOR_TITULO"), 2999.9},
-                   {QStringLiteral("COD_SACADO"), 1}});
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("000123") },
+        { QStringLiteral("TIPO_TITULO"), QStringLiteral("NP") }, { QStringLiteral("VENCIMENTO"), QDate(2019, 4, 5) },
+        { QStringLiteral("VALOR_TITULO"), 2999.9 }, { QStringLiteral("COD_SACADO"), 1 } });
     auto doc = titles();
     QVERIFY(doc.ok());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("titulos.pdf"));
     QVERIFY(ReportRenderer::writePdf(*doc, path).ok());
-    const QString text = pdfText(path);
+    const QString text = PdfText(path);
     QVERIFY2(text.contains(QStringLiteral("Tecidos Aurora -")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Cnpj: 11.222.333/0001-81")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Emissão: 05/03/2019 14:30:00")), qPrintable(text));
@@ -229,11 +224,11 @@ void TestReportDocuments::payerReportCount()
 {
     setCompany(QStringLiteral("11222333000181"));
     m_db.addPayer(3, QStringLiteral("RETIRADO"), QString(), QStringLiteral("E"));
-    for (PayerStatusChoice choice : {PayerStatusChoice::None, PayerStatusChoice::Ativo, PayerStatusChoice::Inativo}) {
+    for (PayerStatusChoice choice : { PayerStatusChoice::None, PayerStatusChoice::Ativo, PayerStatusChoice::Inativo }) {
         auto rows = LoadPayerReport(*m_dtm, choice);
         QVERIFY(rows.ok());
-        auto doc = PayerStatusReportDocument(CompanyHeader::read(m_dtm->qyParametros()),
-                                             QStringLiteral("Sacados por Status"), *rows, kPrinted);
+        auto doc = PayerStatusReportDocument(
+            CompanyHeader::read(m_dtm->qyParametros()), QStringLiteral("Sacados por Status"), *rows, kPrinted);
         QVERIFY(doc.ok());
         QCOMPARE(doc->title, QStringLiteral("Relatório Sacados"));
         const PrintPage& page = doc->pages.first();
@@ -252,12 +247,12 @@ void TestReportDocuments::payerReportCount()
     QCOMPARE(codes.size(), 3);
     QCOMPARE(codes.at(2)->text, QStringLiteral("3"));
     QCOMPARE(docs.at(0)->text, QStringLiteral("52998224725")); // no mask
-    QCOMPARE(docs.at(2)->text, QString());                       // retired: emptied number
+    QCOMPARE(docs.at(2)->text, QString()); // retired: emptied number
 }
 
 void TestReportDocuments::logoFromSettings()
 {
-    m_db.addTitle({{QStringLiteral("COD_SACADO"), 1}});
+    m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 } });
     QImage logo(40, 20, QImage::Format_RGB32);
     logo.fill(Qt::red);
     const QString path = m_db.home().file(QStringLiteral("logo.png"));
@@ -279,7 +274,7 @@ void TestReportDocuments::logoFromSettings()
 
 void TestReportDocuments::unreadableLogoIsAnError()
 {
-    m_db.addTitle({{QStringLiteral("COD_SACADO"), 1}});
+    m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 } });
     QVERIFY(m_db.home().write(QStringLiteral("logo.png"), "not a picture"));
     WriteSetting(QStringLiteral("Hambiente"), QStringLiteral("LOGO"), m_db.home().file(QStringLiteral("logo.png")));
     auto doc = titles();

@@ -52,21 +52,27 @@ void TestReportQueries::init()
         return QDateTime(QDate(y, m, d), QTime(h, min)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     };
     // Titles of every status; T5 has no payer row and never shows.
-    m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("T1")}, {QStringLiteral("TIPO_TITULO"), QStringLiteral("CH")},
-                   {QStringLiteral("DATA_ENTRADA"), at(2019, 3, 1, 10, 30)}, {QStringLiteral("VENCIMENTO"), today().addDays(-10)},
-                   {QStringLiteral("COD_SACADO"), 1}, {QStringLiteral("VALOR_TITULO"), 1234.56}});
-    m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("T2")}, {QStringLiteral("TIPO_TITULO"), QStringLiteral("DP")},
-                   {QStringLiteral("DATA_ENTRADA"), at(2019, 3, 5)}, {QStringLiteral("VENCIMENTO"), today()},
-                   {QStringLiteral("COD_SACADO"), 2}, {QStringLiteral("STATUS"), QStringLiteral("E")}});
-    m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("T3")}, {QStringLiteral("TIPO_TITULO"), QStringLiteral("NP")},
-                   {QStringLiteral("DATA_ENTRADA"), at(2019, 3, 10, 23, 59)}, {QStringLiteral("VENCIMENTO"), today().addDays(5)},
-                   {QStringLiteral("COD_SACADO"), 3}, {QStringLiteral("STATUS"), QStringLiteral("I")}});
-    m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("T4")}, {QStringLiteral("TIPO_TITULO"), QStringLiteral("DP")},
-                   {QStringLiteral("DATA_ENTRADA"), at(2019, 2, 28)}, {QStringLiteral("VENCIMENTO"), today().addDays(-1)},
-                   {QStringLiteral("COD_SACADO"), 1}});
-    m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("T5")}, {QStringLiteral("TIPO_TITULO"), QStringLiteral("CH")},
-                   {QStringLiteral("DATA_ENTRADA"), at(2019, 3, 5)}, {QStringLiteral("VENCIMENTO"), today().addDays(-3)},
-                   {QStringLiteral("COD_SACADO"), QVariant(QMetaType(QMetaType::Int))}});
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("T1") },
+        { QStringLiteral("TIPO_TITULO"), QStringLiteral("CH") },
+        { QStringLiteral("DATA_ENTRADA"), at(2019, 3, 1, 10, 30) },
+        { QStringLiteral("VENCIMENTO"), today().addDays(-10) }, { QStringLiteral("COD_SACADO"), 1 },
+        { QStringLiteral("VALOR_TITULO"), 1234.56 } });
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("T2") },
+        { QStringLiteral("TIPO_TITULO"), QStringLiteral("DP") }, { QStringLiteral("DATA_ENTRADA"), at(2019, 3, 5) },
+        { QStringLiteral("VENCIMENTO"), today() }, { QStringLiteral("COD_SACADO"), 2 },
+        { QStringLiteral("STATUS"), QStringLiteral("E") } });
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("T3") },
+        { QStringLiteral("TIPO_TITULO"), QStringLiteral("NP") },
+        { QStringLiteral("DATA_ENTRADA"), at(2019, 3, 10, 23, 59) },
+        { QStringLiteral("VENCIMENTO"), today().addDays(5) }, { QStringLiteral("COD_SACADO"), 3 },
+        { QStringLiteral("STATUS"), QStringLiteral("I") } });
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("T4") },
+        { QStringLiteral("TIPO_TITULO"), QStringLiteral("DP") }, { QStringLiteral("DATA_ENTRADA"), at(2019, 2, 28) },
+        { QStringLiteral("VENCIMENTO"), today().addDays(-1) }, { QStringLiteral("COD_SACADO"), 1 } });
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("T5") },
+        { QStringLiteral("TIPO_TITULO"), QStringLiteral("CH") }, { QStringLiteral("DATA_ENTRADA"), at(2019, 3, 5) },
+        { QStringLiteral("VENCIMENTO"), today().addDays(-3) },
+        { QStringLiteral("COD_SACADO"), QVariant(QMetaType(QMetaType::Int)) } });
 }
 
 void TestReportQueries::titleConditions_data()
@@ -85,28 +91,30 @@ void TestReportQueries::titleConditions_data()
                          QStringList expected) {
         QTest::newRow(name) << int(kind) << ei << ef << vi << vf << vencidos << expected;
     };
-    const QStringList all = {QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3"), QStringLiteral("T4")};
+    const QStringList all = { QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3"), QStringLiteral("T4") };
     row("no filter: every status, orphan dropped", Kind::Todos, none, none, none, none, false, all);
-    row("cheque", Kind::Cheque, none, none, none, none, false, {QStringLiteral("T1")});
-    row("duplicata", Kind::Duplicata, none, none, none, none, false, {QStringLiteral("T2"), QStringLiteral("T4")});
-    row("nota promissoria", Kind::NotaPromissoria, none, none, none, none, false, {QStringLiteral("T3")});
+    row("cheque", Kind::Cheque, none, none, none, none, false, { QStringLiteral("T1") });
+    row("duplicata", Kind::Duplicata, none, none, none, none, false, { QStringLiteral("T2"), QStringLiteral("T4") });
+    row("nota promissoria", Kind::NotaPromissoria, none, none, none, none, false, { QStringLiteral("T3") });
     row("entry range, both ends included", Kind::Todos, QDate(2019, 3, 1), QDate(2019, 3, 10), none, none, false,
-        {QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3")});
+        { QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3") });
     row("entry range reversed", Kind::Todos, QDate(2019, 3, 10), QDate(2019, 3, 1), none, none, false, {});
     row("entry range with one end only", Kind::Todos, QDate(2019, 3, 6), none, none, none, false, all);
     row("entry range with the other end only", Kind::Todos, none, QDate(2019, 3, 1), none, none, false, all);
     row("due range", Kind::Todos, none, none, t.addDays(-10), t.addDays(-1), false,
-        {QStringLiteral("T1"), QStringLiteral("T4")});
+        { QStringLiteral("T1"), QStringLiteral("T4") });
     row("due range reversed", Kind::Todos, none, none, t.addDays(-1), t.addDays(-10), false, {});
     row("due range with one end only", Kind::Todos, none, none, t, none, false, all);
-    row("overdue excludes today", Kind::Todos, none, none, none, none, true, {QStringLiteral("T1"), QStringLiteral("T4")});
-    row("overdue inside a due range", Kind::Todos, none, none, t.addDays(-5), t.addDays(5), true, {QStringLiteral("T4")});
+    row("overdue excludes today", Kind::Todos, none, none, none, none, true,
+        { QStringLiteral("T1"), QStringLiteral("T4") });
+    row("overdue inside a due range", Kind::Todos, none, none, t.addDays(-5), t.addDays(5), true,
+        { QStringLiteral("T4") });
     row("kind and entry range", Kind::Duplicata, QDate(2019, 2, 1), QDate(2019, 3, 31), none, none, false,
-        {QStringLiteral("T2"), QStringLiteral("T4")});
+        { QStringLiteral("T2"), QStringLiteral("T4") });
     row("kind, entry range and overdue", Kind::Duplicata, QDate(2019, 2, 1), QDate(2019, 3, 31), none, none, true,
-        {QStringLiteral("T4")});
+        { QStringLiteral("T4") });
     row("all four filters", Kind::Cheque, QDate(2019, 3, 1), QDate(2019, 3, 1), t.addDays(-10), t, true,
-        {QStringLiteral("T1")});
+        { QStringLiteral("T1") });
     row("nothing matches", Kind::NotaPromissoria, none, none, none, none, true, {});
 }
 
@@ -183,11 +191,11 @@ void TestReportQueries::payerChoices_data()
 {
     QTest::addColumn<int>("choice");
     QTest::addColumn<QStringList>("expected");
-    const QStringList all = {QStringLiteral("ANA"), QStringLiteral("BETO"), QStringLiteral("CARLA")};
+    const QStringList all = { QStringLiteral("ANA"), QStringLiteral("BETO"), QStringLiteral("CARLA") };
     QTest::newRow("no choice") << int(PayerStatusChoice::None) << all;
     QTest::newRow("Todos") << int(PayerStatusChoice::Todos) << all;
-    QTest::newRow("Ativo") << int(PayerStatusChoice::Ativo) << QStringList{QStringLiteral("ANA")};
-    QTest::newRow("Inativo") << int(PayerStatusChoice::Inativo) << QStringList{QStringLiteral("BETO")};
+    QTest::newRow("Ativo") << int(PayerStatusChoice::Ativo) << QStringList { QStringLiteral("ANA") };
+    QTest::newRow("Inativo") << int(PayerStatusChoice::Inativo) << QStringList { QStringLiteral("BETO") };
 }
 
 void TestReportQueries::payerChoices()
@@ -200,10 +208,11 @@ void TestReportQueries::payerChoices()
     for (const PayerReportRow& r : *rows) {
         names << r.nomeSacado;
         // The number as stored; a retired payer's is empty.
-        QCOMPARE(r.cpfCnpj, m_db.scalar(QStringLiteral("select coalesce(\"CPF_CNPJ\", '') from varnel.sacado where "
-                                                       "\"COD_SACADO\" = :c"),
-                                        {{QStringLiteral("c"), r.codSacado}})
-                                .toString());
+        QCOMPARE(r.cpfCnpj,
+            m_db.scalar(QStringLiteral("select coalesce(\"CPF_CNPJ\", '') from varnel.sacado where "
+                                       "\"COD_SACADO\" = :c"),
+                    { { QStringLiteral("c"), r.codSacado } })
+                .toString());
     }
     QCOMPARE(names, expected);
 }

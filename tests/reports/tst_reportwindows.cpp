@@ -4,14 +4,19 @@
 #include "app/TFMenu.h"
 #include "data/ParametersRecord.h"
 #include "data/TDTM.h"
+#include "print/BandedReport.h"
 #include "reports/TFRelStatusSacado.h"
 #include "reports/TFRelTitulos.h"
 #include "support/FakeDialogs.h"
+#include "support/PdfText.h"
 #include "support/TestDatabase.h"
+#include "ui/PrintPreview.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -22,11 +27,11 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
-template <class T>
-T* child(QWidget* window, const char* name)
+template <class T> T* child(QWidget* window, const char* name)
 {
     T* w = window->findChild<T*>(QString::fromLatin1(name));
     if (!w)
@@ -57,6 +62,7 @@ private slots:
     void titlesWindowDatabaseError();
     void payerWindowChoices();
     void companyChangesShowAtNextPrint();
+    void realPreviewWindow();
     void commandLine_data();
     void commandLine();
 
@@ -79,12 +85,13 @@ void TestReportWindows::init()
     QVERIFY(m_dtm->qyParametros().refresh().ok());
     m_db.addPayer(1, QStringLiteral("ANA"), QStringLiteral("52998224725"), QStringLiteral("A"));
     m_db.addPayer(2, QStringLiteral("BETO"), QStringLiteral("11222333000181"), QStringLiteral("I"));
-    m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("T1")}, {QStringLiteral("TIPO_TITULO"), QStringLiteral("CH")},
-                   {QStringLiteral("DATA_ENTRADA"), QDate(2019, 3, 1)}, {QStringLiteral("VENCIMENTO"), QDate::currentDate().addDays(-2)},
-                   {QStringLiteral("COD_SACADO"), 1}});
-    m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("T2")}, {QStringLiteral("TIPO_TITULO"), QStringLiteral("DP")},
-                   {QStringLiteral("DATA_ENTRADA"), QDate(2019, 3, 20)}, {QStringLiteral("VENCIMENTO"), QDate::currentDate()},
-                   {QStringLiteral("COD_SACADO"), 2}, {QStringLiteral("STATUS"), QStringLiteral("E")}});
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("T1") },
+        { QStringLiteral("TIPO_TITULO"), QStringLiteral("CH") }, { QStringLiteral("DATA_ENTRADA"), QDate(2019, 3, 1) },
+        { QStringLiteral("VENCIMENTO"), QDate::currentDate().addDays(-2) }, { QStringLiteral("COD_SACADO"), 1 } });
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("T2") },
+        { QStringLiteral("TIPO_TITULO"), QStringLiteral("DP") }, { QStringLiteral("DATA_ENTRADA"), QDate(2019, 3, 20) },
+        { QStringLiteral("VENCIMENTO"), QDate::currentDate() }, { QStringLiteral("COD_SACADO"), 2 },
+        { QStringLiteral("STATUS"), QStringLiteral("E") } });
 }
 
 void TestReportWindows::menuOpensChildWindows()
@@ -135,7 +142,7 @@ void TestReportWindows::titlesWindowFilters()
     // No filter: every title, whatever its status.
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(preview.documents.size(), 1);
-    QCOMPARE(numbers(preview.documents.last()), (QStringList{QStringLiteral("T1"), QStringLiteral("T2")}));
+    QCOMPARE(numbers(preview.documents.last()), (QStringList { QStringLiteral("T1"), QStringLiteral("T2") }));
     QCOMPARE(window.qrTitulo(), QStringLiteral("Títulos"));
     QCOMPARE(preview.documents.last().pages.first().find(QStringLiteral("QrTitulo"))->text, QStringLiteral("Títulos"));
 
@@ -144,17 +151,17 @@ void TestReportWindows::titlesWindowFilters()
     QTest::keyClicks(child<QLineEdit>(&window, "edtDTEntradaFin"), QStringLiteral("31032019"));
     QTest::keyClicks(child<QLineEdit>(&window, "edtVencimentoIni"), QStringLiteral("01012000"));
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(numbers(preview.documents.last()), QStringList{QStringLiteral("T2")});
+    QCOMPARE(numbers(preview.documents.last()), QStringList { QStringLiteral("T2") });
 
     // The kind and "Vencidos" (due today is not overdue) replace the earlier conditions.
     child<QLineEdit>(&window, "edtDTEntradaIni")->clear();
     child<QRadioButton>(&window, "rbCheque")->setChecked(true);
     child<QCheckBox>(&window, "cbVencidos")->setChecked(true);
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(numbers(preview.documents.last()), QStringList{QStringLiteral("T1")});
+    QCOMPARE(numbers(preview.documents.last()), QStringList { QStringLiteral("T1") });
     child<QRadioButton>(&window, "rbTodos")->setChecked(true);
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(numbers(preview.documents.last()), QStringList{QStringLiteral("T1")});
+    QCOMPARE(numbers(preview.documents.last()), QStringList { QStringLiteral("T1") });
     QCOMPARE(preview.documents.size(), 4);
     QCOMPARE(boxes.shown.size(), 0);
 }
@@ -197,7 +204,7 @@ void TestReportWindows::payerWindowChoices()
     TFRelStatusSacado window(*m_dtm);
     QCOMPARE(window.windowTitle(), QStringLiteral("Sacados por Status"));
     QCOMPARE(child<QGroupBox>(&window, "rgStatus")->title(), QStringLiteral("Status Sacado"));
-    for (const char* name : {"rbAtivo", "rbInativo", "rbTodos"})
+    for (const char* name : { "rbAtivo", "rbInativo", "rbTodos" })
         QVERIFY(!child<QRadioButton>(&window, name)->isChecked());
     auto* button = child<QPushButton>(&window, "BitBtn1");
     const auto names = [&preview] {
@@ -208,13 +215,13 @@ void TestReportWindows::payerWindowChoices()
     };
 
     QTest::mouseClick(button, Qt::LeftButton); // no choice: every payer
-    QCOMPARE(names(), (QStringList{QStringLiteral("ANA"), QStringLiteral("BETO")}));
+    QCOMPARE(names(), (QStringList { QStringLiteral("ANA"), QStringLiteral("BETO") }));
     QCOMPARE(preview.documents.last().title, QStringLiteral("Relatório Sacados"));
     QCOMPARE(preview.documents.last().pages.first().find(QStringLiteral("QrTitulo"))->text,
-             QStringLiteral("Sacados por Status"));
+        QStringLiteral("Sacados por Status"));
     child<QRadioButton>(&window, "rbInativo")->setChecked(true);
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(names(), QStringList{QStringLiteral("BETO")});
+    QCOMPARE(names(), QStringList { QStringLiteral("BETO") });
     QCOMPARE(preview.documents.last().pages.last().find(QStringLiteral("QRExpr1"))->text, QStringLiteral("1"));
     child<QRadioButton>(&window, "rbTodos")->setChecked(true);
     QTest::mouseClick(button, Qt::LeftButton);
@@ -224,7 +231,7 @@ void TestReportWindows::payerWindowChoices()
     child<QRadioButton>(&window, "rbAtivo")->setChecked(true);
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(preview.documents.size(), 3);
-    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Não há registro para Visualização!")});
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Não há registro para Visualização!") });
 }
 
 void TestReportWindows::companyChangesShowAtNextPrint()
@@ -238,9 +245,57 @@ void TestReportWindows::companyChangesShowAtNextPrint()
     QTest::mouseClick(child<QPushButton>(&window, "BitBtn1"), Qt::LeftButton);
     QCOMPARE(preview.documents.size(), 2);
     QCOMPARE(preview.documents.at(0).pages.first().find(QStringLiteral("QrEmpresa"))->text,
-             QStringLiteral("Aurora - 11.222.333/0001-81"));
+        QStringLiteral("Aurora - 11.222.333/0001-81"));
     QCOMPARE(preview.documents.at(1).pages.first().find(QStringLiteral("QrEmpresa"))->text,
-             QStringLiteral("Nova Aurora - 11.222.333/0001-81"));
+        QStringLiteral("Nova Aurora - 11.222.333/0001-81"));
+}
+
+void TestReportWindows::realPreviewWindow()
+{
+    // The real preview, driven from inside its own loop and then closed.
+    FakeFileDialog files;
+    QTemporaryDir dir;
+    files.setNextAnswer(dir.filePath(QStringLiteral("salvo")));
+    BandedReport report;
+    Band head(QStringLiteral("head"), 10);
+    head.add(BandElement::pageNumber(QStringLiteral("page"), QRectF(0, 0, 50, 5), QStringLiteral("Pag: "), FontSpec()));
+    report.pageHeader << head;
+    report.detail = Band(QStringLiteral("detail"), 100);
+    report.rowCount = 6;
+    report.title = QStringLiteral("Relatório Sacados");
+    const PrintDocument doc = report.build();
+    QCOMPARE(doc.pageCount(), 3);
+
+    bool maximised = false;
+    QString title, zoom, firstLabel, nextLabel;
+    QTimer::singleShot(0, [&] {
+        QWidget* preview = QApplication::activeModalWidget();
+        if (!preview)
+            return;
+        maximised = preview->windowState().testFlag(Qt::WindowMaximized);
+        title = preview->windowTitle();
+        if (auto* combo = preview->findChild<QComboBox*>(QStringLiteral("zoom")))
+            zoom = combo->currentText();
+        auto* label = preview->findChild<QLabel*>(QStringLiteral("pageLabel"));
+        firstLabel = label ? label->text() : QString();
+        if (auto* next = preview->findChild<QAction*>(QStringLiteral("nextPage")))
+            next->trigger();
+        nextLabel = label ? label->text() : QString();
+        if (auto* save = preview->findChild<QAction*>(QStringLiteral("saveDocument")))
+            save->trigger();
+        preview->close();
+    });
+    PrintPreview::show(nullptr, doc);
+
+    QVERIFY(maximised);
+    QCOMPARE(title, QStringLiteral("Relatório Sacados"));
+    QCOMPARE(zoom, QStringLiteral("100 %"));
+    QCOMPARE(firstLabel, QStringLiteral("Página 1 de 3"));
+    QCOMPARE(nextLabel, QStringLiteral("Página 2 de 3"));
+    QCOMPARE(files.asked.size(), 1);
+    QVERIFY(files.asked.first().filter.startsWith(QStringLiteral("Arquivo PDF (*.pdf)")));
+    const QString saved = PdfText(dir.filePath(QStringLiteral("salvo.pdf")));
+    QVERIFY2(saved.contains(QStringLiteral("Pag: 3")), qPrintable(saved));
 }
 
 void TestReportWindows::commandLine_data()
@@ -251,29 +306,30 @@ void TestReportWindows::commandLine_data()
     QTest::addColumn<QString>("notInPdf");
     QTest::addColumn<QString>("inErr");
     const QString today = QDate::currentDate().toString(Qt::ISODate);
-    QTest::newRow("all titles") << QStringList{QStringLiteral("relatorio-titulos")} << 0 << QStringLiteral("T2")
+    QTest::newRow("all titles") << QStringList { QStringLiteral("relatorio-titulos") } << 0 << QStringLiteral("T2")
                                 << QStringLiteral("Nota Promissória") << QString();
-    QTest::newRow("cheques") << QStringList{QStringLiteral("relatorio-titulos"), QStringLiteral("--tipo"), QStringLiteral("CH")}
+    QTest::newRow("cheques") << QStringList { QStringLiteral("relatorio-titulos"), QStringLiteral("--tipo"),
+        QStringLiteral("CH") }
                              << 0 << QStringLiteral("Cheque") << QStringLiteral("T2") << QString();
-    QTest::newRow("entry range") << QStringList{QStringLiteral("relatorio-titulos"), QStringLiteral("--entrada"),
-                                                QStringLiteral("2019-03-10"), QStringLiteral("2019-03-20")}
+    QTest::newRow("entry range") << QStringList { QStringLiteral("relatorio-titulos"), QStringLiteral("--entrada"),
+        QStringLiteral("2019-03-10"), QStringLiteral("2019-03-20") }
                                  << 0 << QStringLiteral("Duplicata") << QStringLiteral("T1") << QString();
-    QTest::newRow("overdue") << QStringList{QStringLiteral("relatorio-titulos"), QStringLiteral("--vencidos"),
-                                            QStringLiteral("--vencimento"), QStringLiteral("2000-01-01"), today}
+    QTest::newRow("overdue") << QStringList { QStringLiteral("relatorio-titulos"), QStringLiteral("--vencidos"),
+        QStringLiteral("--vencimento"), QStringLiteral("2000-01-01"), today }
                              << 0 << QStringLiteral("T1") << QStringLiteral("T2") << QString();
-    QTest::newRow("nothing matches") << QStringList{QStringLiteral("relatorio-titulos"), QStringLiteral("--tipo"),
-                                                    QStringLiteral("NP")}
-                                     << 1 << QString() << QString() << QStringLiteral("Não há registro para Visualização!");
-    QTest::newRow("bad kind") << QStringList{QStringLiteral("relatorio-titulos"), QStringLiteral("--tipo"),
-                                             QStringLiteral("XX")}
-                              << 2 << QString() << QString() << QStringLiteral("--tipo");
-    QTest::newRow("bad date") << QStringList{QStringLiteral("relatorio-titulos"), QStringLiteral("--entrada"),
-                                             QStringLiteral("2019-02-30"), QStringLiteral("2019-03-01")}
+    QTest::newRow("nothing matches") << QStringList { QStringLiteral("relatorio-titulos"), QStringLiteral("--tipo"),
+        QStringLiteral("NP") } << 1 << QString()
+                                     << QString() << QStringLiteral("Não há registro para Visualização!");
+    QTest::newRow("bad kind") << QStringList { QStringLiteral("relatorio-titulos"), QStringLiteral("--tipo"),
+        QStringLiteral("XX") } << 2
+                              << QString() << QString() << QStringLiteral("--tipo");
+    QTest::newRow("bad date") << QStringList { QStringLiteral("relatorio-titulos"), QStringLiteral("--entrada"),
+        QStringLiteral("2019-02-30"), QStringLiteral("2019-03-01") }
                               << 2 << QString() << QString() << QStringLiteral("--entrada");
-    QTest::newRow("active payers") << QStringList{QStringLiteral("relatorio-sacados"), QStringLiteral("--status"),
-                                                  QStringLiteral("A")}
-                                   << 0 << QStringLiteral("ANA") << QStringLiteral("BETO") << QString();
-    QTest::newRow("all payers") << QStringList{QStringLiteral("relatorio-sacados")} << 0
+    QTest::newRow("active payers") << QStringList { QStringLiteral("relatorio-sacados"), QStringLiteral("--status"),
+        QStringLiteral("A") } << 0 << QStringLiteral("ANA")
+                                   << QStringLiteral("BETO") << QString();
+    QTest::newRow("all payers") << QStringList { QStringLiteral("relatorio-sacados") } << 0
                                 << QStringLiteral("11222333000181") << QString() << QString();
 }
 
@@ -287,7 +343,7 @@ void TestReportWindows::commandLine()
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("relatorio.pdf"));
     QProcess cli;
-    cli.start(QStringLiteral(VARNEL_CLI), args + QStringList{QStringLiteral("--pdf"), pdf});
+    cli.start(QStringLiteral(VARNEL_CLI), args + QStringList { QStringLiteral("--pdf"), pdf });
     QVERIFY(cli.waitForFinished(60000));
     const QString err = QString::fromUtf8(cli.readAllStandardError());
     QCOMPARE(cli.exitCode(), exitCode);
@@ -297,10 +353,7 @@ void TestReportWindows::commandLine()
         QVERIFY(!QFile::exists(pdf));
         return;
     }
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    QVERIFY(text.waitForFinished(30000));
-    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    const QString out = PdfText(pdf);
     QVERIFY2(out.contains(QStringLiteral("Aurora - 11.222.333/0001-81")), qPrintable(out));
     QVERIFY2(out.contains(inPdf), qPrintable(out));
     if (!notInPdf.isEmpty())
