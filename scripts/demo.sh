@@ -7,7 +7,6 @@ echo "== varnel-cli conexao"
 "$CLI" conexao
 echo "== varnel-cli relatorio-titulos / relatorio-sacados"
 mkdir -p "$OUT"
-"$CLI" relatorio-titulos --pdf "$OUT/relatorio-titulos.pdf" \
-  && echo "Relatório de títulos (PDF): $OUT/relatorio-titulos.pdf"
-"$CLI" relatorio-sacados --pdf "$OUT/relatorio-sacados.pdf" \
-  && echo "Relatório de sacados (PDF): $OUT/relatorio-sacados.pdf"
+# Each command says where it wrote its PDF file.
+"$CLI" relatorio-titulos --pdf "$OUT/relatorio-titulos.pdf"
+"$CLI" relatorio-sacados --pdf "$OUT/relatorio-sacados.pdf"

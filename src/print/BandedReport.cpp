@@ -64,6 +64,9 @@ double resolveBand(const Band& band, const BandContext& context, QList<PrintElem
         if (source.value)
             e.text = source.value(context);
         if (e.kind == ElementKind::Text && source.sizing != Sizing::Fixed) {
+            // Measured here, drawn later on devices whose hinting may widen the
+            // text a little: such a box never cuts its text.
+            e.clip = false;
             const QFontMetricsF& fm = metricsFor(e.font);
             if (source.sizing == Sizing::AutoWidth) {
                 double width = 0;

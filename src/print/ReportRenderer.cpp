@@ -76,7 +76,9 @@ public:
                     m_p.setPen(Qt::black);
                     m_hasPen = false;
                 }
-                m_p.drawText(box, int(e.alignment) | (e.wordWrap ? Qt::TextWordWrap : 0), e.text);
+                m_p.drawText(box,
+                             int(e.alignment) | (e.wordWrap ? Qt::TextWordWrap : 0) | (e.clip ? 0 : Qt::TextDontClip),
+                             e.text);
             }
             break;
         case ElementKind::Line:

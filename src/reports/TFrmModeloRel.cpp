@@ -30,7 +30,8 @@ TFrmModeloRel::~TFrmModeloRel() = default;
 
 QMdiSubWindow* TFrmModeloRel::openIn(QMdiArea* area, TFrmModeloRel* window)
 {
-    window->setFixedSize(window->size());
+    // The designed client area, or more where this style's controls need it.
+    window->setFixedSize(window->size().expandedTo(window->minimumSizeHint()));
     QMdiSubWindow* sub = area->addSubWindow(window,
         Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
             | Qt::WindowCloseButtonHint);

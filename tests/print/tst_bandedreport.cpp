@@ -148,8 +148,12 @@ void TestBandedReport::growingElements()
     const PrintElement* right = doc.pages.at(0).find(QStringLiteral("right"));
     QCOMPARE(right->rect.right(), 160.0);
     QVERIFY(right->rect.left() < 155.0);
-    // A fixed element keeps its box whatever its text.
+    // A fixed element keeps its box whatever its text, and cuts the text at it;
+    // boxes sized to their text never cut it.
     QCOMPARE(doc.pages.at(0).find(QStringLiteral("fixed"))->rect, QRectF(105, 3, 5, 4));
+    QVERIFY(doc.pages.at(0).find(QStringLiteral("fixed"))->clip);
+    QVERIFY(!wide->clip);
+    QVERIFY(!memos.at(0)->clip);
 }
 
 void TestBandedReport::printDateTimeText()
