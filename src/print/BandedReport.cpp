@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <algorithm>
+#include <deque>
 
 namespace {
 
@@ -25,24 +26,30 @@ const QImage& measureDevice()
     return device;
 }
 
-// Measuring fonts is the costly part of a build; a report uses a handful.
-const QFontMetricsF& metricsFor(const FontSpec& spec)
-{
+// Measuring fonts is the costly part of a build; a report uses a handful,
+// kept for the length of one build.
+class FontMetricsCache {
+public:
+    const QFontMetricsF& metrics(const FontSpec& spec)
+    {
+        for (const Entry& e : m_entries) {
+            if (e.spec == spec)
+                return e.metrics;
+        }
+        QFont font(spec.family);
+        font.setPointSizeF(spec.pointSize);
+        font.setBold(spec.bold);
+        m_entries.push_back(Entry { spec, QFontMetricsF(font, &measureDevice()) });
+        return m_entries.back().metrics;
+    }
+
+private:
     struct Entry {
         FontSpec spec;
         QFontMetricsF metrics;
     };
-    static thread_local QList<Entry> cache;
-    for (const Entry& e : cache) {
-        if (e.spec == spec)
-            return e.metrics;
-    }
-    QFont font(spec.family);
-    font.setPointSizeF(spec.pointSize);
-    font.setBold(spec.bold);
-    cache.append(Entry { spec, QFontMetricsF(font, &measureDevice()) });
-    return cache.last().metrics;
-}
+    std::deque<Entry> m_entries; // references stay valid as it grows
+};
 
 PrintElement makeElement(ElementKind kind, const QString& name, const QRectF& box)
 {
@@ -55,7 +62,7 @@ PrintElement makeElement(ElementKind kind, const QString& name, const QRectF& bo
 
 // Places one band: resolves texts and sizes, returns the elements relative
 // to the band's top left corner and the band's height.
-double resolveBand(const Band& band, const BandContext& context, QList<PrintElement>& out)
+double resolveBand(const Band& band, const BandContext& context, FontMetricsCache& fonts, QList<PrintElement>& out)
 {
     double height = band.height;
     out.reserve(out.size() + band.elements.size());
@@ -67,7 +74,7 @@ double resolveBand(const Band& band, const BandContext& context, QList<PrintElem
             // Measured here, drawn later on devices whose hinting may widen the
             // text a little: such a box never cuts its text.
             e.clip = false;
-            const QFontMetricsF& fm = metricsFor(e.font);
+            const QFontMetricsF& fm = fonts.metrics(e.font);
             if (source.sizing == Sizing::AutoWidth) {
                 double width = 0;
                 for (const QString& line : e.text.split(QLatin1Char('\n')))
@@ -117,11 +124,11 @@ public:
     void place(const Band& band, bool body)
     {
         m_scratch.clear();
-        double height = resolveBand(band, m_context, m_scratch);
+        double height = resolveBand(band, m_context, m_fonts, m_scratch);
         if (body && m_pageHasBody && m_y + height > m_bottom + 1e-9) {
             startPage();
             m_scratch.clear();
-            height = resolveBand(band, m_context, m_scratch);
+            height = resolveBand(band, m_context, m_fonts, m_scratch);
         }
         const QPointF offset(m_report.page.left, m_y);
         QList<PrintElement>& target = m_doc.pages.last().elements;
@@ -154,6 +161,7 @@ private:
     BandContext m_context;
     PrintDocument m_doc;
     QList<PrintElement> m_scratch;
+    FontMetricsCache m_fonts;
     double m_y = 0;
     double m_bottom = 0;
     bool m_pageHasBody = false;
