@@ -25,3 +25,8 @@ VARNEL_HOME="$FTPDEMO/programa" NETRC="$FTPDEMO/netrc" "$CLI" enviar
 echo "No servidor: $(ls "$FTPDEMO/servidor/temp/mirtal/varnel" | tr '\n' ' ')"
 kill "$FTPPID" 2>/dev/null; wait "$FTPPID" 2>/dev/null
 rm -rf "$FTPDEMO"
+echo "== varnel-cli relatorio-titulos / relatorio-sacados"
+mkdir -p "$OUT"
+# Each command says where it wrote its PDF file.
+"$CLI" relatorio-titulos --pdf "$OUT/relatorio-titulos.pdf"
+"$CLI" relatorio-sacados --pdf "$OUT/relatorio-sacados.pdf"

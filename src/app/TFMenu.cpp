@@ -10,6 +10,8 @@
 #include "remittance/TFConsulta.h"
 #include "remittance/TFArquivo.h"
 #include "payers/TFCadSacado.h"
+#include "reports/TFRelStatusSacado.h"
+#include "reports/TFRelTitulos.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
 
@@ -139,10 +141,12 @@ void TFMenu::buildToolbar()
     m_popupMenu->setObjectName(QStringLiteral("PopupMenu"));
     QAction* statusDoSacado = m_popupMenu->addAction(QStringLiteral("Status do Sacado"));
     statusDoSacado->setObjectName(QStringLiteral("StatusdoSacado1"));
-    statusDoSacado->setEnabled(false);
+    // StatusdoSacado1Click / tulos1Click: a new report window at each choice.
+    connect(statusDoSacado, &QAction::triggered, this,
+            [this] { TFrmModeloRel::openIn(mdiArea(), new TFRelStatusSacado(m_dtm)); });
     QAction* titulos = m_popupMenu->addAction(QStringLiteral("Títulos"));
     titulos->setObjectName(QStringLiteral("tulos1"));
-    titulos->setEnabled(false);
+    connect(titulos, &QAction::triggered, this, [this] { TFrmModeloRel::openIn(mdiArea(), new TFRelTitulos(m_dtm)); });
     reports->setMenu(m_popupMenu);
     reports->setPopupMode(QToolButton::InstantPopup);
 

@@ -3,6 +3,7 @@
 
 #include "cli/CliContext.h"
 #include "cli/EnviarCommand.h"
+#include "cli/ReportCommands.h"
 #include "data/ParametersRecord.h"
 #include "data/Sql.h"
 #include "data/TDTM.h"
@@ -46,6 +47,12 @@ std::vector<CliCommand> commands()
         {QStringLiteral("gerar-arquivo"),
          QStringLiteral("gerar-arquivo --inicio AAAA-MM-DD --fim AAAA-MM-DD [--sacado CPF_OU_CNPJ]"), runGerarArquivo},
         {QStringLiteral("enviar"), QStringLiteral("enviar       envia por FTP os arquivos de Pendentes"), runEnviar},
+        {QStringLiteral("relatorio-titulos"),
+         QStringLiteral("relatorio-titulos --pdf ARQUIVO [--tipo CH|DP|NP] [--entrada AAAA-MM-DD AAAA-MM-DD] "
+                        "[--vencimento AAAA-MM-DD AAAA-MM-DD] [--vencidos]"),
+         runRelatorioTitulos},
+        {QStringLiteral("relatorio-sacados"), QStringLiteral("relatorio-sacados --pdf ARQUIVO [--status A|I]"),
+         runRelatorioSacados},
     };
 }
 

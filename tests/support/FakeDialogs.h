@@ -2,6 +2,8 @@
 
 #include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
+#include "ui/PrintPreview.h"
+#include "print/ReportDocument.h"
 
 #include <QList>
 #include <QQueue>
@@ -54,4 +56,16 @@ public:
 
     QList<Asked> asked;
     QQueue<QString> answers;
+};
+
+// Stands in for the print preview: keeps every document it is asked to show
+// and returns at once, as if the user closed the preview.
+class FakePrintPreview final : public PrintPreview::Backend {
+public:
+    FakePrintPreview() { PrintPreview::setBackend(this); }
+    ~FakePrintPreview() override { PrintPreview::setBackend(nullptr); }
+
+    void show(QWidget*, const PrintDocument& document) override { documents.append(document); }
+
+    QList<PrintDocument> documents;
 };

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "print/ReportDocument.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <functional>
+
+// A banded report definition: an A4 page with margins, bands of fixed
+// heights holding elements at millimetre positions, and a data row count.
+// build() lays it out into a PrintDocument: the page-header bands at the top
+// of every page, one detail band per row, the summary once after the last
+// row, and a new page whenever the next band would cross the bottom margin.
+
+// What a text source knows when its band is placed.
+struct BandContext {
+    int row = -1; // the data row of a detail band; -1 in other bands
+    int page = 1; // the page being filled, from 1
+    QDateTime printed; // when the build started (the same on every page)
+};
+
+using TextSource = std::function<QString(const BandContext&)>;
+
+enum class Sizing {
+    Fixed, // the design box, text clipped to it
+    AutoWidth, // as wide as the text needs (never narrower than designed)
+    Grows, // designed width, as high as the wrapped text needs
+};
+
+// One element of a band. `design` holds the kind, name, box (millimetres
+// from the band's top left corner), fixed text, font and drawing settings;
+// `value`, when set, gives the text each time the band is placed.
+struct BandElement {
+    PrintElement design;
+    TextSource value;
+    Sizing sizing = Sizing::Fixed;
+
+    static BandElement label(const QString& name, const QRectF& box, const QString& text, const FontSpec& font,
+        Qt::Alignment alignment = Qt::AlignLeft);
+    static BandElement field(const QString& name, const QRectF& box, TextSource value, const FontSpec& font,
+        Qt::Alignment alignment = Qt::AlignLeft);
+    // A memo: several lines, given with '\n' or '\r' between them; wraps at blanks.
+    static BandElement memo(const QString& name, const QRectF& box, const QString& text, const FontSpec& font);
+    static BandElement line(
+        const QPointF& from, const QPointF& to, double penWidth = 0.2, Qt::PenStyle style = Qt::SolidLine);
+    static BandElement rectangle(const QString& name, const QRectF& box, double penWidth = 0.2,
+        const QColor& fill = QColor(), Qt::PenStyle style = Qt::SolidLine);
+    // Stretched to the box; a null image draws nothing.
+    static BandElement picture(const QString& name, const QRectF& box, const QImage& image = QImage());
+    // prefix + "dd/MM/yyyy HH:mm:ss" of the build's moment.
+    static BandElement printDateTime(const QString& name, const QRectF& box, const QString& prefix,
+        const FontSpec& font, Qt::Alignment alignment = Qt::AlignRight);
+    // prefix + the page number.
+    static BandElement pageNumber(const QString& name, const QRectF& box, const QString& prefix, const FontSpec& font,
+        Qt::Alignment alignment = Qt::AlignRight);
+
+    BandElement& grows()
+    {
+        sizing = Sizing::Grows;
+        design.wordWrap = true;
+        return *this;
+    }
+    BandElement& autoWidth()
+    {
+        sizing = Sizing::AutoWidth;
+        return *this;
+    }
+    BandElement& wrap()
+    {
+        design.wordWrap = true;
+        return *this;
+    }
+    BandElement& filled(const QColor& color)
+    {
+        design.fill = color;
+        return *this;
+    }
+    BandElement& rotated(int degrees)
+    {
+        design.rotation = degrees;
+        return *this;
+    }
+};
+
+struct Band {
+    QString name;
+    double height = 0; // millimetres; a band grows when an element needs more
+    QList<BandElement> elements;
+
+    Band() = default;
+    Band(QString bandName, double bandHeight)
+        : name(std::move(bandName))
+        , height(bandHeight)
+    {
+    }
+
+    Band& add(BandElement element)
+    {
+        elements << std::move(element);
+        return *this;
+    }
+    // The element of that design name, or nullptr (to fill it before a build).
+    BandElement* find(const QString& name);
+};
+
+struct PageSetup {
+    QSizeF paper = QSizeF(210, 297);
+    double top = 3, bottom = 3, left = 5, right = 5;
+
+    double bandWidth() const { return paper.width() - left - right; }
+};
+
+class BandedReport {
+public:
+    PageSetup page;
+    QString title;
+    QList<Band> pageHeader; // at the top of every page, in order
+    Band detail; // one per data row
+    int rowCount = 0;
+    Band summary; // once after the last row; a zero height and no elements: none
+
+    PrintDocument build(const QDateTime& printed = QDateTime::currentDateTime()) const;
+};

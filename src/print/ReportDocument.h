@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+// A built report: pages of elements placed in millimetres from the page's top
+// left corner, with their final texts. It is computed once from the band
+// definitions and the data rows, then drawn as often as needed (preview,
+// printer, PDF) by ReportRenderer, and read by tests without any pixels.
+
+struct FontSpec {
+    QString family = QStringLiteral("Arial");
+    double pointSize = 10.0;
+    bool bold = false;
+
+    bool operator==(const FontSpec&) const = default;
+};
+
+enum class ElementKind {
+    Text, // a label or memo: text in a box
+    Line, // from rect.topLeft() to rect.bottomRight() (a zero width or height)
+    Rectangle, // border and fill
+    Picture, // an image stretched to the box
+};
+
+struct PrintElement {
+    ElementKind kind = ElementKind::Text;
+    QString name; // the design name ("QrEmpresa"); empty for anonymous parts
+    QRectF rect; // millimetres, page coordinates
+    QString text; // lines separated by '\n'
+    FontSpec font;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
+    bool wordWrap = false; // break at blanks inside the box's width
+    bool clip = true;      // text cut at the box; off where the box was sized to the text
+    QColor fill; // invalid: transparent
+    double penWidth = 0.2; // millimetres; lines and borders
+    Qt::PenStyle penStyle = Qt::SolidLine;
+    int rotation = 0; // degrees counter-clockwise, text and pictures (90: reads upwards)
+    QImage picture;
+};
+
+struct PrintPage {
+    QList<PrintElement> elements;
+
+    // Every element with that design name, in drawing order.
+    QList<const PrintElement*> named(const QString& name) const;
+    // The first element with that name, or nullptr.
+    const PrintElement* find(const QString& name) const;
+    // The texts of all text elements, in drawing order.
+    QStringList texts() const;
+};
+
+struct PrintDocument {
+    QString title; // print job and preview title
+    QSizeF pageSize = QSizeF(210, 297); // millimetres, portrait A4
+    QList<PrintPage> pages;
+
+    int pageCount() const { return int(pages.size()); }
+    // How many elements named so across all pages.
+    int count(const QString& name) const;
+};

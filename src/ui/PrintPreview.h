@@ -1,0 +1,23 @@
+#pragma once
+
+class QWidget;
+struct PrintDocument;
+
+// Every print preview of the program goes through here, so tests can take
+// the built document instead of a window that waits for the user.
+class PrintPreview {
+public:
+    class Backend {
+    public:
+        virtual ~Backend() = default;
+        // Shows the document and returns when the preview is closed.
+        virtual void show(QWidget* parent, const PrintDocument& document) = 0;
+    };
+
+    // The preview window: maximised, at 100 %, with page navigation, zoom,
+    // printing (one copy unless the user asks for more) and saving, PDF first.
+    static void show(QWidget* parent, const PrintDocument& document);
+
+    // Replaces the real preview (tests); nullptr restores it.
+    static void setBackend(Backend* backend);
+};
