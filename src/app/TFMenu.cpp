@@ -6,6 +6,7 @@
 #include "common/ProgramFolder.h"
 #include "data/ParametersRecord.h"
 #include "data/TDTM.h"
+#include "titles/TFCadTitulo.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
 
@@ -116,9 +117,12 @@ void TFMenu::buildToolbar()
     addToolButton(QStringLiteral("ToolButton1"), QStringLiteral("Sacado"),
                   ThemeIcon(QStringLiteral("system-users"), QStyle::SP_DirHomeIcon))
         ->setEnabled(false);
-    addToolButton(QStringLiteral("ToolButton7"), QStringLiteral("Títulos"),
-                  ThemeIcon(QStringLiteral("x-office-document"), QStyle::SP_FileIcon))
-        ->setEnabled(false);
+    QToolButton* titulos7 = addToolButton(QStringLiteral("ToolButton7"), QStringLiteral("Títulos"),
+                                          ThemeIcon(QStringLiteral("x-office-document"), QStyle::SP_FileIcon));
+    connect(titulos7, &QToolButton::clicked, this, [this] { // ToolButton7Click
+        TFCadTitulo window(m_dtm, this);
+        window.exec();
+    });
     addToolButton(QStringLiteral("ToolButton2"), QStringLiteral("Gerar Arquivo"),
                   ThemeIcon(QStringLiteral("document-save"), QStyle::SP_DialogSaveButton))
         ->setEnabled(false);
