@@ -408,14 +408,17 @@ bool TFCadTitulo::SalvarExecute()
 {
     if (!m_ui->ToolButton4->isEnabled())
         return false;
-    if (const auto refusal = CheckTitleEntry(entry())) {
+    if (m_state == State::Browse) {
+        // The title being entered was dropped by "Excluir da Lista": there is
+        // nothing to check or post, only the way back to browsing.
+        HabilitaBotoes(true);
+    } else if (const auto refusal = CheckTitleEntry(entry())) {
         MessageBox::information(this, refusal->message);
         QWidget* focus = refusal->focus == QLatin1String("rgTipo") ? m_ui->rgTipoItem0 : findChild<QWidget*>(refusal->focus);
         if (focus)
             focus->setFocus();
         return false;
-    }
-    if (m_state != State::Browse) {
+    } else {
         Titulo t = recordFromPanel();
         // COD_SACADO always names the active payer whose number the title
         // carries; the one chosen by name wins when two share the number.
@@ -447,9 +450,6 @@ bool TFCadTitulo::SalvarExecute()
         m_state = State::Browse;
         HabilitaBotoes(true);
         qyTituloAfterPost();
-    } else {
-        // The pending title was dropped by "Excluir da Lista": nothing to post.
-        HabilitaBotoes(true);
     }
     hideKindGroups();
     disableEntryGroups();

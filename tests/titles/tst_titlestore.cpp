@@ -13,6 +13,8 @@ private slots:
     void checks_data();
     void checks();
     void onlyTheFirstFailingCheck();
+    void checksRunInTheirFixedOrder_data();
+    void checksRunInTheirFixedOrder();
     void openTitlesAreStatusAWithPayerNames();
     void insertTakesTheDatabaseKey();
     void updateKeepsStatusAndRemittance();
@@ -155,6 +157,69 @@ void TestTitleStore::onlyTheFirstFailingCheck()
     QCOMPARE(refusal->message, QStringLiteral("Informe o Sacado!"));
     e.payerKey = QStringLiteral("1");
     QCOMPARE(CheckTitleEntry(e)->message, QStringLiteral("Informe o nùmero do Título!"));
+}
+
+void TestTitleStore::checksRunInTheirFixedOrder_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("order");
+    const QStringList common = {QStringLiteral("EdtSacado"), QStringLiteral("rgTipo")};
+    const QStringList dates = {QStringLiteral("edtDataEntrada"), QStringLiteral("edtVencimento"), QStringLiteral("edtValor")};
+    QTest::newRow("promissory note") << 0 << common + QStringList{QStringLiteral("edtTitulo")} + dates;
+    QTest::newRow("cheque") << 1
+                            << common + dates
+                                   + QStringList{QStringLiteral("edtComp"), QStringLiteral("edtBanco"),
+                                                 QStringLiteral("edtAgencia"), QStringLiteral("edtConta"),
+                                                 QStringLiteral("edtCheque"), QStringLiteral("edtC3")};
+    QTest::newRow("duplicata") << 2 << common + QStringList{QStringLiteral("edtTitulo")} + dates
+                                                 + QStringList{QStringLiteral("edtNota")};
+}
+
+// From an entry with everything empty, fixing each reported field in turn
+// walks through the checks of the kind in their fixed order.
+void TestTitleStore::checksRunInTheirFixedOrder()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, order);
+    const TitleEntry full = validEntry(kind);
+    TitleEntry e;
+    e.dataEntrada = EmptyDatePicture;
+    e.vencimento = EmptyDatePicture;
+    QStringList seen;
+    for (int guard = 0; guard < 20; ++guard) {
+        const auto refusal = CheckTitleEntry(e);
+        if (!refusal)
+            break;
+        seen << refusal->focus;
+        const QString& f = refusal->focus;
+        if (f == QLatin1String("EdtSacado"))
+            e.payerKey = full.payerKey;
+        else if (f == QLatin1String("rgTipo"))
+            e.kindIndex = kind;
+        else if (f == QLatin1String("edtTitulo"))
+            e.numTitulo = full.numTitulo;
+        else if (f == QLatin1String("edtDataEntrada"))
+            e.dataEntrada = full.dataEntrada;
+        else if (f == QLatin1String("edtVencimento"))
+            e.vencimento = full.vencimento;
+        else if (f == QLatin1String("edtValor"))
+            e.valor = full.valor;
+        else if (f == QLatin1String("edtComp"))
+            e.comp = full.comp;
+        else if (f == QLatin1String("edtBanco"))
+            e.banco = full.banco;
+        else if (f == QLatin1String("edtAgencia"))
+            e.agencia = full.agencia;
+        else if (f == QLatin1String("edtConta"))
+            e.conta = full.conta;
+        else if (f == QLatin1String("edtCheque"))
+            e.cheque = full.cheque;
+        else if (f == QLatin1String("edtC3"))
+            e.c3 = full.c3;
+        else if (f == QLatin1String("edtNota"))
+            e.notaFiscal = full.notaFiscal;
+    }
+    QCOMPARE(seen, order);
 }
 
 void TestTitleStore::openTitlesAreStatusAWithPayerNames()
