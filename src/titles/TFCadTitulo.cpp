@@ -174,6 +174,11 @@ void TFCadTitulo::FormCreate()
 
 void TFCadTitulo::readList()
 {
+    // The list is closed before it is read again, so the old and the new
+    // rows are never held together.
+    m_showing = true;
+    m_model->setRows({});
+    m_showing = false;
     auto rows = m_store.openTitles();
     if (!rows) {
         MessageBox::error(this, rows.error().fullText());
@@ -559,11 +564,15 @@ void TFCadTitulo::GridDBTableView1CanFocusRecord()
 
 bool TFCadTitulo::eventFilter(QObject* watched, QEvent* event)
 {
-    // Leaving a field for another control of this window; focus taken away by
-    // a box or a popup is not leaving it.
+    // Leaving a field for another control of this window. Focus taken away by
+    // a box or a popup is not leaving it, and neither is the focus moved on
+    // because the field was just disabled (a save or a cancel closing the
+    // entry): the entry is over and must not be checked again.
     if (event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        auto* field = qobject_cast<QWidget*>(watched);
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && field && field->isEnabled()
+            && m_state != State::Browse) {
             if (watched == m_ui->edtCodSacado)
                 edtCodSacadoExit();
             else if (watched == m_ui->edtCheque)

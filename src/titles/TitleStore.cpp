@@ -8,10 +8,12 @@
 
 namespace {
 
+// The dates are read as dates: the program stores them without a time of
+// day, and a timestamp would be turned into a local date-time row by row.
 const QString kColumns = QStringLiteral(
-    "\"COD_TITULO\", \"NUM_TITULO\", \"TIPO_TITULO\", \"DATA_ENTRADA\", \"VENCIMENTO\", \"VALOR_TITULO\", "
-    "\"COD_SACADO\", \"CPF_CNPJ\", \"NOTA_FISCAL\", \"COMP\", \"BANCO\", \"AGENCIA\", \"CHEQUE\", \"C3\", "
-    "\"CONTA\", \"STATUS\", \"REMESSA\", \"DATA_REMESSA\"");
+    "\"COD_TITULO\", \"NUM_TITULO\", \"TIPO_TITULO\", cast(\"DATA_ENTRADA\" as date), cast(\"VENCIMENTO\" as date), "
+    "\"VALOR_TITULO\", \"COD_SACADO\", \"CPF_CNPJ\", \"NOTA_FISCAL\", \"COMP\", \"BANCO\", \"AGENCIA\", "
+    "\"CHEQUE\", \"C3\", \"CONTA\", \"STATUS\", \"REMESSA\", cast(\"DATA_REMESSA\" as date)");
 
 std::optional<int> optionalInt(const QVariant& v)
 {
@@ -183,12 +185,18 @@ int TitleStore::activePayerIndex(const QString& cpfCnpj) const
 
 Result<QVector<Titulo>> TitleStore::openTitles()
 {
+    // The rows arrive one by one, so their number is asked first: the list is
+    // then built in one allocation instead of growing (and briefly doubling)
+    // as it fills. It is only a hint; rows added meanwhile still fit.
+    qsizetype expected = 0;
+    if (auto n = RunSql(m_dtm, QStringLiteral("SELECT count(*) FROM varnel.titulo WHERE \"STATUS\" = 'A'"));
+        n && n->next())
+        expected = n->value(0).toLongLong();
     auto q = RunSql(m_dtm, QStringLiteral("SELECT %1 FROM varnel.titulo WHERE \"STATUS\" = 'A'").arg(kColumns));
     if (!q)
         return q.error();
     QVector<Titulo> rows;
-    if (q->size() > 0)
-        rows.reserve(q->size());
+    rows.reserve(expected + 16);
     while (q->next()) {
         Titulo t;
         t.codTitulo = q->value(0).toInt();

@@ -431,8 +431,12 @@ void TestCadTitulo::payerChosenByName()
     edit(*w, "edtVencimento")->setText(QStringLiteral("01/02/2027"));
     edit(*w, "edtNota")->setText(QStringLiteral("N"));
     child<QDoubleSpinBox>(*w, "edtValor")->setValue(1);
+    // Saving from the number field closes the entry without checking it again.
+    edit(*w, "edtCodSacado")->setFocus();
     press(*w, Qt::Key_F5);
     QCOMPARE(boxes.texts(), QStringList());
+    QVERIFY(browsing(*w));
+    QCOMPARE(edit(*w, "edtCodSacado")->text(), QStringLiteral("999"));
     QCOMPARE(titleCount(QStringLiteral("\"COD_SACADO\" = 3 AND \"CPF_CNPJ\" = '999'")), 1);
 }
 
