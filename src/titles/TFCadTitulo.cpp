@@ -1,5 +1,7 @@
 #include "titles/TFCadTitulo.h"
 
+#include "titles/DateEdit.h"
+
 #include "common/BrazilianFormat.h"
 #include "data/RecordHelpers.h"
 #include "ui/DocumentField.h"
@@ -11,7 +13,6 @@
 
 #include <QAction>
 #include <QButtonGroup>
-#include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -109,8 +110,8 @@ TFCadTitulo::TFCadTitulo(TDTM& dtm, QWidget* parent)
 
     m_ui->edtValor->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     m_ui->edtValor->setGroupSeparatorShown(true);
-    addCalendar(m_ui->edtDataEntrada);
-    addCalendar(m_ui->edtVencimento);
+    AddCalendarDropDown(m_ui->edtDataEntrada);
+    AddCalendarDropDown(m_ui->edtVencimento);
     m_ui->edtCodSacado->installEventFilter(this);
     m_ui->edtCheque->installEventFilter(this);
     connect(m_ui->EdtSacado, &QComboBox::activated, this, &TFCadTitulo::EdtSacadoChange);
@@ -580,23 +581,4 @@ bool TFCadTitulo::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TFCadTitulo::addCalendar(QLineEdit* dateEdit)
-{
-    QAction* drop = dateEdit->addAction(ThemeIcon(QStringLiteral("x-office-calendar"), QStyle::SP_ArrowDown),
-                                        QLineEdit::TrailingPosition);
-    connect(drop, &QAction::triggered, dateEdit, [dateEdit] {
-        auto* calendar = new QCalendarWidget(dateEdit);
-        calendar->setWindowFlags(Qt::Popup);
-        calendar->setAttribute(Qt::WA_DeleteOnClose);
-        const QDate shown = ParseEntryDate(dateEdit->displayText());
-        calendar->setSelectedDate(shown.isValid() ? shown : QDate::currentDate());
-        QObject::connect(calendar, &QCalendarWidget::clicked, dateEdit, [dateEdit, calendar](const QDate& d) {
-            dateEdit->setText(FormatDate(d));
-            calendar->close();
-        });
-        calendar->move(dateEdit->mapToGlobal(QPoint(0, dateEdit->height())));
-        calendar->show();
-    });
 }

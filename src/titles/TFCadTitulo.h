@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 
-class QLineEdit;
 class TDTM;
 template <class Row>
 class RowTableModel;
@@ -76,7 +75,6 @@ private:
     void readList();
     TitleEntry entry() const;
     Titulo recordFromPanel() const;
-    void addCalendar(QLineEdit* dateEdit);
 
     TDTM& m_dtm;
     TitleStore m_store;

@@ -5,6 +5,7 @@
 #include "titles/TFCadTitulo.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
@@ -40,6 +41,7 @@ private slots:
     void salvarNaLista();
     void emptyListF3F4();
     void enterMovesToNextControl();
+    void dueDateFromCalendar();
     void duplicatasGuard();
     void openedModallyFromMainWindow();
 
@@ -650,6 +652,23 @@ void TestCadTitulo::enterMovesToNextControl()
     QCOMPARE(QApplication::focusWidget(), edit(*w, "edtVencimento"));
     QCOMPARE(boxes.shown.size(), 0);
     QVERIFY(!browsing(*w));
+}
+
+void TestCadTitulo::dueDateFromCalendar()
+{
+    FakeMessageBox boxes;
+    auto w = openWindow();
+    press(*w, Qt::Key_F2);
+    QLineEdit* due = edit(*w, "edtVencimento");
+    QCOMPARE(due->actions().size(), 1);
+    due->actions().first()->trigger();
+    auto* calendar = due->findChild<QCalendarWidget*>();
+    QVERIFY(calendar);
+    QVERIFY(calendar->isVisible());
+    QCOMPARE(calendar->selectedDate(), QDate::currentDate()); // an empty field starts at today
+    emit calendar->clicked(QDate(2027, 3, 9));
+    QCOMPARE(due->text(), QStringLiteral("09/03/2027"));
+    QTRY_VERIFY(!due->findChild<QCalendarWidget*>());
 }
 
 void TestCadTitulo::duplicatasGuard()
