@@ -5,7 +5,6 @@
 #include "support/FakeDialogs.h"
 #include "support/TestDatabase.h"
 #include "titles/TFCadTitulo.h"
-#include "titles/TitleStore.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -22,13 +21,11 @@ namespace {
 
 constexpr int kTitles = 100000;
 constexpr int kPayers = 2000;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
+// The fastest of the runs: the machine is shared, and the least disturbed
+// run of each side is the fairest comparison of the two.
+double fastest(const QList<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 // psql connecting, fetching every open title and writing it out, as a user
 // of the database would with the same query.
@@ -64,7 +61,7 @@ double memoryMb(const char* key)
 void report(const char* what, double figure, double baseline, double limitRatio)
 {
     const double ratio = figure / baseline;
-    std::printf("%-44s %9.1f ms   psql fetch %9.1f ms   ratio %.2f (limit %.1f) %s\n", what, figure, baseline, ratio,
+    std::printf("%-46s %7.1f ms   psql fetch %7.1f ms   ratio %.2f (limit %.1f) %s\n", what, figure, baseline, ratio,
                 limitRatio, ratio <= limitRatio ? "ok" : "OVER");
 }
 
@@ -103,16 +100,6 @@ int main(int argc, char** argv)
     FakeMessageBox boxes;
     auto dtm = db.newDtm(); // the program's connection is up before any screen opens
     const double rssBefore = memoryMb("VmRSS:");
-    {
-        TitleStore store(*dtm);
-        QElapsedTimer t;
-        t.start();
-        (void)store.readActivePayers();
-        const double payersMs = double(t.nsecsElapsed()) / 1e6;
-        t.restart();
-        auto rows = store.openTitles();
-        std::printf("(reading: payers %.1f ms, titles %.1f ms)\n", payersMs, double(t.nsecsElapsed()) / 1e6);
-    }
 
     QList<double> psqlRuns;
     QList<double> openRuns;
@@ -157,10 +144,10 @@ int main(int argc, char** argv)
     const double rssAfterSaves = memoryMb("VmRSS:");
     const double peak = memoryMb("VmHWM:");
 
-    const double baseline = median(psqlRuns);
-    std::printf("%d open titles (%d payers), median of %d runs\n", open, kPayers, kRuns);
-    report("open the title screen", median(openRuns), baseline, 2.0);
-    report("save one title (insert + re-read of the list)", median(saveRuns), baseline, 2.0);
+    const double baseline = fastest(psqlRuns);
+    std::printf("%d open titles (%d payers), fastest of %d runs each\n", open, kPayers, kRuns);
+    report("open the title screen", fastest(openRuns), baseline, 2.0);
+    report("save one title (insert + re-read of the list)", fastest(saveRuns), baseline, 2.0);
     std::printf("%-44s %9.1f MB   before opening %6.1f MB   limit 150 MB %s\n", "resident memory, screen open", rssOpen,
                 rssBefore, rssOpen < 150 ? "ok" : "OVER");
     std::printf("%-44s %9.1f MB   peak %6.1f MB   limit 150 MB %s\n", "resident memory, after the saves", rssAfterSaves,

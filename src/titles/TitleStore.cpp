@@ -183,49 +183,79 @@ int TitleStore::activePayerIndex(const QString& cpfCnpj) const
     return m_payerByDocument.value(cpfCnpj, -1);
 }
 
+Titulo TitleStore::readTitle(const QSqlQuery& q) const
+{
+    Titulo t;
+    t.codTitulo = q.value(0).toInt();
+    t.numTitulo = q.value(1).toString();
+    t.tipoTitulo = shared(q.value(2).toString());
+    t.dataEntrada = q.value(3).toDate();
+    t.vencimento = q.value(4).toDate();
+    const QVariant valor = q.value(5);
+    if (!valor.isNull())
+        t.valorTitulo = valor.toDouble();
+    t.codSacado = optionalInt(q.value(6));
+    t.cpfCnpj = q.value(7).toString();
+    if (const int i = activePayerIndex(t.cpfCnpj); i >= 0) {
+        const SacadoAtivo& p = m_payers.at(i);
+        t.cpfCnpj = p.cpfCnpj; // one copy of the number, shared with the payer
+        t.sacado = p.nomeSacado;
+    }
+    t.notaFiscal = q.value(8).toString();
+    t.comp = q.value(9).toString();
+    t.banco = q.value(10).toString();
+    t.agencia = q.value(11).toString();
+    t.cheque = q.value(12).toString();
+    t.c3 = q.value(13).toString();
+    t.conta = q.value(14).toString();
+    t.status = shared(q.value(15).toString());
+    t.remessa = optionalInt(q.value(16));
+    t.dataRemessa = q.value(17).toDate();
+    return t;
+}
+
 Result<QVector<Titulo>> TitleStore::openTitles()
 {
-    // The rows arrive one by one, so their number is asked first: the list is
-    // then built in one allocation instead of growing (and briefly doubling)
-    // as it fills. It is only a hint; rows added meanwhile still fit.
+    // The whole list is read through a cursor in batches: each batch comes
+    // as one result (row-by-row results cost a result object per row), and
+    // only one batch is held by the client library at a time. The cursor
+    // lives in a transaction that only reads.
+    Transaction tx(m_dtm);
+    if (!tx.active())
+        return tx.error();
+    // Their number first, so the list is built in one allocation instead of
+    // growing (and briefly doubling) as it fills; rows added meanwhile fit.
     qsizetype expected = 0;
-    if (auto n = RunSql(m_dtm, QStringLiteral("SELECT count(*) FROM varnel.titulo WHERE \"STATUS\" = 'A'"));
+    if (auto n = RunSql(m_dtm, tx.database(),
+                        QStringLiteral("SELECT count(*) FROM varnel.titulo WHERE \"STATUS\" = 'A'"));
         n && n->next())
         expected = n->value(0).toLongLong();
-    auto q = RunSql(m_dtm, QStringLiteral("SELECT %1 FROM varnel.titulo WHERE \"STATUS\" = 'A'").arg(kColumns));
-    if (!q)
-        return q.error();
+    auto declared = RunSql(m_dtm, tx.database(),
+                           QStringLiteral("DECLARE titulos NO SCROLL CURSOR FOR "
+                                          "SELECT %1 FROM varnel.titulo WHERE \"STATUS\" = 'A'")
+                               .arg(kColumns));
+    if (!declared)
+        return declared.error();
     QVector<Titulo> rows;
     rows.reserve(expected + 16);
-    while (q->next()) {
-        Titulo t;
-        t.codTitulo = q->value(0).toInt();
-        t.numTitulo = q->value(1).toString();
-        t.tipoTitulo = shared(q->value(2).toString());
-        t.dataEntrada = q->value(3).toDate();
-        t.vencimento = q->value(4).toDate();
-        const QVariant valor = q->value(5);
-        if (!valor.isNull())
-            t.valorTitulo = valor.toDouble();
-        t.codSacado = optionalInt(q->value(6));
-        t.cpfCnpj = q->value(7).toString();
-        if (const int i = activePayerIndex(t.cpfCnpj); i >= 0) {
-            const SacadoAtivo& p = m_payers.at(i);
-            t.cpfCnpj = p.cpfCnpj;
-            t.sacado = p.nomeSacado;
+    constexpr int batch = 5000;
+    QSqlQuery fetch(tx.database());
+    for (;;) {
+        if (!fetch.exec(QStringLiteral("FETCH %1 FROM titulos").arg(batch))) {
+            m_dtm.noteError(fetch.lastError());
+            return SqlError(fetch.lastError());
         }
-        t.notaFiscal = q->value(8).toString();
-        t.comp = q->value(9).toString();
-        t.banco = q->value(10).toString();
-        t.agencia = q->value(11).toString();
-        t.cheque = q->value(12).toString();
-        t.c3 = q->value(13).toString();
-        t.conta = q->value(14).toString();
-        t.status = shared(q->value(15).toString());
-        t.remessa = optionalInt(q->value(16));
-        t.dataRemessa = q->value(17).toDate();
-        rows.append(std::move(t));
+        int read = 0;
+        while (fetch.next()) {
+            rows.append(readTitle(fetch));
+            ++read;
+        }
+        if (read < batch)
+            break;
     }
+    fetch.finish();
+    if (Status s = tx.commit(); !s)
+        return s.error();
     return rows;
 }
 

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class QSqlQuery;
 class TDTM;
 
 // One row of varnel.titulo as the title screen shows and writes it, with the
@@ -118,6 +119,8 @@ public:
     static QString inactivePayerMessage();
 
 private:
+    Titulo readTitle(const QSqlQuery& q) const;
+
     TDTM& m_dtm;
     QVector<SacadoAtivo> m_payers;
     QHash<QString, int> m_payerByDocument;
