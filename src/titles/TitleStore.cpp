@@ -216,46 +216,20 @@ Titulo TitleStore::readTitle(const QSqlQuery& q) const
 
 Result<QVector<Titulo>> TitleStore::openTitles()
 {
-    // The whole list is read through a cursor in batches: each batch comes
-    // as one result (row-by-row results cost a result object per row), and
-    // only one batch is held by the client library at a time. The cursor
-    // lives in a transaction that only reads.
-    Transaction tx(m_dtm);
-    if (!tx.active())
-        return tx.error();
-    // Their number first, so the list is built in one allocation instead of
-    // growing (and briefly doubling) as it fills; rows added meanwhile fit.
+    // The rows arrive one by one, so their number is asked first: the list is
+    // then built in one allocation instead of growing (and briefly doubling)
+    // as it fills. It is only a hint; rows added meanwhile still fit.
     qsizetype expected = 0;
-    if (auto n = RunSql(m_dtm, tx.database(),
-                        QStringLiteral("SELECT count(*) FROM varnel.titulo WHERE \"STATUS\" = 'A'"));
+    if (auto n = RunSql(m_dtm, QStringLiteral("SELECT count(*) FROM varnel.titulo WHERE \"STATUS\" = 'A'"));
         n && n->next())
         expected = n->value(0).toLongLong();
-    auto declared = RunSql(m_dtm, tx.database(),
-                           QStringLiteral("DECLARE titulos NO SCROLL CURSOR FOR "
-                                          "SELECT %1 FROM varnel.titulo WHERE \"STATUS\" = 'A'")
-                               .arg(kColumns));
-    if (!declared)
-        return declared.error();
+    auto q = RunSql(m_dtm, QStringLiteral("SELECT %1 FROM varnel.titulo WHERE \"STATUS\" = 'A'").arg(kColumns));
+    if (!q)
+        return q.error();
     QVector<Titulo> rows;
     rows.reserve(expected + 16);
-    constexpr int batch = 5000;
-    QSqlQuery fetch(tx.database());
-    for (;;) {
-        if (!fetch.exec(QStringLiteral("FETCH %1 FROM titulos").arg(batch))) {
-            m_dtm.noteError(fetch.lastError());
-            return SqlError(fetch.lastError());
-        }
-        int read = 0;
-        while (fetch.next()) {
-            rows.append(readTitle(fetch));
-            ++read;
-        }
-        if (read < batch)
-            break;
-    }
-    fetch.finish();
-    if (Status s = tx.commit(); !s)
-        return s.error();
+    while (q->next())
+        rows.append(readTitle(*q));
     return rows;
 }
 
