@@ -15,6 +15,7 @@
 #include <QButtonGroup>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QLocale>
 
@@ -561,6 +562,17 @@ void TFCadTitulo::GridDBTableView1CanFocusRecord()
 {
     m_ui->gbDuplicata->setEnabled(false);
     m_ui->gbCheque->setEnabled(false);
+}
+
+void TFCadTitulo::keyPressEvent(QKeyEvent* event)
+{
+    // The window closes through Sair or its title bar only: Escape would
+    // otherwise drop a title being entered without a word.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool TFCadTitulo::eventFilter(QObject* watched, QEvent* event)

@@ -652,6 +652,9 @@ void TestCadTitulo::enterMovesToNextControl()
     QCOMPARE(QApplication::focusWidget(), edit(*w, "edtVencimento"));
     QCOMPARE(boxes.shown.size(), 0);
     QVERIFY(!browsing(*w));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // does not close the window
+    QVERIFY(w->isVisible());
+    QVERIFY(!browsing(*w));
 }
 
 void TestCadTitulo::dueDateFromCalendar()
