@@ -12,6 +12,7 @@
 #include "payers/TFCadSacado.h"
 #include "reports/TFRelStatusSacado.h"
 #include "reports/TFRelTitulos.h"
+#include "titles/TFCadTitulo.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
 
@@ -121,13 +122,12 @@ void TFMenu::buildToolbar()
 {
     m_ui->ToolBar1->setFixedHeight(41);
 
-    // Screens are enabled as they are wired in.
     QToolButton* sacado = addToolButton(QStringLiteral("ToolButton1"), QStringLiteral("Sacado"),
                                         ThemeIcon(QStringLiteral("system-users"), QStyle::SP_DirHomeIcon));
     connect(sacado, &QToolButton::clicked, this, &TFMenu::ToolButton1Click);
-    addToolButton(QStringLiteral("ToolButton7"), QStringLiteral("Títulos"),
-                  ThemeIcon(QStringLiteral("x-office-document"), QStyle::SP_FileIcon))
-        ->setEnabled(false);
+    QToolButton* titulos7 = addToolButton(QStringLiteral("ToolButton7"), QStringLiteral("Títulos"),
+                                         ThemeIcon(QStringLiteral("x-office-document"), QStyle::SP_FileIcon));
+    connect(titulos7, &QToolButton::clicked, this, &TFMenu::ToolButton7Click);
     QToolButton* gerarArquivo = addToolButton(QStringLiteral("ToolButton2"), QStringLiteral("Gerar Arquivo"),
                                               ThemeIcon(QStringLiteral("document-save"), QStyle::SP_DialogSaveButton));
     connect(gerarArquivo, &QToolButton::clicked, this, &TFMenu::ToolButton2Click);
@@ -157,6 +157,12 @@ void TFMenu::buildToolbar()
     QToolButton* sair = addToolButton(QStringLiteral("ToolButton5"), QStringLiteral("Sair"),
                                       ThemeIcon(QStringLiteral("application-exit"), QStyle::SP_DialogCloseButton));
     connect(sair, &QToolButton::clicked, this, &QWidget::close); // ToolButton5Click
+}
+
+void TFMenu::ToolButton7Click()
+{
+    TFCadTitulo window(m_dtm, this);
+    window.exec();
 }
 
 void TFMenu::ToolButton6Click()

@@ -41,6 +41,7 @@ private:
     void ToolButton2Click();
     void ToolButton3Click();
     void ToolButton1Click();
+    void ToolButton7Click();
     QToolButton* addToolButton(const QString& objectName, const QString& caption, const QIcon& icon);
     void buildToolbar();
     void buildStatusBar();

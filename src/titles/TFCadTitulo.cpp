@@ -1,0 +1,596 @@
+#include "titles/TFCadTitulo.h"
+
+#include "titles/DateEdit.h"
+
+#include "common/BrazilianFormat.h"
+#include "data/RecordHelpers.h"
+#include "ui/DocumentField.h"
+#include "ui/EnterAsTab.h"
+#include "ui/Icons.h"
+#include "ui/MessageBox.h"
+#include "ui/RowTableModel.h"
+#include "ui_TFCadTitulo.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QItemSelectionModel>
+#include <QLocale>
+
+namespace {
+
+TFCadTitulo* g_instance = nullptr;
+
+const QString kAtencao = QStringLiteral("ATENÇÃO");
+
+QVector<RowTableModel<Titulo>::Column> gridColumns()
+{
+    using Column = RowTableModel<Titulo>::Column;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    auto date = [](const QDate& d) { return d.isValid() ? QVariant(FormatDate(d)) : QVariant(); };
+    return {
+        Column{QStringLiteral("Num.Título"), [](const Titulo& t) { return QVariant(t.numTitulo); }},
+        Column{QStringLiteral("Tipo"), [](const Titulo& t) { return QVariant(KindDescription(t.tipoTitulo)); }},
+        Column{QStringLiteral("Data Entrada"), [date](const Titulo& t) { return date(t.dataEntrada); }},
+        Column{QStringLiteral("Vencimento"), [date](const Titulo& t) { return date(t.vencimento); }},
+        Column{QStringLiteral("Valor Título"),
+               [](const Titulo& t) { return t.valorTitulo ? QVariant(FormatAmount(*t.valorTitulo)) : QVariant(); },
+               right},
+        Column{QStringLiteral("Sacado"), [](const Titulo& t) { return QVariant(t.sacado); }},
+        Column{QStringLiteral("Nota Fiscal"), [](const Titulo& t) { return QVariant(t.notaFiscal); }},
+        Column{QStringLiteral("Comp"), [](const Titulo& t) { return QVariant(t.comp); }},
+        Column{QStringLiteral("Banco"), [](const Titulo& t) { return QVariant(t.banco); }},
+        Column{QStringLiteral("Agência"), [](const Titulo& t) { return QVariant(t.agencia); }},
+        Column{QStringLiteral("Cheque"), [](const Titulo& t) { return QVariant(t.cheque); }},
+        Column{QStringLiteral("C3"), [](const Titulo& t) { return QVariant(t.c3); }},
+        Column{QStringLiteral("Conta"), [](const Titulo& t) { return QVariant(t.conta); }},
+        Column{QStringLiteral("Status"), [](const Titulo& t) { return QVariant(t.status); }},
+    };
+}
+
+} // namespace
+
+TFCadTitulo::TFCadTitulo(TDTM& dtm, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , m_dtm(dtm)
+    , m_store(dtm)
+    , m_ui(std::make_unique<Ui::TFCadTitulo>())
+{
+    m_ui->setupUi(this);
+    setFixedSize(647, 549);
+    g_instance = this;
+
+    struct Tool {
+        QToolButton* button;
+        const char* actionName;
+        Qt::Key key;
+        void (TFCadTitulo::*handler)();
+        QIcon icon;
+    };
+    const Tool tools[] = {
+        {m_ui->ToolButton1, "Incluir", Qt::Key_F2, &TFCadTitulo::IncluirExecute,
+         ThemeIcon(QStringLiteral("document-new"), QStyle::SP_FileIcon)},
+        {m_ui->ToolButton2, "Editar", Qt::Key_F3, &TFCadTitulo::EditarExecute,
+         ThemeIcon(QStringLiteral("document-edit"), QStyle::SP_FileDialogContentsView)},
+        {m_ui->ToolButton3, "Excluir", Qt::Key_F4, &TFCadTitulo::ExcluirExecute,
+         ThemeIcon(QStringLiteral("edit-delete"), QStyle::SP_TrashIcon)},
+        {m_ui->ToolButton4, "Salvar", Qt::Key_F5, nullptr,
+         ThemeIcon(QStringLiteral("document-save"), QStyle::SP_DialogSaveButton)},
+        {m_ui->ToolButton5, "Cancelar", Qt::Key_F6, &TFCadTitulo::CancelarExecute,
+         ThemeIcon(QStringLiteral("dialog-cancel"), QStyle::SP_DialogCancelButton)},
+        {m_ui->ToolButton6, "Sair", Qt::Key_F7, &TFCadTitulo::SairExecute,
+         ThemeIcon(QStringLiteral("application-exit"), QStyle::SP_DialogCloseButton)},
+    };
+    // The actions stay enabled: each handler looks at its own button, so the
+    // function keys follow the buttons' state.
+    for (const Tool& tool : tools) {
+        auto* action = new QAction(tool.button->text(), this);
+        action->setObjectName(QLatin1String(tool.actionName));
+        action->setShortcut(QKeySequence(tool.key));
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        tool.button->setIcon(tool.icon);
+        if (tool.handler)
+            connect(action, &QAction::triggered, this, tool.handler);
+        else
+            connect(action, &QAction::triggered, this, [this] { SalvarExecute(); });
+        connect(tool.button, &QToolButton::clicked, action, &QAction::trigger);
+    }
+
+    auto* kinds = new QButtonGroup(this);
+    kinds->addButton(m_ui->rgTipoItem0, 0);
+    kinds->addButton(m_ui->rgTipoItem1, 1);
+    kinds->addButton(m_ui->rgTipoItem2, 2);
+    connect(kinds, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            rgTipoChange(id);
+    });
+
+    m_ui->edtValor->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    m_ui->edtValor->setGroupSeparatorShown(true);
+    AddCalendarDropDown(m_ui->edtDataEntrada);
+    AddCalendarDropDown(m_ui->edtVencimento);
+    m_ui->edtCodSacado->installEventFilter(this);
+    m_ui->edtCheque->installEventFilter(this);
+    connect(m_ui->EdtSacado, &QComboBox::activated, this, &TFCadTitulo::EdtSacadoChange);
+    connect(m_ui->BitBtn1, &QPushButton::clicked, this, &TFCadTitulo::BitBtn1Click);
+    connect(m_ui->BitBtn5, &QPushButton::clicked, this, &TFCadTitulo::BitBtn5Click);
+    connect(m_ui->BitBtn2, &QPushButton::clicked, this, &TFCadTitulo::BitBtn2Click);
+
+    m_model = new RowTableModel<Titulo>(gridColumns(), this);
+    QTableView* grid = m_ui->GridDBTableView1;
+    grid->setModel(m_model);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setDefaultSectionSize(20);
+    const int widths[] = {96, 125, 73, 76, 80, 342, 90, 40, 70, 99, 90, 31, 90, 95};
+    for (int i = 0; i < int(std::size(widths)); ++i)
+        grid->setColumnWidth(i, widths[i]);
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (m_showing)
+                    return;
+                GridDBTableView1CanFocusRecord();
+                makeCurrent(current.isValid() ? current.row() : -1);
+            });
+
+    EnterAsTab::install(this);
+    FormCreate();
+}
+
+TFCadTitulo::~TFCadTitulo()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+TFCadTitulo* TFCadTitulo::instance() { return g_instance; }
+
+const QVector<Titulo>& TFCadTitulo::listedTitles() const { return m_model->rows(); }
+
+Titulo TFCadTitulo::currentTitle() const
+{
+    if (m_state != State::Browse)
+        return recordFromPanel();
+    if (m_current < 0)
+        return {};
+    return m_model->rowAt(m_current);
+}
+
+void TFCadTitulo::FormCreate()
+{
+    HabilitaBotoes(true);
+    hideKindGroups();
+    disableEntryGroups();
+    if (Status s = m_store.readActivePayers(); !s)
+        MessageBox::error(this, s.error().fullText());
+    m_ui->EdtSacado->clear();
+    for (const SacadoAtivo& p : m_store.activePayers())
+        m_ui->EdtSacado->addItem(p.nomeSacado);
+    readList();
+    makeCurrent(int(m_model->rowCount()) - 1);
+}
+
+void TFCadTitulo::readList()
+{
+    // The list is closed before it is read again, so the old and the new
+    // rows are never held together.
+    m_showing = true;
+    m_model->setRows({});
+    m_showing = false;
+    auto rows = m_store.openTitles();
+    if (!rows) {
+        MessageBox::error(this, rows.error().fullText());
+        return;
+    }
+    m_showing = true;
+    m_model->setRows(std::move(rows.value()));
+    m_showing = false;
+    m_current = -1;
+}
+
+void TFCadTitulo::makeCurrent(int row)
+{
+    m_current = row;
+    QTableView* grid = m_ui->GridDBTableView1;
+    if (row >= 0 && grid->currentIndex().row() != row) {
+        m_showing = true;
+        grid->setCurrentIndex(m_model->index(row, 0));
+        m_showing = false;
+    }
+    showRecord(row >= 0 ? m_model->rowAt(row) : Titulo{});
+}
+
+void TFCadTitulo::HabilitaBotoes(bool browsing)
+{
+    m_ui->ToolButton1->setEnabled(browsing);
+    m_ui->ToolButton2->setEnabled(browsing);
+    m_ui->ToolButton3->setEnabled(browsing);
+    m_ui->ToolButton4->setEnabled(!browsing);
+    m_ui->ToolButton5->setEnabled(!browsing);
+}
+
+void TFCadTitulo::hideKindGroups()
+{
+    m_ui->gbDuplicata->hide();
+    m_ui->gbDuplicata->setEnabled(false);
+    m_ui->gbCheque->hide();
+    m_ui->gbCheque->setEnabled(false);
+}
+
+void TFCadTitulo::disableEntryGroups()
+{
+    m_ui->gbTitulo->setEnabled(false);
+    m_ui->gbSacado->setEnabled(false);
+    m_ui->rgTipo->setEnabled(false);
+}
+
+int TFCadTitulo::kindIndex() const
+{
+    const QAbstractButton* checked = m_ui->rgTipoItem0->group()->checkedButton();
+    return checked ? m_ui->rgTipoItem0->group()->id(const_cast<QAbstractButton*>(checked)) : -1;
+}
+
+void TFCadTitulo::setKindIndex(int index)
+{
+    if (index == kindIndex())
+        return;
+    QButtonGroup* group = m_ui->rgTipoItem0->group();
+    if (index < 0) {
+        group->setExclusive(false);
+        group->checkedButton()->setChecked(false);
+        group->setExclusive(true);
+        return;
+    }
+    group->button(index)->setChecked(true); // runs rgTipoChange
+}
+
+void TFCadTitulo::rgTipoChange(int index)
+{
+    const bool editing = m_state != State::Browse;
+    switch (index) {
+    case 0:
+        hideKindGroups();
+        m_ui->edtTitulo->setEnabled(true);
+        break;
+    case 1:
+        m_ui->gbDuplicata->hide();
+        m_ui->gbDuplicata->setEnabled(false);
+        m_ui->gbCheque->show();
+        if (editing)
+            m_ui->gbCheque->setEnabled(true);
+        m_ui->edtTitulo->setEnabled(false);
+        break;
+    case 2:
+        m_ui->gbDuplicata->show();
+        if (editing)
+            m_ui->gbDuplicata->setEnabled(true);
+        m_ui->gbCheque->hide();
+        m_ui->gbCheque->setEnabled(false);
+        m_ui->edtTitulo->setEnabled(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void TFCadTitulo::showPayerOf(const QString& cpfCnpj)
+{
+    m_ui->EdtSacado->setCurrentIndex(cpfCnpj.isEmpty() ? -1 : m_store.activePayerIndex(cpfCnpj));
+}
+
+void TFCadTitulo::showRecord(const Titulo& t)
+{
+    m_ui->edtCodSacado->setText(t.cpfCnpj);
+    showPayerOf(t.cpfCnpj);
+    setKindIndex(KindIndex(t.tipoTitulo));
+    m_ui->edtDataEntrada->setText(t.dataEntrada.isValid() ? FormatDate(t.dataEntrada) : QString());
+    m_ui->edtTitulo->setText(t.numTitulo);
+    m_ui->edtVencimento->setText(t.vencimento.isValid() ? FormatDate(t.vencimento) : QString());
+    m_ui->edtValor->setValue(t.valorTitulo.value_or(0));
+    m_ui->edtNota->setText(t.notaFiscal);
+    m_ui->edtComp->setText(t.comp);
+    m_ui->edtBanco->setText(t.banco);
+    m_ui->edtAgencia->setText(t.agencia);
+    m_ui->edtConta->setText(t.conta);
+    m_ui->edtCheque->setText(t.cheque);
+    m_ui->edtC3->setText(t.c3);
+}
+
+TitleEntry TFCadTitulo::entry() const
+{
+    TitleEntry e;
+    e.payerKey = m_ui->edtCodSacado->text();
+    e.kindIndex = kindIndex();
+    e.numTitulo = m_ui->edtTitulo->text();
+    e.dataEntrada = m_ui->edtDataEntrada->displayText();
+    e.vencimento = m_ui->edtVencimento->displayText();
+    e.valor = m_ui->edtValor->value();
+    e.comp = m_ui->edtComp->text();
+    e.banco = m_ui->edtBanco->text();
+    e.agencia = m_ui->edtAgencia->text();
+    e.conta = m_ui->edtConta->text();
+    e.cheque = m_ui->edtCheque->text();
+    e.c3 = m_ui->edtC3->text();
+    e.notaFiscal = m_ui->edtNota->text();
+    return e;
+}
+
+Titulo TFCadTitulo::recordFromPanel() const
+{
+    Titulo t = m_record;
+    t.cpfCnpj = m_ui->edtCodSacado->text();
+    t.tipoTitulo = KindCode(kindIndex());
+    t.dataEntrada = ParseEntryDate(m_ui->edtDataEntrada->displayText());
+    t.numTitulo = m_ui->edtTitulo->text();
+    t.vencimento = ParseEntryDate(m_ui->edtVencimento->displayText());
+    t.valorTitulo = m_ui->edtValor->value();
+    t.notaFiscal = m_ui->edtNota->text();
+    t.comp = m_ui->edtComp->text();
+    t.banco = m_ui->edtBanco->text();
+    t.agencia = m_ui->edtAgencia->text();
+    t.conta = m_ui->edtConta->text();
+    t.cheque = m_ui->edtCheque->text();
+    t.c3 = m_ui->edtC3->text();
+    return t;
+}
+
+void TFCadTitulo::IncluirExecute()
+{
+    if (!m_ui->ToolButton1->isEnabled())
+        return;
+    HabilitaBotoes(false);
+    m_ui->pnGrid->setEnabled(false);
+    m_state = State::Inserting;
+    m_record = Titulo{};
+    m_record.status = QStringLiteral("A"); // qyTituloAfterInsert
+    showRecord(m_record);
+    m_ui->rgTipo->setEnabled(true);
+    setKindIndex(2);
+    m_ui->gbSacado->setEnabled(true);
+    m_ui->gbDuplicata->show();
+    m_ui->gbDuplicata->setEnabled(true);
+    m_ui->gbCheque->hide();
+    m_ui->gbCheque->setEnabled(false);
+    m_ui->edtTitulo->setEnabled(true);
+    m_ui->gbTitulo->setEnabled(true);
+    m_ui->edtDataEntrada->setText(FormatDate(QDate::currentDate()));
+    m_ui->edtCodSacado->setFocus();
+}
+
+void TFCadTitulo::EditarExecute()
+{
+    if (!m_ui->ToolButton2->isEnabled())
+        return;
+    if (m_model->rowCount() == 0) {
+        MessageBox::information(this, QStringLiteral("Não Existe Títulos  para Editar!"));
+        return;
+    }
+    HabilitaBotoes(false);
+    m_ui->pnGrid->setEnabled(false);
+    m_state = State::Editing;
+    m_record = m_model->rowAt(m_current);
+    m_ui->gbSacado->setEnabled(true);
+    m_ui->gbCheque->setEnabled(true);
+    m_ui->gbDuplicata->setEnabled(true);
+    m_ui->gbTitulo->setEnabled(true);
+    m_ui->rgTipo->setEnabled(true);
+    m_ui->edtCodSacado->setFocus();
+}
+
+void TFCadTitulo::edtCodSacadoExit()
+{
+    const QString text = m_ui->edtCodSacado->text();
+    if (!text.isEmpty()) {
+        auto exists = GetExists(m_dtm, QStringLiteral("SACADO"), QStringLiteral("CPF_CNPJ"), text);
+        if (!exists) {
+            MessageBox::information(this, exists.error().message);
+            return;
+        }
+        if (!*exists) {
+            MessageBox::warning(this, QStringLiteral("CPF ou CNPJ Não Cadastrado"));
+            m_ui->edtCodSacado->clear();
+            m_ui->edtCodSacado->setFocus();
+            showPayerOf({});
+            return;
+        }
+        ApplyDocumentNumberCheck(this, m_ui->edtCodSacado, text);
+    }
+    showPayerOf(m_ui->edtCodSacado->text());
+}
+
+void TFCadTitulo::EdtSacadoChange(int index)
+{
+    if (index < 0 || index >= m_store.activePayers().size())
+        return;
+    m_ui->edtCodSacado->setText(m_store.activePayers().at(index).cpfCnpj);
+}
+
+void TFCadTitulo::edtChequeExit() { m_ui->edtTitulo->setText(m_ui->edtCheque->text()); }
+
+bool TFCadTitulo::SalvarExecute()
+{
+    if (!m_ui->ToolButton4->isEnabled())
+        return false;
+    if (m_state == State::Browse) {
+        // The title being entered was dropped by "Excluir da Lista": there is
+        // nothing to check or post, only the way back to browsing.
+        HabilitaBotoes(true);
+    } else if (const auto refusal = CheckTitleEntry(entry())) {
+        MessageBox::information(this, refusal->message);
+        QWidget* focus = refusal->focus == QLatin1String("rgTipo") ? m_ui->rgTipoItem0 : findChild<QWidget*>(refusal->focus);
+        if (focus)
+            focus->setFocus();
+        return false;
+    } else {
+        Titulo t = recordFromPanel();
+        // COD_SACADO always names the active payer whose number the title
+        // carries; the one chosen by name wins when two share the number.
+        const int chosen = m_ui->EdtSacado->currentIndex();
+        const int preferred = chosen >= 0 && m_store.activePayers().at(chosen).cpfCnpj == t.cpfCnpj
+                                  ? m_store.activePayers().at(chosen).codSacado
+                                  : 0;
+        auto payer = m_store.activePayerCode(t.cpfCnpj, preferred);
+        if (!payer) {
+            MessageBox::error(this, payer.error().fullText());
+            return false;
+        }
+        if (!payer->has_value()) {
+            MessageBox::information(this, TitleStore::inactivePayerMessage());
+            m_ui->edtCodSacado->setFocus();
+            return false;
+        }
+        t.codSacado = **payer;
+        if (m_state == State::Inserting) {
+            auto code = m_store.insert(t);
+            if (!code) {
+                MessageBox::error(this, code.error().fullText());
+                return false;
+            }
+        } else if (Status s = m_store.update(t); !s) {
+            MessageBox::error(this, s.error().fullText());
+            return false;
+        }
+        m_state = State::Browse;
+        HabilitaBotoes(true);
+        qyTituloAfterPost();
+    }
+    hideKindGroups();
+    disableEntryGroups();
+    if (kindIndex() == 2)
+        m_ui->gbDuplicata->show();
+    m_ui->pnGrid->setEnabled(true);
+    return true;
+}
+
+void TFCadTitulo::qyTituloAfterPost()
+{
+    readList();
+    makeCurrent(m_model->rowCount() > 0 ? 0 : -1);
+}
+
+void TFCadTitulo::CancelarExecute()
+{
+    if (!m_ui->ToolButton5->isEnabled())
+        return;
+    HabilitaBotoes(true);
+    hideKindGroups();
+    disableEntryGroups();
+    m_ui->pnGrid->setEnabled(true);
+    m_state = State::Browse;
+    m_record = Titulo{};
+    makeCurrent(m_current < m_model->rowCount() ? m_current : int(m_model->rowCount()) - 1);
+    if (kindIndex() == 2)
+        m_ui->gbDuplicata->show();
+}
+
+void TFCadTitulo::ExcluirExecute()
+{
+    if (!m_ui->ToolButton3->isEnabled())
+        return;
+    if (m_model->rowCount() == 0) {
+        MessageBox::information(this, QStringLiteral("Não Existe Títulos  para Excluir!"));
+        return;
+    }
+    if (!MessageBox::question(this, kAtencao, QStringLiteral("Deseja Excluir")))
+        return;
+    if (Status s = m_store.retire(m_model->rowAt(m_current).codTitulo); !s) {
+        MessageBox::error(this, s.error().fullText());
+        return;
+    }
+    qyTituloAfterPost();
+    hideKindGroups();
+    disableEntryGroups();
+}
+
+void TFCadTitulo::SairExecute() { close(); }
+
+void TFCadTitulo::BitBtn1Click()
+{
+    if (m_state == State::Browse)
+        return;
+    if (MessageBox::question(this, kAtencao, QStringLiteral("Deseja Salvar")) && !SalvarExecute())
+        return;
+    for (QToolButton* b : {m_ui->ToolButton1, m_ui->ToolButton4}) {
+        if (b->isEnabled()) {
+            b->setFocus();
+            break;
+        }
+    }
+}
+
+void TFCadTitulo::BitBtn5Click()
+{
+    if (!MessageBox::question(this, kAtencao, QStringLiteral("Deseja Excluir")))
+        return;
+    if (m_state == State::Inserting) {
+        // The title being entered is dropped; no row is touched.
+        m_state = State::Browse;
+        m_record = Titulo{};
+        makeCurrent(m_current < m_model->rowCount() ? m_current : int(m_model->rowCount()) - 1);
+        return;
+    }
+    if (m_current < 0)
+        return;
+    if (Status s = m_store.remove(m_model->rowAt(m_current).codTitulo); !s) {
+        MessageBox::error(this, s.error().fullText());
+        return;
+    }
+    m_state = State::Browse;
+    m_record = Titulo{};
+    const int row = m_current;
+    m_showing = true;
+    m_model->removeRowAt(row);
+    m_showing = false;
+    makeCurrent(row < m_model->rowCount() ? row : int(m_model->rowCount()) - 1);
+}
+
+void TFCadTitulo::BitBtn2Click()
+{
+    if (currentTitle().tipoTitulo != QLatin1String("DP")) {
+        MessageBox::information(this, QStringLiteral("Selecione uma Duplicata para gerar a impressão"));
+        return;
+    }
+    if (m_duplicataPrinter)
+        m_duplicataPrinter(*this);
+}
+
+void TFCadTitulo::GridDBTableView1CanFocusRecord()
+{
+    m_ui->gbDuplicata->setEnabled(false);
+    m_ui->gbCheque->setEnabled(false);
+}
+
+void TFCadTitulo::keyPressEvent(QKeyEvent* event)
+{
+    // The window closes through Sair or its title bar only: Escape would
+    // otherwise drop a title being entered without a word.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TFCadTitulo::eventFilter(QObject* watched, QEvent* event)
+{
+    // Leaving a field for another control of this window. Focus taken away by
+    // a box or a popup is not leaving it, and neither is the focus moved on
+    // because the field was just disabled (a save or a cancel closing the
+    // entry): the entry is over and must not be checked again.
+    if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        auto* field = qobject_cast<QWidget*>(watched);
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && field && field->isEnabled()
+            && m_state != State::Browse) {
+            if (watched == m_ui->edtCodSacado)
+                edtCodSacadoExit();
+            else if (watched == m_ui->edtCheque)
+                edtChequeExit();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "titles/TitleStore.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class TDTM;
+template <class Row>
+class RowTableModel;
+
+namespace Ui {
+class TFCadTitulo;
+}
+
+// The title registry: lists the open titles, shows the current one in the
+// entry panel and adds, edits, retires and deletes titles of the three kinds.
+// Opened modally from the main window, one instance per opening.
+class TFCadTitulo : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFCadTitulo(TDTM& dtm, QWidget* parent = nullptr);
+    ~TFCadTitulo() override;
+
+    // The window while it is open; nullptr otherwise.
+    static TFCadTitulo* instance();
+
+    // The titles as the list holds them, in screen order, and the current one
+    // (the record being entered while in entry mode).
+    const QVector<Titulo>& listedTitles() const;
+    int currentRow() const { return m_current; }
+    Titulo currentTitle() const;
+    bool isEntering() const { return m_state != State::Browse; }
+
+    // Prints the duplicata forms of the listed titles; called by the
+    // "Duplicatas" button once the current title is a duplicata.
+    using DuplicataPrinter = std::function<void(TFCadTitulo&)>;
+    void setDuplicataPrinter(DuplicataPrinter printer) { m_duplicataPrinter = std::move(printer); }
+
+    void IncluirExecute();
+    void EditarExecute();
+    void ExcluirExecute();
+    // True when the title was saved.
+    bool SalvarExecute();
+    void CancelarExecute();
+    void SairExecute();
+    void BitBtn1Click();
+    void BitBtn5Click();
+    void BitBtn2Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    enum class State { Browse, Inserting, Editing };
+
+    void FormCreate();
+    void HabilitaBotoes(bool browsing);
+    void rgTipoChange(int index);
+    void edtCodSacadoExit();
+    void EdtSacadoChange(int index);
+    void edtChequeExit();
+    void GridDBTableView1CanFocusRecord();
+    void qyTituloAfterPost();
+
+    int kindIndex() const;
+    void setKindIndex(int index);
+    void showRecord(const Titulo& t);
+    void showPayerOf(const QString& cpfCnpj);
+    void makeCurrent(int row);
+    void hideKindGroups();
+    void disableEntryGroups();
+    void readList();
+    TitleEntry entry() const;
+    Titulo recordFromPanel() const;
+
+    TDTM& m_dtm;
+    TitleStore m_store;
+    std::unique_ptr<Ui::TFCadTitulo> m_ui;
+    RowTableModel<Titulo>* m_model = nullptr;
+    State m_state = State::Browse;
+    Titulo m_record; // the title being entered
+    int m_current = -1;
+    bool m_showing = false;
+    DuplicataPrinter m_duplicataPrinter;
+};

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "common/Result.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QVector>
+
+#include <optional>
+
+class QSqlQuery;
+class TDTM;
+
+// One row of varnel.titulo as the title screen shows and writes it, with the
+// name of its payer (the `SACADO` lookup) beside the columns.
+struct Titulo {
+    int codTitulo = 0; // 0 while a new title has not been saved
+    QString numTitulo;
+    QString tipoTitulo; // "NP", "CH" or "DP"
+    QDate dataEntrada;
+    QDate vencimento;
+    std::optional<double> valorTitulo;
+    std::optional<int> codSacado;
+    QString cpfCnpj;
+    QString notaFiscal;
+    QString comp;
+    QString banco;
+    QString agencia;
+    QString cheque;
+    QString c3;
+    QString conta;
+    QString status;
+    std::optional<int> remessa;
+    QDate dataRemessa;
+    // NOME_SACADO of the active payer whose CPF_CNPJ the title carries.
+    QString sacado;
+};
+
+// An active payer as the payer combo offers it.
+struct SacadoAtivo {
+    int codSacado = 0;
+    QString nomeSacado;
+    QString cpfCnpj;
+};
+
+// The title kinds in the order of the kind radio group; -1 for none.
+int KindIndex(const QString& tipoTitulo);
+QString KindCode(int index);
+// "Nota Promissória", "Cheque", "Duplicata"; the code itself when unknown.
+QString KindDescription(const QString& tipoTitulo);
+
+// What the save checks look at: the texts of the entry panel as shown.
+struct TitleEntry {
+    QString payerKey; // the CPF/CNPJ the payer combo is keyed on
+    int kindIndex = -1;
+    QString numTitulo;
+    QString dataEntrada; // the date edits' text, "  /  /    " when empty
+    QString vencimento;
+    double valor = 0;
+    QString comp;
+    QString banco;
+    QString agencia;
+    QString conta;
+    QString cheque;
+    QString c3;
+    QString notaFiscal;
+};
+
+// The first failing save check: its message and the objectName of the
+// control that takes the focus.
+struct SaveRefusal {
+    QString message;
+    QString focus;
+};
+
+// The empty picture of a date edit.
+inline const QString EmptyDatePicture = QStringLiteral("  /  /    ");
+
+// The date a date edit's "dd/MM/yyyy" text stands for; null when it is not a
+// whole valid date.
+QDate ParseEntryDate(const QString& text);
+
+// Runs the checks of a save in their fixed order; nothing when all pass.
+std::optional<SaveRefusal> CheckTitleEntry(const TitleEntry& entry);
+
+// Reads and writes titles and reads the active payers for the title screen.
+class TitleStore {
+public:
+    explicit TitleStore(TDTM& dtm);
+
+    // The open titles (status "A") in the order the database returns them,
+    // each with its payer's name from activePayers().
+    Result<QVector<Titulo>> openTitles();
+    // Reads the active payers (status "A"), which name the titles and fill
+    // the payer combo; openTitles() names titles from the last read.
+    Status readActivePayers();
+    const QVector<SacadoAtivo>& activePayers() const { return m_payers; }
+    // The index in activePayers() of the first payer with exactly this
+    // CPF_CNPJ; -1 when none.
+    int activePayerIndex(const QString& cpfCnpj) const;
+
+    // The COD_SACADO of the active payer whose CPF_CNPJ is exactly this text,
+    // read from the database now; `preferred` wins when two active payers
+    // share the number. Nothing when no active payer has it.
+    Result<std::optional<int>> activePayerCode(const QString& cpfCnpj, int preferred = 0);
+
+    // Inserts a new title (status as given, normally "A"); the database
+    // assigns and returns COD_TITULO.
+    Result<int> insert(const Titulo& t);
+    // Writes the entered columns of an existing title by COD_TITULO.
+    Status update(const Titulo& t);
+    // Retires a title: status "I"; the row stays.
+    Status retire(int codTitulo);
+    // Removes the row itself.
+    Status remove(int codTitulo);
+
+    // The message of a save refused because the number is no active payer's.
+    static QString inactivePayerMessage();
+
+private:
+    Titulo readTitle(const QSqlQuery& q) const;
+
+    TDTM& m_dtm;
+    QVector<SacadoAtivo> m_payers;
+    QHash<QString, int> m_payerByDocument;
+};
