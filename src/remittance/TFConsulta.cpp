@@ -1,6 +1,7 @@
 #include "remittance/TFConsulta.h"
 
 #include "common/BrazilianFormat.h"
+#include "common/TitleKind.h"
 #include "ui/DocumentField.h"
 #include "ui/EnterAsTab.h"
 #include "ui/Icons.h"
@@ -48,17 +49,6 @@ public:
 
 namespace {
 
-QString kindInWords(const QString& code)
-{
-    if (code == QLatin1String("CH"))
-        return QStringLiteral("Cheque");
-    if (code == QLatin1String("DP"))
-        return QStringLiteral("Duplicata");
-    if (code == QLatin1String("NP"))
-        return QStringLiteral("Nota Promissória");
-    return code;
-}
-
 QVector<SelectionModel::Column> listColumns()
 {
     using R = SelectionRow;
@@ -66,7 +56,7 @@ QVector<SelectionModel::Column> listColumns()
     return {
         { QStringLiteral("Gerar Arquivo"), [](const R&) { return QVariant(); } },
         { QStringLiteral("Número Título"), [](const R& r) { return QVariant(r.NUM_TITULO); } },
-        { QStringLiteral("Tipo"), [](const R& r) { return QVariant(kindInWords(r.TIPO_TITULO)); } },
+        { QStringLiteral("Tipo"), [](const R& r) { return QVariant(TitleKindWords(r.TIPO_TITULO)); } },
         { QStringLiteral("Data Entrada"), [](const R& r) { return QVariant(FormatDate(r.DATA_ENTRADA)); } },
         { QStringLiteral("Vencimento"), [](const R& r) { return QVariant(FormatDate(r.VENCIMENTO)); } },
         { QStringLiteral("Valor"),

@@ -75,17 +75,6 @@ Result<QList<TitleReportRow>> LoadTitleReport(TDTM& dtm, const TitleReportFilter
     return rows;
 }
 
-QString TitleKindWords(const QString& code)
-{
-    if (code == QLatin1String("CH"))
-        return QStringLiteral("Cheque");
-    if (code == QLatin1String("DP"))
-        return QStringLiteral("Duplicata");
-    if (code == QLatin1String("NP"))
-        return QStringLiteral("Nota Promissória");
-    return code;
-}
-
 QString ReportDateText(const QDateTime& value)
 {
     if (!value.isValid())

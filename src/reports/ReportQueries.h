@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Result.h"
+#include "common/TitleKind.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -37,8 +38,6 @@ struct TitleReportRow {
 QString TitleReportSql(const TitleReportFilter& filter, QVariantMap* params);
 Result<QList<TitleReportRow>> LoadTitleReport(TDTM& dtm, const TitleReportFilter& filter);
 
-// "CH" -> "Cheque", "DP" -> "Duplicata", "NP" -> "Nota Promissória"; any other text as stored.
-QString TitleKindWords(const QString& code);
 
 // A date-time column as the reports print it: the date, and the time of day
 // only when it is not midnight.

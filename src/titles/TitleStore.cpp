@@ -1,5 +1,6 @@
 #include "titles/TitleStore.h"
 
+#include "common/TitleKind.h"
 #include "data/Sql.h"
 #include "data/TDTM.h"
 
@@ -91,15 +92,7 @@ QString KindCode(int index)
 
 QString KindDescription(const QString& tipoTitulo)
 {
-    switch (KindIndex(tipoTitulo)) {
-    case 0:
-        return QStringLiteral("Nota Promissória");
-    case 1:
-        return QStringLiteral("Cheque");
-    case 2:
-        return QStringLiteral("Duplicata");
-    }
-    return tipoTitulo;
+    return TitleKindWords(tipoTitulo);
 }
 
 QDate ParseEntryDate(const QString& text)
