@@ -10,7 +10,7 @@
 
 // "1.234,56": two decimals, point for thousands, comma for decimals.
 QString FormatAmount(double value);
-// "1234,56" with no grouping (the ",0.00" display of the grids).
+// "1234,56": two decimals and no grouping.
 QString FormatAmountPlain(double value);
 QString FormatDate(const QDate& date);     // dd/MM/yyyy
 QString FormatTime(const QTime& time);     // hh:mm:ss (24 hours)
