@@ -6,12 +6,12 @@
 #include "common/ProgramFolder.h"
 #include "data/ParametersRecord.h"
 #include "data/TDTM.h"
-#include "settings/TFConfiguracao.h"
-#include "remittance/TFConsulta.h"
-#include "remittance/TFArquivo.h"
 #include "payers/TFCadSacado.h"
+#include "remittance/TFArquivo.h"
+#include "remittance/TFConsulta.h"
 #include "reports/TFRelStatusSacado.h"
 #include "reports/TFRelTitulos.h"
+#include "settings/TFConfiguracao.h"
 #include "titles/TFCadTitulo.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
@@ -159,9 +159,35 @@ void TFMenu::buildToolbar()
     connect(sair, &QToolButton::clicked, this, &QWidget::close); // ToolButton5Click
 }
 
+// The registries and the company screen: a fresh window at each click, modal,
+// freed when it returns. The selection window is modeless, one at most.
+void TFMenu::ToolButton1Click()
+{
+    TFCadSacado window(m_dtm, this);
+    window.exec();
+}
+
 void TFMenu::ToolButton7Click()
 {
     TFCadTitulo window(m_dtm, this);
+    window.exec();
+}
+
+void TFMenu::ToolButton2Click()
+{
+    // One selection window at most, modeless.
+    if (!m_consulta) {
+        m_consulta = new TFConsulta(m_dtm, this);
+        m_consulta->show();
+    }
+    m_consulta->showNormal();
+    m_consulta->raise();
+    m_consulta->activateWindow();
+}
+
+void TFMenu::ToolButton3Click()
+{
+    TFArquivo window(this);
     window.exec();
 }
 
@@ -169,12 +195,6 @@ void TFMenu::ToolButton6Click()
 {
     TFConfiguracao form(m_dtm, this);
     form.exec();
-}
-
-void TFMenu::ToolButton3Click()
-{
-    TFArquivo window(this);
-    window.exec();
 }
 
 void TFMenu::buildStatusBar()
@@ -229,18 +249,6 @@ void TFMenu::Timer1Timer()
     m_panels[3]->setText(QStringLiteral("Quorvex"));
 }
 
-void TFMenu::ToolButton2Click()
-{
-    // One selection window at most, modeless.
-    if (!m_consulta) {
-        m_consulta = new TFConsulta(m_dtm, this);
-        m_consulta->show();
-    }
-    m_consulta->showNormal();
-    m_consulta->raise();
-    m_consulta->activateWindow();
-}
-
 void TFMenu::closeEvent(QCloseEvent* event)
 {
     // FormClose
@@ -251,11 +259,4 @@ void TFMenu::closeEvent(QCloseEvent* event)
     } else {
         event->ignore();
     }
-}
-
-// The payer registry: a fresh window at each click, modal, freed on return.
-void TFMenu::ToolButton1Click()
-{
-    TFCadSacado window(m_dtm, this);
-    window.exec();
 }

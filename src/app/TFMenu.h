@@ -37,11 +37,12 @@ private:
     void FormCreate();
     void FormShow();
     void Timer1Timer();
-    void ToolButton6Click();
-    void ToolButton2Click();
-    void ToolButton3Click();
+    // The toolbar's screens, in toolbar order.
     void ToolButton1Click();
     void ToolButton7Click();
+    void ToolButton2Click();
+    void ToolButton3Click();
+    void ToolButton6Click();
     QToolButton* addToolButton(const QString& objectName, const QString& caption, const QIcon& icon);
     void buildToolbar();
     void buildStatusBar();
