@@ -5,6 +5,10 @@ CLI=$1
 OUT=$2
 echo "== varnel-cli conexao"
 "$CLI" conexao
+# Before the remittance below, which hands the open titles over.
+mkdir -p "$OUT"
+echo "== varnel-cli duplicatas (um formulário por título em aberto, dois por folha)"
+"$CLI" duplicatas --pdf "$OUT/duplicatas.pdf"
 echo "== varnel-cli gerar-arquivo (remessa dos títulos em aberto dos últimos 30 dias)"
 "$CLI" gerar-arquivo --inicio "$(date -d '30 days ago' +%F)" --fim "$(date +%F)"
 

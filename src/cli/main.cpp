@@ -13,6 +13,7 @@
 #include <vector>
 
 int runGerarArquivo(CliContext& cli); // GerarArquivo.cpp
+int runDuplicatas(CliContext& cli); // DuplicataCommand.cpp
 
 namespace {
 
@@ -53,6 +54,7 @@ std::vector<CliCommand> commands()
          runRelatorioTitulos},
         {QStringLiteral("relatorio-sacados"), QStringLiteral("relatorio-sacados --pdf ARQUIVO [--status A|I]"),
          runRelatorioSacados},
+        {QStringLiteral("duplicatas"), QStringLiteral("duplicatas --pdf ARQUIVO"), runDuplicatas},
     };
 }
 

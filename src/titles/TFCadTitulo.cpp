@@ -1,6 +1,7 @@
 #include "titles/TFCadTitulo.h"
 
 #include "titles/DateEdit.h"
+#include "titles/DuplicataReport.h"
 
 #include "common/BrazilianFormat.h"
 #include "data/RecordHelpers.h"
@@ -8,6 +9,7 @@
 #include "ui/EnterAsTab.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
+#include "ui/PrintPreview.h"
 #include "ui/RowTableModel.h"
 #include "ui_TFCadTitulo.h"
 
@@ -58,6 +60,7 @@ TFCadTitulo::TFCadTitulo(TDTM& dtm, QWidget* parent)
     , m_dtm(dtm)
     , m_store(dtm)
     , m_ui(std::make_unique<Ui::TFCadTitulo>())
+    , m_duplicataPrinter([](TFCadTitulo& window) { window.ImprimirDuplicatas(); })
 {
     m_ui->setupUi(this);
     setFixedSize(647, 549);
@@ -551,11 +554,22 @@ void TFCadTitulo::BitBtn5Click()
 void TFCadTitulo::BitBtn2Click()
 {
     if (currentTitle().tipoTitulo != QLatin1String("DP")) {
-        MessageBox::information(this, QStringLiteral("Selecione uma Duplicata para gerar a impressão"));
+        MessageBox::information(this, DuplicataGuardMessage());
         return;
     }
     if (m_duplicataPrinter)
         m_duplicataPrinter(*this);
+}
+
+// One form for every title of the list as it stands, whatever its kind.
+void TFCadTitulo::ImprimirDuplicatas()
+{
+    const Result<PrintDocument> document = BuildDuplicatas(m_dtm, listedTitles());
+    if (!document) {
+        MessageBox::error(this, document.error().fullText());
+        return;
+    }
+    PrintPreview::show(this, *document);
 }
 
 void TFCadTitulo::GridDBTableView1CanFocusRecord()

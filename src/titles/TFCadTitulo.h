@@ -35,7 +35,8 @@ public:
     bool isEntering() const { return m_state != State::Browse; }
 
     // Prints the duplicata forms of the listed titles; called by the
-    // "Duplicatas" button once the current title is a duplicata.
+    // "Duplicatas" button once the current title is a duplicata. Unless
+    // replaced, it opens the printout QrBoleto in the print preview.
     using DuplicataPrinter = std::function<void(TFCadTitulo&)>;
     void setDuplicataPrinter(DuplicataPrinter printer) { m_duplicataPrinter = std::move(printer); }
 
@@ -65,6 +66,7 @@ private:
     void edtChequeExit();
     void GridDBTableView1CanFocusRecord();
     void qyTituloAfterPost();
+    void ImprimirDuplicatas();
 
     int kindIndex() const;
     void setKindIndex(int index);
