@@ -4,6 +4,8 @@
 #include "cli/CliContext.h"
 #include "cli/EnviarCommand.h"
 #include "cli/ReportCommands.h"
+#include "common/Files.h"
+#include "common/ProgramFolder.h"
 #include "data/ParametersRecord.h"
 #include "data/Sql.h"
 #include "data/TDTM.h"
@@ -89,8 +91,12 @@ int main(int argc, char* argv[])
         return 0;
     }
     for (const CliCommand& c : commands()) {
-        if (c.name == args.first())
+        if (c.name == args.first()) {
+            // The working folders, as the desktop program makes them at start.
+            for (const QString& folder : {PendentesFolder(), EnviadosFolder()})
+                CreateFolder(folder);
             return c.run(cli);
+        }
     }
     cli.err() << "Comando desconhecido: " << args.first() << Qt::endl;
     printHelp(cli.err());
