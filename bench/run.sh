@@ -19,7 +19,7 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export VARNEL_SOURCE_DIR="$ROOT"
 
 # bench/run.sh [NAME...]: only the named benchmarks (e.g. startup), else all.
-for b in $(find "$ROOT/build/bench" -mindepth 2 -maxdepth 2 -type f -name 'bench_*' -perm -u+x | sort); do
+for b in $(find "$ROOT/build/bench" -maxdepth 2 -type f -name 'bench_*' -perm -u+x | sort); do
   name=$(basename "$b"); name=${name#bench_}
   if [ $# -gt 0 ] && [[ " $* " != *" $name "* ]]; then continue; fi
   echo "== $(basename "$b")"
