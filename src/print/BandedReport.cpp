@@ -30,22 +30,22 @@ const QImage& measureDevice()
 // kept for the length of one build.
 class FontMetricsCache {
 public:
-    const QFontMetricsF& metrics(const FontSpec& spec)
+    const QFontMetricsF& metrics(const FontSpec& fontSpec)
     {
         for (const Entry& e : m_entries) {
-            if (e.spec == spec)
+            if (e.fontSpec == fontSpec)
                 return e.metrics;
         }
-        QFont font(spec.family);
-        font.setPointSizeF(spec.pointSize);
-        font.setBold(spec.bold);
-        m_entries.push_back(Entry { spec, QFontMetricsF(font, &measureDevice()) });
+        QFont font(fontSpec.family);
+        font.setPointSizeF(fontSpec.pointSize);
+        font.setBold(fontSpec.bold);
+        m_entries.push_back(Entry { fontSpec, QFontMetricsF(font, &measureDevice()) });
         return m_entries.back().metrics;
     }
 
 private:
     struct Entry {
-        FontSpec spec;
+        FontSpec fontSpec;
         QFontMetricsF metrics;
     };
     std::deque<Entry> m_entries; // references stay valid as it grows

@@ -40,15 +40,15 @@ public:
         m_penStyle = e.penStyle;
     }
 
-    void setFont(const FontSpec& spec)
+    void setFont(const FontSpec& fontSpec)
     {
-        if (m_hasFont && spec == m_font)
+        if (m_hasFont && fontSpec == m_font)
             return;
-        QFont font(spec.family);
-        font.setPointSizeF(spec.pointSize);
-        font.setBold(spec.bold);
+        QFont font(fontSpec.family);
+        font.setPointSizeF(fontSpec.pointSize);
+        font.setBold(fontSpec.bold);
         m_p.setFont(font);
-        m_font = spec;
+        m_font = fontSpec;
         m_hasFont = true;
         m_hasPen = false; // the text pen replaces the line pen
     }
