@@ -47,6 +47,10 @@ Result<QString> AmountInWords(double value)
     if (!std::isfinite(value))
         return Error{QStringLiteral("Valor acima do permitido")};
     const bool negative = value < 0;
+    // The limit applies to the value as given, before it is taken to the cent:
+    // 999.999.999.999,994 is already above it.
+    if (std::fabs(value) > 999999999999.99)
+        return Error{QStringLiteral("Valor acima do permitido")};
     const long long totalCents = std::llround(std::fabs(value) * 100.0);
     if (totalCents > maxCents)
         return Error{QStringLiteral("Valor acima do permitido")};

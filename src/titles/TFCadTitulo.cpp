@@ -231,6 +231,17 @@ void TFCadTitulo::disableEntryGroups()
     m_ui->rgTipo->setEnabled(false);
 }
 
+// Back in browsing the current title's own group stays in view, read-only:
+// a cheque's data or a duplicata's invoice is shown, and an edit started next
+// finds the group there to enable.
+void TFCadTitulo::showKindGroup()
+{
+    if (kindIndex() == 1)
+        m_ui->gbCheque->show();
+    else if (kindIndex() == 2)
+        m_ui->gbDuplicata->show();
+}
+
 int TFCadTitulo::kindIndex() const
 {
     const QAbstractButton* checked = m_ui->rgTipoItem0->group()->checkedButton();
@@ -463,8 +474,7 @@ bool TFCadTitulo::SalvarExecute()
     }
     hideKindGroups();
     disableEntryGroups();
-    if (kindIndex() == 2)
-        m_ui->gbDuplicata->show();
+    showKindGroup();
     m_ui->pnGrid->setEnabled(true);
     return true;
 }
@@ -486,8 +496,7 @@ void TFCadTitulo::CancelarExecute()
     m_state = State::Browse;
     m_record = Titulo{};
     makeCurrent(m_current < m_model->rowCount() ? m_current : int(m_model->rowCount()) - 1);
-    if (kindIndex() == 2)
-        m_ui->gbDuplicata->show();
+    showKindGroup();
 }
 
 void TFCadTitulo::ExcluirExecute()
@@ -507,6 +516,7 @@ void TFCadTitulo::ExcluirExecute()
     qyTituloAfterPost();
     hideKindGroups();
     disableEntryGroups();
+    showKindGroup();
 }
 
 void TFCadTitulo::SairExecute() { close(); }

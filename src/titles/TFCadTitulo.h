@@ -75,6 +75,7 @@ private:
     void makeCurrent(int row);
     void hideKindGroups();
     void disableEntryGroups();
+    void showKindGroup();
     void readList();
     TitleEntry entry() const;
     Titulo recordFromPanel() const;

@@ -61,6 +61,7 @@ void TestAmountInWords::refusesAboveTheLimit_data()
     QTest::addColumn<double>("value");
     QTest::newRow("just above") << 1000000000000.0;
     QTest::newRow("a cent above") << 1000000000000.00 + 0.01;
+    QTest::newRow("a fraction of a cent above") << 999999999999.994;
     QTest::newRow("negative above") << -1000000000000.0;
 }
 

@@ -345,6 +345,21 @@ void TestCadTitulo::chequeTakesItsNumberAsTitleNumber()
     QCOMPARE(titleCount(QStringLiteral("\"TIPO_TITULO\" = 'CH' AND \"NUM_TITULO\" = '000777' AND \"CHEQUE\" = '000777' "
                                        "AND \"C3\" = '5' AND \"BANCO\" = '341' AND \"COD_SACADO\" = 2")),
              1);
+
+    // The saved cheque is current: its group stays in view, read-only, in
+    // browsing, and is there to edit after F3 and again after F6.
+    auto* group = child<QGroupBox>(*w, "gbCheque");
+    QCOMPARE(w->currentTitle().tipoTitulo, QStringLiteral("CH"));
+    QVERIFY(group->isVisible());
+    QVERIFY(!group->isEnabled());
+    press(*w, Qt::Key_F3);
+    QVERIFY(group->isVisible());
+    QVERIFY(group->isEnabled());
+    press(*w, Qt::Key_F6);
+    QVERIFY(browsing(*w));
+    QVERIFY(group->isVisible());
+    QVERIFY(!group->isEnabled());
+    QVERIFY(!child<QGroupBox>(*w, "gbDuplicata")->isVisible());
 }
 
 void TestCadTitulo::duplicataToChequeKeepsInvoice()
@@ -549,7 +564,9 @@ void TestCadTitulo::retireAndDeleteFromList()
     QCOMPARE(titleCount(), 2);
     QCOMPARE(titleCount(QStringLiteral("\"STATUS\" = 'I' AND \"COD_TITULO\" = %1").arg(current)), 1);
     QVERIFY(browsing(*w));
-    QVERIFY(!child<QGroupBox>(*w, "gbDuplicata")->isVisible());
+    // The duplicata now current shows its group, read-only.
+    QVERIFY(child<QGroupBox>(*w, "gbDuplicata")->isVisible());
+    QVERIFY(!child<QGroupBox>(*w, "gbDuplicata")->isEnabled());
 
     boxes.setNextAnswer(MessageBox::Answer::No);
     QTest::mouseClick(child<QWidget>(*w, "BitBtn5"), Qt::LeftButton);
