@@ -20,11 +20,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPainter>
 #include <QPalette>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -63,6 +65,9 @@ TFMenu::TFMenu(TDTM& dtm, QWidget* parent)
     m_ui->setupUi(this);
     setWindowTitle(QStringLiteral("Varnel Web"));
     setFixedSize(839, 558);
+    // Centred on the screen when it is first shown.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);

@@ -3,8 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-// The names of a folder's entries (normal files and subfolders; hidden
-// entries left out), without the folder path and without "." and "..".
+// The names of a folder's entries (normal files and subfolders; hidden and
+// system entries left out), without the folder path and without "." and "..".
 // Sorted by name, so the order is the same on every file system.
 // A missing or empty folder gives an empty list.
 QStringList ListFiles(const QString& folder);

@@ -3,9 +3,24 @@
 #include "common/BrazilianFormat.h"
 #include "data/Sql.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+
+namespace {
+
+// A timestamp's text as the database writes it ("yyyy-MM-dd HH:mm:ss" and
+// maybe fractions), as a date-time holding that very date and time of day,
+// never moved by the local time zone.
+QDateTime StoredDateTime(const QString& text)
+{
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(text.mid(11, 8), QStringLiteral("HH:mm:ss"));
+    return date.isValid() ? QDateTime(date, time.isValid() ? time : QTime(0, 0), Qt::UTC) : QDateTime();
+}
+
+} // namespace
 
 QString TitleReportSql(const TitleReportFilter& filter, QVariantMap* params)
 {
@@ -61,7 +76,9 @@ Result<QList<TitleReportRow>> LoadTitleReport(TDTM& dtm, const TitleReportFilter
     const int vencimento = record.indexOf(QStringLiteral("VENCIMENTO"));
     const int valor = record.indexOf(QStringLiteral("VALOR_TITULO"));
     const int nome = record.indexOf(QStringLiteral("NOME_SACADO"));
+    const int key = record.indexOf(QStringLiteral("COD_TITULO"));
     QList<TitleReportRow> rows;
+    QHash<int, qsizetype> unread; // COD_TITULO -> row whose date the driver could not give
     while (query->next()) {
         TitleReportRow row;
         row.numTitulo = query->value(num).toString();
@@ -70,7 +87,27 @@ Result<QList<TitleReportRow>> LoadTitleReport(TDTM& dtm, const TitleReportFilter
         row.vencimento = query->value(vencimento).toDateTime();
         row.valorTitulo = query->value(valor).toDouble();
         row.nomeSacado = query->value(nome).toString();
+        if ((!row.dataEntrada.isValid() && !query->isNull(entrada))
+            || (!row.vencimento.isValid() && !query->isNull(vencimento)))
+            unread.insert(query->value(key).toInt(), rows.size());
         rows << std::move(row);
+    }
+    if (unread.isEmpty())
+        return rows;
+
+    // A date stored at midnight of a day whose clocks jumped from 23:59 to
+    // 01:00 (Brazil's summer time until 2018) is no local date-time, and the
+    // driver gives no value for it. Those dates are read again as text.
+    query = RunSql(dtm,
+        QStringLiteral("select \"COD_TITULO\", cast(\"DATA_ENTRADA\" as text), cast(\"VENCIMENTO\" as text) "
+                       "from varnel.titulo where \"COD_TITULO\" = ANY(CAST(:codes AS integer[]))"),
+        { { QStringLiteral("codes"), IntArrayLiteral(unread.keys()) } });
+    if (!query)
+        return query.error();
+    while (query->next()) {
+        TitleReportRow& row = rows[unread.value(query->value(0).toInt())];
+        row.dataEntrada = StoredDateTime(query->value(1).toString());
+        row.vencimento = StoredDateTime(query->value(2).toString());
     }
     return rows;
 }

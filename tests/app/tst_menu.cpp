@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -20,6 +21,7 @@ private slots:
     void toolbarOrderAndCaptions();
     void statusBarPanels();
     void createsWorkingFolders();
+    void centredOnScreen();
     void exitQuestionBothAnswers();
     void unreachableServerStillOpensWindow();
 
@@ -110,6 +112,22 @@ void TestMenu::createsWorkingFolders()
     menu.show();
     QVERIFY(QDir(home + QStringLiteral("Pendentes")).exists());
     QVERIFY(QDir(home + QStringLiteral("Enviados")).exists());
+    boxes.setNextAnswer(MessageBox::Answer::Yes);
+    menu.close();
+}
+
+void TestMenu::centredOnScreen()
+{
+    FakeMessageBox boxes;
+    TDTM dtm;
+    TFMenu menu(dtm);
+    menu.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    // Placed before the window has a frame: off by at most the frame's own thickness.
+    const QPoint offset = menu.frameGeometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+    const int frame = menu.frameGeometry().width() - menu.width();
+    QVERIFY2(qAbs(offset.x()) <= frame && qAbs(offset.y()) <= frame,
+             qPrintable(QStringLiteral("off centre by %1,%2").arg(offset.x()).arg(offset.y())));
     boxes.setNextAnswer(MessageBox::Answer::Yes);
     menu.close();
 }

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <sys/stat.h>
+
 class TestCommonUtils : public QObject {
     Q_OBJECT
 private slots:
@@ -98,6 +100,10 @@ void TestCommonUtils::listFiles()
     QVERIFY(home.write(QStringLiteral("Pendentes/a.xml"), "a"));
     QVERIFY(home.write(QStringLiteral("Pendentes/.hidden"), "h"));
     QVERIFY(QDir().mkpath(home.file(QStringLiteral("Pendentes/sub"))));
+    // System entries are left out: a pipe (reading it would wait for ever)
+    // and a link whose target is gone.
+    QCOMPARE(mkfifo(QFile::encodeName(home.file(QStringLiteral("Pendentes/pipe"))).constData(), 0600), 0);
+    QVERIFY(QFile::link(home.file(QStringLiteral("gone.xml")), home.file(QStringLiteral("Pendentes/link.xml"))));
     QCOMPARE(ListFiles(home.file(QStringLiteral("Pendentes/"))),
              (QStringList{QStringLiteral("a.xml"), QStringLiteral("b.xml"), QStringLiteral("sub")}));
 }

@@ -25,6 +25,7 @@ private slots:
     void titleConditions();
     void conditionLinesInOrder();
     void titleRowValues();
+    void datesOnClockChangeDay();
     void payerChoices_data();
     void payerChoices();
     void kindWords_data();
@@ -185,6 +186,26 @@ void TestReportQueries::titleRowValues()
     QCOMPARE(r.valorTitulo, 1234.56);
     QCOMPARE(ReportDateText(r.dataEntrada), QStringLiteral("01/03/2019 10:30:00"));
     QCOMPARE(ReportDateText(r.vencimento), today().addDays(-10).toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+void TestReportQueries::datesOnClockChangeDay()
+{
+    // Brazil's clocks went from 23:59 to 01:00 on 4 November 2018, so that
+    // day's midnight, where a stored date sits, is no local time (the suite
+    // runs in America/Sao_Paulo).
+    if (QDateTime::fromString(QStringLiteral("2018-11-04T00:00:00"), Qt::ISODate).isValid())
+        QSKIP("the local time zone has no clock change at midnight of 2018-11-04");
+    m_db.exec(QStringLiteral("UPDATE varnel.titulo SET \"DATA_ENTRADA\" = '2018-11-04 00:00:00', "
+                             "\"VENCIMENTO\" = '2018-11-04 00:30:00' WHERE \"NUM_TITULO\" = 'T1'"));
+    auto rows = LoadTitleReport(*m_dtm, TitleReportFilter {});
+    QVERIFY(rows.ok());
+    QCOMPARE(rows->size(), 4);
+    QCOMPARE(rows->first().numTitulo, QStringLiteral("T1"));
+    QCOMPARE(ReportDateText(rows->first().dataEntrada), QStringLiteral("04/11/2018"));
+    QCOMPARE(ReportDateText(rows->first().vencimento), QStringLiteral("04/11/2018 00:30:00"));
+    // The other rows keep what the driver gave.
+    QCOMPARE(ReportDateText(rows->at(1).dataEntrada), QStringLiteral("05/03/2019"));
+    QCOMPARE(ReportDateText(rows->at(2).dataEntrada), QStringLiteral("10/03/2019 23:59:00"));
 }
 
 void TestReportQueries::payerChoices_data()
