@@ -457,6 +457,13 @@ void TestCadSacado::enterMovesToNextField()
     QCOMPARE(win.focusName(), QStringLiteral("DBEdit4"));
     win.press(Qt::Key_Enter);
     QCOMPARE(win.focusName(), QStringLiteral("DBEdit10"));
+    // On through the reading order; after the status group the focus comes
+    // round to Código again.
+    for (const char* next : { "edtEndereco", "edtBairro", "DBEdit3", "edtCidade", "edtUF", "DBEdit2", "edtFone",
+             "DBEdit1", "rbAtivo", "edtCod", "edtNome" }) {
+        win.press(Qt::Key_Return);
+        QCOMPARE(win.focusName(), QLatin1String(next));
+    }
     QVERIFY(boxes.shown.isEmpty());
 }
 
