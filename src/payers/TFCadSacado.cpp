@@ -19,10 +19,24 @@
 namespace {
 
 // Typed letters become capitals, as the fields of the register are kept.
+// Only what the user just typed or pasted: text that was already there (an
+// address filled by the postal-code lookup, a stored row) keeps its case.
 void upperCaseWhileTyping(QLineEdit* edit)
 {
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-        const QString upper = text.toUpper();
+    // textChanged follows textEdited, so this still holds the text before the
+    // edit when textEdited arrives.
+    auto before = std::make_shared<QString>(edit->text());
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, before] { *before = edit->text(); });
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, before](const QString& text) {
+        const QString& old = *before;
+        qsizetype head = 0;
+        while (head < old.size() && head < text.size() && old.at(head) == text.at(head))
+            ++head;
+        qsizetype tail = 0;
+        while (tail < old.size() - head && tail < text.size() - head
+            && old.at(old.size() - 1 - tail) == text.at(text.size() - 1 - tail))
+            ++tail;
+        const QString upper = text.left(head) + text.mid(head, text.size() - head - tail).toUpper() + text.right(tail);
         if (upper == text)
             return;
         const int cursor = edit->cursorPosition();
@@ -361,6 +375,7 @@ void TFCadSacado::showRow(const Payer& row)
     m_ui->DBEdit3->setText(row.BAIRRO);
     m_ui->edtCidade->setText(row.CIDADE);
     m_ui->edtUF->setCode(row.ESTADO);
+    m_shownEstado = m_ui->edtUF->code();
     m_ui->DBEdit2->setText(row.EMAIL);
     setPhone(m_ui->edtFone, row.FONE);
     setPhone(m_ui->DBEdit1, row.FONE2);
@@ -383,10 +398,16 @@ Payer TFCadSacado::rowFromControls() const
     row.COMPLEMENTO = m_ui->edtBairro->text();
     row.BAIRRO = m_ui->DBEdit3->text();
     row.CIDADE = m_ui->edtCidade->text();
-    row.ESTADO = m_ui->edtUF->code();
+    // A stored state code or telephone that its control cannot show as it is
+    // (a code outside the list, a number outside the mask) is kept unless the
+    // user or the postal-code lookup changed the control.
+    if (m_ui->edtUF->code() != m_shownEstado)
+        row.ESTADO = m_ui->edtUF->code();
     row.EMAIL = m_ui->DBEdit2->text();
-    row.FONE = PhoneFromMaskText(m_ui->edtFone->displayText());
-    row.FONE2 = PhoneFromMaskText(m_ui->DBEdit1->displayText());
+    if (m_ui->edtFone->isModified())
+        row.FONE = PhoneFromMaskText(m_ui->edtFone->displayText());
+    if (m_ui->DBEdit1->isModified())
+        row.FONE2 = PhoneFromMaskText(m_ui->DBEdit1->displayText());
     if (m_ui->rbAtivo->isChecked())
         row.STATUS = QStringLiteral("A");
     else if (m_ui->rbInativo->isChecked())

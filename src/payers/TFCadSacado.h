@@ -65,5 +65,6 @@ private:
     State m_state = State::Browsing;
     Payer m_before; // the row as it was when the insert or edit started
     int m_editRow = -1; // its place in the list while editing
+    QString m_shownEstado; // the state code the combo showed for m_before
     bool m_inExit = false;
 };

@@ -40,6 +40,7 @@ private slots:
     void functionKeysOnBothPages();
     void enterMovesToNextField();
     void phoneMaskStoresPunctuation();
+    void untouchedPhoneAndStateKeepStoredText();
     void cepLookupFillsAddress();
     void cepLookupFailureChangesNothing();
     void cepLookupOnlyWhileEntering();
@@ -456,6 +457,13 @@ void TestCadSacado::enterMovesToNextField()
     QCOMPARE(win.focusName(), QStringLiteral("DBEdit4"));
     win.press(Qt::Key_Enter);
     QCOMPARE(win.focusName(), QStringLiteral("DBEdit10"));
+    // On through the reading order; after the status group the focus comes
+    // round to Código again.
+    for (const char* next : { "edtEndereco", "edtBairro", "DBEdit3", "edtCidade", "edtUF", "DBEdit2", "edtFone",
+             "DBEdit1", "rbAtivo", "edtCod", "edtNome" }) {
+        win.press(Qt::Key_Return);
+        QCOMPARE(win.focusName(), QLatin1String(next));
+    }
     QVERIFY(boxes.shown.isEmpty());
 }
 
@@ -481,6 +489,40 @@ void TestCadSacado::phoneMaskStoresPunctuation()
     QTest::keyClicks(fone, QStringLiteral("1123456789"));
     win.press(Qt::Key_F6);
     QCOMPARE(column(QStringLiteral("FONE"), 1), QStringLiteral("(11)2345-6789"));
+}
+
+void TestCadSacado::untouchedPhoneAndStateKeepStoredText()
+{
+    // Texts written by other means than this screen: neither fits its control.
+    m_db.exec(QStringLiteral("insert into varnel.sacado (\"COD_SACADO\", \"NOME_SACADO\", \"CPF_CNPJ\", \"FONE\", "
+                             "\"FONE2\", \"ESTADO\", \"STATUS\") values (1, 'UM', '12345678909', '(11) 2345-6789', "
+                             "'11999998888', 'XX', 'A')"));
+    FakeMessageBox boxes;
+    Window win(*m_dtm);
+    win.press(Qt::Key_F3);
+    win.type("edtNome", QStringLiteral(" E DOIS"));
+    win.press(Qt::Key_F6);
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Sacado Cadastrado com Sucesso!") });
+    QCOMPARE(column(QStringLiteral("NOME_SACADO"), 1), QStringLiteral("UM E DOIS"));
+    QCOMPARE(column(QStringLiteral("FONE"), 1), QStringLiteral("(11) 2345-6789"));
+    QCOMPARE(column(QStringLiteral("FONE2"), 1), QStringLiteral("11999998888"));
+    QCOMPARE(column(QStringLiteral("ESTADO"), 1), QStringLiteral("XX"));
+
+    // Changed by the user, they are written.
+    win.press(Qt::Key_F3);
+    auto* uf = win.get<QComboBox>("edtUF");
+    uf->setFocus();
+    QTest::keyClick(uf, Qt::Key_Down);
+    QLineEdit* celular = win.get("DBEdit1");
+    celular->setFocus();
+    celular->selectAll();
+    QTest::keyClick(celular, Qt::Key_Delete);
+    celular->home(false);
+    QTest::keyClicks(celular, QStringLiteral("4199887766"));
+    win.press(Qt::Key_F6);
+    QCOMPARE(column(QStringLiteral("ESTADO"), 1), QStringLiteral("AC"));
+    QCOMPARE(column(QStringLiteral("FONE2"), 1), QStringLiteral("(41)9988-7766"));
+    QCOMPARE(column(QStringLiteral("FONE"), 1), QStringLiteral("(11) 2345-6789"));
 }
 
 void TestCadSacado::cepLookupFillsAddress()
@@ -516,6 +558,9 @@ void TestCadSacado::cepLookupFillsAddress()
     QCOMPARE(win.get("DBEdit10")->text(), QStringLiteral("50020-000"));
     QCOMPARE(win.get("edtBairro")->text(), QStringLiteral("SALA 1"));
     QVERIFY(!QApplication::overrideCursor());
+    // Typing on after the lookup turns the typed letters into capitals only.
+    win.type("edtEndereco", QStringLiteral(", n 5"));
+    QCOMPARE(win.get("edtEndereco")->text(), QStringLiteral("Avenida Dantas Barreto, N 5"));
 }
 
 void TestCadSacado::cepLookupFailureChangesNothing()
