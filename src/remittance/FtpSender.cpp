@@ -141,6 +141,7 @@ enum class Phase { Connecting, LoggedIn, Storing };
 struct Transfer {
     using Clock = std::chrono::steady_clock;
 
+    QString name; // the entry name, also the remote name
     QByteArray data;
     qint64 offset = 0;
     Phase phase = Phase::Connecting;
@@ -195,8 +196,11 @@ int followExchange(CURL*, curl_infotype type, char* data, size_t size, void* use
         if (command == "QUIT")
             t->quitting = true;
         if (t->phase == Phase::LoggedIn
-            && (command == "EPRT" || command == "PORT" || command == "TYPE" || command == "STOR"))
+            && (command == "EPRT" || command == "PORT" || command == "TYPE" || command == "STOR")) {
             t->phase = Phase::Storing;
+            if (t->callbacks->storing)
+                t->callbacks->storing(t->name);
+        }
         break;
     }
     case CURLINFO_DATA_OUT:
@@ -260,6 +264,7 @@ FtpFileOutcome sendOne(
             outcome, Kind::AlreadySent, QStringLiteral("Já existe um arquivo %1 na pasta Enviados.").arg(name));
 
     Transfer t;
+    t.name = name;
     t.callbacks = &callbacks;
     t.stallSeconds = s.stallSeconds;
     {

@@ -66,6 +66,9 @@ public:
     struct Callbacks {
         // Before the connection for file `index` (0-based) of `count`.
         std::function<void(int index, int count, const QString& name)> fileStarted;
+        // Once the server has taken the login and the remote folder, just
+        // before the file is stored.
+        std::function<void(const QString& name)> storing;
         // During the current file's upload: bytes sent of the bytes to send.
         std::function<void(qint64 sent, qint64 total)> progress;
         // After each file (also for the file that stops the sending).

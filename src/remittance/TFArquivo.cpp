@@ -140,14 +140,15 @@ void TFArquivo::EnviarArquivos()
     QElapsedTimer sinceRedraw;
     sinceRedraw.start();
     FtpSender::Callbacks callbacks;
-    callbacks.fileStarted = [&](int index, int count, const QString& name) {
+    callbacks.fileStarted = [&](int index, int count, const QString&) {
         m_fileIndex = index;
         m_fileCount = count;
         m_ui->Gauge1->setFormat(QStringLiteral("%1 de %2").arg(index + 1).arg(count));
         showProgress(0, 0);
         QCoreApplication::processEvents();
-        setStatusText(QStringLiteral("Transferindo Arquivo ") + name);
     };
+    callbacks.storing
+        = [&](const QString& name) { setStatusText(QStringLiteral("Transferindo Arquivo ") + name); };
     callbacks.progress = [&](qint64 sent, qint64 total) {
         showProgress(sent, total);
         // Let the gauge move, a few times a second at most.

@@ -11,7 +11,9 @@
 
 #include <QCalendarWidget>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSignalBlocker>
 
@@ -99,6 +101,10 @@ TFConsulta::TFConsulta(TDTM& dtm, QWidget* parent)
         // the date that stands for "no date".
         edit->calendarWidget()->installEventFilter(this);
     }
+    // At most 14 characters typed; a payer's number chosen by name is written
+    // whole, also one kept with its points, slash and hyphen (18 characters).
+    m_ui->edtCod->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral(".{0,14}")), m_ui->edtCod));
     m_ui->BitBtn1->setIcon(ThemeIcon(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView));
     m_ui->BitBtn2->setIcon(ThemeIcon(QStringLiteral("document-save"), QStyle::SP_DialogSaveButton));
 
@@ -167,8 +173,14 @@ bool TFConsulta::eventFilter(QObject* watched, QEvent* event)
             }
         }
     }
-    if (watched == m_ui->edtCod && event->type() == QEvent::FocusOut)
-        edtCodExit();
+    if (watched == m_ui->edtCod && event->type() == QEvent::FocusOut) {
+        // Only a move to another control of this window leaves the field; a
+        // box or another window taking the activation does not (the check's
+        // own warning box would otherwise run the check a second time).
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            edtCodExit();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -264,7 +276,8 @@ void TFConsulta::GerarArquivo()
     }
     auto remittance = m_service.generate(codes);
     if (!remittance)
-        MessageBox::information(this, QStringLiteral("Erro ao gerar arquivo\n") + remittance.error().message);
+        MessageBox::information(
+            this, QStringLiteral("Erro ao gerar arquivo") + QLatin1Char('\r') + remittance.error().message);
     PesquisarTitulos(true);
 }
 

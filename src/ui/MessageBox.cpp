@@ -13,7 +13,12 @@ public:
     {
         QMessageBox box(parent);
         box.setWindowTitle(caption);
-        box.setText(text);
+        // A carriage return between a message and its reason shows as a
+        // line break, as the texts are written with one.
+        QString shown = text;
+        shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        box.setText(shown);
         switch (kind) {
         case MessageBox::Kind::Information:
             box.setIcon(QMessageBox::NoIcon);

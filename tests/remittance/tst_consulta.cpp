@@ -15,8 +15,10 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace RemittanceFixture;
@@ -34,8 +36,11 @@ private slots:
     void generateOnEmptyList();
     void noTickedTitle();
     void failureShowsReasonAndSearchesAgain();
+    void errorBoxShowsReasonOnItsOwnLine();
     void titleSentElsewhere();
     void payerChoice();
+    void chosenNumberWrittenWhole();
+    void otherWindowIsNotLeavingTheField();
     void kindInWordsAndFooter();
     void menuKeepsOneInstance();
 
@@ -234,11 +239,39 @@ void TestConsulta::failureShowsReasonAndSearchesAgain()
     resetPendentes(m_db);
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(int(boxes.last().kind), int(MessageBox::Kind::Information));
-    QVERIFY2(boxes.last().text.startsWith(QStringLiteral("Erro ao gerar arquivo\n")), qPrintable(boxes.last().text));
-    QVERIFY(boxes.last().text.size() > QStringLiteral("Erro ao gerar arquivo\n").size());
+    QVERIFY2(boxes.last().text.startsWith(QStringLiteral("Erro ao gerar arquivo\r")), qPrintable(boxes.last().text));
+    QVERIFY(boxes.last().text.size() > QStringLiteral("Erro ao gerar arquivo\r").size());
     QCOMPARE(counter(m_db), 41);
     QCOMPARE(countStatus(m_db, QStringLiteral("A")), 1);
     QCOMPARE(w.model->rowCount(), 1); // the follow-up search ran
+}
+
+void TestConsulta::errorBoxShowsReasonOnItsOwnLine()
+{
+    // The real box: the carriage return before the reason is a line break.
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("1") }, { QStringLiteral("COD_SACADO"), 1 },
+        { QStringLiteral("DATA_ENTRADA"), m_day } });
+    Window w = open();
+    setPeriod(w, m_day, m_day);
+    QTest::mouseClick(w.pesquisar, Qt::LeftButton);
+    QCOMPARE(w.model->rowCount(), 1);
+    QVERIFY(QDir(pendentes(m_db)).removeRecursively());
+    QVERIFY(m_db.home().write(QStringLiteral("Pendentes"), "x"));
+    QStringList shown;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown << box->text();
+            box->accept();
+        }
+    });
+    answer.start(10);
+    QTest::mouseClick(w.gerar, Qt::LeftButton);
+    answer.stop();
+    resetPendentes(m_db);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().startsWith(QStringLiteral("Erro ao gerar arquivo\n")), qPrintable(shown.first()));
+    QVERIFY(!shown.first().contains(QLatin1Char('\r')));
 }
 
 void TestConsulta::titleSentElsewhere()
@@ -259,7 +292,7 @@ void TestConsulta::titleSentElsewhere()
 
     QTest::mouseClick(w.gerar, Qt::LeftButton);
     QCOMPARE(boxes.shown.size(), 1);
-    QVERIFY(boxes.last().text.startsWith(QStringLiteral("Erro ao gerar arquivo\nO título 2 ")));
+    QVERIFY(boxes.last().text.startsWith(QStringLiteral("Erro ao gerar arquivo\rO título 2 ")));
     QCOMPARE(counter(m_db), 42);
     QCOMPARE(countStatus(m_db, QStringLiteral("A")), 2);
     QVERIFY(pendentesEntries(m_db).isEmpty());
@@ -325,6 +358,49 @@ void TestConsulta::payerChoice()
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.cod));
     QCOMPARE(w.sacado->currentIndex(), -1);
     QCOMPARE(w.w->payerKey(), QString());
+}
+
+void TestConsulta::chosenNumberWrittenWhole()
+{
+    // A payer whose number was changed in place on the payer screen keeps
+    // its points, slash and hyphen: 18 characters.
+    m_db.addPayer(4, QStringLiteral("DELTA PONTUADA"), QStringLiteral("98.765.432/0001-98"));
+    FakeMessageBox boxes;
+    Window w = open();
+    w.sacado->setCurrentIndex(w.sacado->findText(QStringLiteral("DELTA PONTUADA")));
+    QCOMPARE(w.cod->text(), QStringLiteral("98.765.432/0001-98"));
+    QCOMPARE(w.w->payerKey(), QStringLiteral("98.765.432/0001-98"));
+
+    // Typed, the field still takes at most 14 characters.
+    w.cod->clear();
+    w.cod->setFocus();
+    QTest::keyClicks(w.cod, QStringLiteral("1122233300018199"));
+    QCOMPARE(w.cod->text(), QStringLiteral("11222333000181"));
+    QCOMPARE(boxes.texts(), QStringList());
+}
+
+void TestConsulta::otherWindowIsNotLeavingTheField()
+{
+    FakeMessageBox boxes;
+    Window w = open();
+    w.cod->setFocus();
+    QTest::keyClicks(w.cod, QStringLiteral("123456789012"));
+
+    // Another window taking the activation does not leave the field.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(w.cod->text(), QStringLiteral("123456789012"));
+
+    // Back in the window, moving on checks the number once.
+    w.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.w.get()));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.cod));
+    QTest::keyClick(w.cod, Qt::Key_Return);
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("CNPJ ou CPF Inválido") });
+    QCOMPARE(w.cod->text(), QString());
 }
 
 void TestConsulta::kindInWordsAndFooter()

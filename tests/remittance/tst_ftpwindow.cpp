@@ -231,8 +231,8 @@ void TestFtpWindow::failureMessages()
     QVERIFY(!box.enviarEnabled);
     QVERIFY(!box.sairEnabled);
     QVERIFY(box.stillOpenAfterClose);
-    if (!statusAtBox.isEmpty())
-        QCOMPARE(box.status, statusAtBox);
+    // "Transferindo Arquivo" only once the server took the login and the folder.
+    QCOMPARE(box.status, statusAtBox);
 
     QVERIFY(!window.findChild<QLabel*>(QStringLiteral("pnsincronia"))->isVisible());
     QVERIFY(window.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->isEnabled());
