@@ -140,13 +140,11 @@ Result<Remittance> RemittanceService::generate(const QList<int>& codes, const QD
     auto counter = RunSql(m_dtm, db, QString::fromLatin1(RemittanceSql::RaiseCounter));
     if (!counter)
         return counter.error();
-    if (!counter->next()) {
-        counter = RunSql(m_dtm, db, QString::fromLatin1(RemittanceSql::FirstCounter));
-        if (!counter)
-            return counter.error();
-        if (!counter->next())
-            return Error { QStringLiteral("Não foi possível obter o número da remessa.") };
-    }
+    // Without the company's row there is no CNPJ to name the file after and
+    // nothing the factoring company could tell the remittance by.
+    if (!counter->next())
+        return Error { QStringLiteral("Os dados da empresa não estão cadastrados. Informe-os em Configurações "
+                                      "antes de gerar arquivos.") };
     Remittance result;
     result.number = counter->value(0).toInt();
     const QString cnpj = counter->value(1).toString();

@@ -12,10 +12,6 @@ inline constexpr const char* RaiseCounter
     = "UPDATE varnel.parametros SET \"SEQUENCIAL_REMESSA\" = COALESCE(\"SEQUENCIAL_REMESSA\", 0) + 1\n"
       "RETURNING \"SEQUENCIAL_REMESSA\", \"CNPJ_EMPRESA\"";
 
-// A company without its parameters row yet: the first remittance is 1.
-inline constexpr const char* FirstCounter = "INSERT INTO varnel.parametros (\"SEQUENCIAL_REMESSA\") VALUES (1)\n"
-                                            "RETURNING \"SEQUENCIAL_REMESSA\", \"CNPJ_EMPRESA\"";
-
 // Marks the chosen titles that are still open; the codes returned are the
 // ones marked.
 inline constexpr const char* MarkTitles

@@ -35,6 +35,7 @@ private slots:
     void counter41GivesRemittance42();
     void twoPayersInOneFile();
     void emptyCounterStartsAtOne();
+    void noCompanyRowChangesNothing();
     void noTitleChosenChangesNothing();
     void failureLeavesEverythingAsItWas_data();
     void failureLeavesEverythingAsItWas();
@@ -287,6 +288,19 @@ void TestRemittance::emptyCounterStartsAtOne()
     QVERIFY(result.ok());
     QCOMPARE(result->number, 1);
     QCOMPARE(counter(m_db), 1);
+}
+
+void TestRemittance::noCompanyRowChangesNothing()
+{
+    addPayerFull(1, QStringLiteral("ANA"), QStringLiteral("52998224725"));
+    const int code = m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 } });
+    auto dtm = m_db.newDtm();
+    auto result = RemittanceService(*dtm).generate({ code });
+    QVERIFY(!result.ok());
+    QVERIFY2(result.error().message.contains(QStringLiteral("Configurações")), qPrintable(result.error().message));
+    QCOMPARE(m_db.scalar(QStringLiteral("SELECT count(*) FROM varnel.parametros")).toInt(), 0);
+    QCOMPARE(m_db.scalar(QStringLiteral("SELECT \"STATUS\" FROM varnel.titulo")).toString(), QStringLiteral("A"));
+    QVERIFY(QDir(pendentes(m_db)).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 void TestRemittance::noTitleChosenChangesNothing()
