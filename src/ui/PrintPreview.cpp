@@ -158,7 +158,7 @@ private:
             MessageBox::error(this, s.error().fullText());
     }
 
-    const PrintDocument& m_document;
+    const PrintDocument m_document; // its own copy: the window outlives the call that opened it
     int m_page = 0;
     QLabel* m_pageLabel = nullptr;
     QLabel* m_view = nullptr;
@@ -174,9 +174,15 @@ class WindowBackend final : public PrintPreview::Backend {
 public:
     void show(QWidget* parent, const PrintDocument& document) override
     {
-        PreviewWindow window(parent, document);
-        window.setWindowState(Qt::WindowMaximized);
-        window.exec();
+        // Not modal: the rest of the program stays usable while the preview
+        // is open. It closes with the window that opened it.
+        auto* window = new PreviewWindow(parent, document);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setModal(false);
+        window->setWindowState(Qt::WindowMaximized);
+        window->show();
+        window->raise();
+        window->activateWindow();
     }
 };
 

@@ -10,7 +10,9 @@ public:
     class Backend {
     public:
         virtual ~Backend() = default;
-        // Shows the document and returns when the preview is closed.
+        // Shows the document in a window of its own and returns; the preview
+        // stays open, without blocking the other windows, until the user
+        // closes it or the window that opened it.
         virtual void show(QWidget* parent, const PrintDocument& document) = 0;
     };
 

@@ -266,26 +266,30 @@ void TestReportWindows::realPreviewWindow()
     const PrintDocument doc = report.build();
     QCOMPARE(doc.pageCount(), 3);
 
-    bool maximised = false;
-    QString title, zoom, firstLabel, nextLabel;
-    QTimer::singleShot(0, [&] {
-        QWidget* preview = QApplication::activeModalWidget();
-        if (!preview)
-            return;
-        maximised = preview->windowState().testFlag(Qt::WindowMaximized);
-        title = preview->windowTitle();
-        if (auto* combo = preview->findChild<QComboBox*>(QStringLiteral("zoom")))
-            zoom = combo->currentText();
-        auto* label = preview->findChild<QLabel*>(QStringLiteral("pageLabel"));
-        firstLabel = label ? label->text() : QString();
-        if (auto* next = preview->findChild<QAction*>(QStringLiteral("nextPage")))
-            next->trigger();
-        nextLabel = label ? label->text() : QString();
-        if (auto* save = preview->findChild<QAction*>(QStringLiteral("saveDocument")))
-            save->trigger();
-        preview->close();
-    });
     PrintPreview::show(nullptr, doc);
+
+    // It opens without blocking the other windows, and stays open.
+    QVERIFY(!QApplication::activeModalWidget());
+    QWidget* preview = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("PrintPreview") && w->isVisible())
+            preview = w;
+    }
+    QVERIFY(preview);
+    QPointer<QWidget> guard(preview);
+    const bool maximised = preview->windowState().testFlag(Qt::WindowMaximized);
+    const QString title = preview->windowTitle();
+    auto* combo = preview->findChild<QComboBox*>(QStringLiteral("zoom"));
+    const QString zoom = combo ? combo->currentText() : QString();
+    auto* label = preview->findChild<QLabel*>(QStringLiteral("pageLabel"));
+    const QString firstLabel = label ? label->text() : QString();
+    if (auto* next = preview->findChild<QAction*>(QStringLiteral("nextPage")))
+        next->trigger();
+    const QString nextLabel = label ? label->text() : QString();
+    if (auto* save = preview->findChild<QAction*>(QStringLiteral("saveDocument")))
+        save->trigger();
+    preview->close();
+    QTRY_VERIFY(guard.isNull()); // freed once closed
 
     QVERIFY(maximised);
     QCOMPARE(title, QStringLiteral("Relatório Sacados"));
