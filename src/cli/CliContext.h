@@ -38,6 +38,7 @@ private:
 
 struct CliCommand {
     QString name;
-    QString usage;
+    QString usage;   // the command with its options
+    QString summary; // what it does, one line
     std::function<int(CliContext&)> run;
 };

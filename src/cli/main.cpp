@@ -46,17 +46,21 @@ int runConexao(CliContext& cli)
 std::vector<CliCommand> commands()
 {
     return {
-        {QStringLiteral("conexao"), QStringLiteral("conexao"), runConexao},
+        {QStringLiteral("conexao"), QStringLiteral("conexao"),
+         QStringLiteral("testa a conexão: servidor, banco, empresa e quantidades"), runConexao},
         {QStringLiteral("gerar-arquivo"),
-         QStringLiteral("gerar-arquivo --inicio AAAA-MM-DD --fim AAAA-MM-DD [--sacado CPF_OU_CNPJ]"), runGerarArquivo},
-        {QStringLiteral("enviar"), QStringLiteral("enviar       envia por FTP os arquivos de Pendentes"), runEnviar},
+         QStringLiteral("gerar-arquivo --inicio AAAA-MM-DD --fim AAAA-MM-DD [--sacado CPF_OU_CNPJ]"),
+         QStringLiteral("gera a remessa dos títulos em aberto do período em Pendentes"), runGerarArquivo},
+        {QStringLiteral("enviar"), QStringLiteral("enviar"),
+         QStringLiteral("envia por FTP os arquivos de Pendentes e os move para Enviados"), runEnviar},
         {QStringLiteral("relatorio-titulos"),
          QStringLiteral("relatorio-titulos --pdf ARQUIVO [--tipo CH|DP|NP] [--entrada AAAA-MM-DD AAAA-MM-DD] "
                         "[--vencimento AAAA-MM-DD AAAA-MM-DD] [--vencidos]"),
-         runRelatorioTitulos},
+         QStringLiteral("grava o relatório de títulos em PDF"), runRelatorioTitulos},
         {QStringLiteral("relatorio-sacados"), QStringLiteral("relatorio-sacados --pdf ARQUIVO [--status A|I]"),
-         runRelatorioSacados},
-        {QStringLiteral("duplicatas"), QStringLiteral("duplicatas --pdf ARQUIVO"), runDuplicatas},
+         QStringLiteral("grava o relatório de sacados por status em PDF"), runRelatorioSacados},
+        {QStringLiteral("duplicatas"), QStringLiteral("duplicatas --pdf ARQUIVO"),
+         QStringLiteral("grava em PDF as duplicatas de todos os títulos em aberto"), runDuplicatas},
     };
 }
 
@@ -64,7 +68,7 @@ void printHelp(QTextStream& out)
 {
     out << "Uso: varnel-cli COMANDO [OPÇÕES]" << Qt::endl << Qt::endl << "Comandos:" << Qt::endl;
     for (const CliCommand& c : commands())
-        out << "  " << c.usage << Qt::endl;
+        out << "  " << c.usage << Qt::endl << "      " << c.summary << Qt::endl;
     out << Qt::endl
         << "  --help       mostra esta ajuda" << Qt::endl
         << "  --version    mostra a versão" << Qt::endl;
