@@ -12,7 +12,6 @@
 #include <QMainWindow>
 #include <QProcess>
 #include <QTimer>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -50,7 +49,7 @@ double medianMs(const QString& self, const QString& mode, int runs)
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
         t.start();
-        const int rc = QProcess::execute(self, {QStringLiteral("--child"), mode});
+        const int rc = QProcess::execute(self, { QStringLiteral("--child"), mode });
         times.push_back(double(t.nsecsElapsed()) / 1e6);
         if (rc != 0) {
             std::fprintf(stderr, "child %s failed (%d)\n", qPrintable(mode), rc);

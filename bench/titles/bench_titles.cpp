@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTextStream>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -25,7 +24,10 @@ constexpr int kRuns = 5;
 
 // The fastest of the runs: the machine is shared, and the least disturbed
 // run of each side is the fairest comparison of the two.
-double fastest(const QList<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double fastest(const QList<double>& v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
 
 // psql connecting, fetching every open title and writing it out, as a user
 // of the database would with the same query.
@@ -36,8 +38,8 @@ double psqlFetchMs(const QString& database)
     QProcess p;
     p.setStandardOutputFile(QProcess::nullDevice());
     p.start(QStringLiteral("psql"),
-            {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-d"), database,
-             QStringLiteral("-c"), QStringLiteral("SELECT * FROM varnel.titulo WHERE \"STATUS\" = 'A'")});
+        { QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-d"), database,
+            QStringLiteral("-c"), QStringLiteral("SELECT * FROM varnel.titulo WHERE \"STATUS\" = 'A'") });
     if (!p.waitForFinished(120000) || p.exitCode() != 0) {
         std::fprintf(stderr, "psql failed: %s\n", p.readAllStandardError().constData());
         return -1;
@@ -62,7 +64,7 @@ void report(const char* what, double figure, double baseline, double limitRatio)
 {
     const double ratio = figure / baseline;
     std::printf("%-46s %7.1f ms   psql fetch %7.1f ms   ratio %.2f (limit %.1f) %s\n", what, figure, baseline, ratio,
-                limitRatio, ratio <= limitRatio ? "ok" : "OVER");
+        limitRatio, ratio <= limitRatio ? "ok" : "OVER");
 }
 
 } // namespace
@@ -78,7 +80,7 @@ int main(int argc, char** argv)
     db.exec(QStringLiteral("INSERT INTO varnel.sacado (\"COD_SACADO\", \"NOME_SACADO\", \"CPF_CNPJ\", \"STATUS\") "
                            "SELECT g, 'Sacado número ' || g, lpad(g::text, 11, '0'), 'A' "
                            "FROM generate_series(1, :n) g"),
-            {{QStringLiteral("n"), kPayers}});
+        { { QStringLiteral("n"), kPayers } });
     db.exec(QStringLiteral(
                 "INSERT INTO varnel.titulo (\"NUM_TITULO\", \"TIPO_TITULO\", \"DATA_ENTRADA\", \"VENCIMENTO\", "
                 "\"VALOR_TITULO\", \"COD_SACADO\", \"CPF_CNPJ\", \"NOTA_FISCAL\", \"COMP\", \"BANCO\", \"AGENCIA\", "
@@ -89,7 +91,7 @@ int main(int argc, char** argv)
                 "CASE WHEN g % 3 = 1 THEN '001' END, CASE WHEN g % 3 = 1 THEN '1234' END, "
                 "CASE WHEN g % 3 = 1 THEN 'CH' || g END, CASE WHEN g % 3 = 1 THEN '5' END, "
                 "CASE WHEN g % 3 = 1 THEN '12345-6' END, 'A' FROM generate_series(1, :n) g"),
-            {{QStringLiteral("n"), kTitles}, {QStringLiteral("p"), kPayers}});
+        { { QStringLiteral("n"), kTitles }, { QStringLiteral("p"), kPayers } });
     // Sent and retired titles the screen never lists.
     db.exec(QStringLiteral("INSERT INTO varnel.titulo (\"NUM_TITULO\", \"TIPO_TITULO\", \"STATUS\") "
                            "SELECT 'X' || g, 'DP', CASE WHEN g % 2 = 0 THEN 'E' ELSE 'I' END "
@@ -114,8 +116,8 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         openRuns << double(t.nsecsElapsed()) / 1e6;
         if (window->listedTitles().size() != open) {
-            std::fprintf(stderr, "the screen listed %lld titles, expected %d\n",
-                         qlonglong(window->listedTitles().size()), open);
+            std::fprintf(
+                stderr, "the screen listed %lld titles, expected %d\n", qlonglong(window->listedTitles().size()), open);
             return 1;
         }
     }
@@ -149,9 +151,9 @@ int main(int argc, char** argv)
     report("open the title screen", fastest(openRuns), baseline, 2.0);
     report("save one title (insert + re-read of the list)", fastest(saveRuns), baseline, 2.0);
     std::printf("%-44s %9.1f MB   before opening %6.1f MB   limit 150 MB %s\n", "resident memory, screen open", rssOpen,
-                rssBefore, rssOpen < 150 ? "ok" : "OVER");
+        rssBefore, rssOpen < 150 ? "ok" : "OVER");
     std::printf("%-44s %9.1f MB   peak %6.1f MB   limit 150 MB %s\n", "resident memory, after the saves", rssAfterSaves,
-                peak, std::max(rssAfterSaves, peak) < 150 ? "ok" : "OVER");
+        peak, std::max(rssAfterSaves, peak) < 150 ? "ok" : "OVER");
     window.reset();
     return 0;
 }

@@ -1,7 +1,5 @@
 #include "app/TFMenu.h"
 
-#include "ui_TFMenu.h"
-
 #include "common/Files.h"
 #include "common/ProgramFolder.h"
 #include "data/ParametersRecord.h"
@@ -15,6 +13,7 @@
 #include "titles/TFCadTitulo.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
+#include "ui_TFMenu.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -60,7 +59,9 @@ QPixmap artwork()
 } // namespace
 
 TFMenu::TFMenu(TDTM& dtm, QWidget* parent)
-    : QMainWindow(parent), m_dtm(dtm), m_ui(std::make_unique<Ui::TFMenu>())
+    : QMainWindow(parent)
+    , m_dtm(dtm)
+    , m_ui(std::make_unique<Ui::TFMenu>())
 {
     m_ui->setupUi(this);
     setWindowTitle(QStringLiteral("Varnel Web"));
@@ -128,39 +129,38 @@ void TFMenu::buildToolbar()
     m_ui->ToolBar1->setFixedHeight(41);
 
     QToolButton* sacado = addToolButton(QStringLiteral("ToolButton1"), QStringLiteral("Sacado"),
-                                        ThemeIcon(QStringLiteral("system-users"), QStyle::SP_DirHomeIcon));
+        ThemeIcon(QStringLiteral("system-users"), QStyle::SP_DirHomeIcon));
     connect(sacado, &QToolButton::clicked, this, &TFMenu::ToolButton1Click);
     QToolButton* titulos7 = addToolButton(QStringLiteral("ToolButton7"), QStringLiteral("Títulos"),
-                                         ThemeIcon(QStringLiteral("x-office-document"), QStyle::SP_FileIcon));
+        ThemeIcon(QStringLiteral("x-office-document"), QStyle::SP_FileIcon));
     connect(titulos7, &QToolButton::clicked, this, &TFMenu::ToolButton7Click);
     QToolButton* gerarArquivo = addToolButton(QStringLiteral("ToolButton2"), QStringLiteral("Gerar Arquivo"),
-                                              ThemeIcon(QStringLiteral("document-save"), QStyle::SP_DialogSaveButton));
+        ThemeIcon(QStringLiteral("document-save"), QStyle::SP_DialogSaveButton));
     connect(gerarArquivo, &QToolButton::clicked, this, &TFMenu::ToolButton2Click);
     QToolButton* enviar = addToolButton(QStringLiteral("ToolButton3"), QStringLiteral("Enviar Arquivos"),
-                                        ThemeIcon(QStringLiteral("network-transmit"), QStyle::SP_ArrowUp));
+        ThemeIcon(QStringLiteral("network-transmit"), QStyle::SP_ArrowUp));
     connect(enviar, &QToolButton::clicked, this, &TFMenu::ToolButton3Click);
 
     QToolButton* reports = addToolButton(QStringLiteral("ToolButton4"), QStringLiteral("Relatórios"),
-                                         ThemeIcon(QStringLiteral("document-print"), QStyle::SP_FileDialogDetailedView));
+        ThemeIcon(QStringLiteral("document-print"), QStyle::SP_FileDialogDetailedView));
     m_popupMenu = new QMenu(reports);
     m_popupMenu->setObjectName(QStringLiteral("PopupMenu"));
     QAction* statusDoSacado = m_popupMenu->addAction(QStringLiteral("Status do Sacado"));
     statusDoSacado->setObjectName(QStringLiteral("StatusdoSacado1"));
     // StatusdoSacado1Click / tulos1Click: a new report window at each choice.
     connect(statusDoSacado, &QAction::triggered, this,
-            [this] { TFrmModeloRel::openIn(mdiArea(), new TFRelStatusSacado(m_dtm)); });
+        [this] { TFrmModeloRel::openIn(mdiArea(), new TFRelStatusSacado(m_dtm)); });
     QAction* titulos = m_popupMenu->addAction(QStringLiteral("Títulos"));
     titulos->setObjectName(QStringLiteral("tulos1"));
     connect(titulos, &QAction::triggered, this, [this] { TFrmModeloRel::openIn(mdiArea(), new TFRelTitulos(m_dtm)); });
     reports->setMenu(m_popupMenu);
     reports->setPopupMode(QToolButton::InstantPopup);
 
-    QToolButton* configuracoes
-        = addToolButton(QStringLiteral("ToolButton6"), QStringLiteral("Configurações"),
-                        ThemeIcon(QStringLiteral("preferences-system"), QStyle::SP_FileDialogInfoView));
+    QToolButton* configuracoes = addToolButton(QStringLiteral("ToolButton6"), QStringLiteral("Configurações"),
+        ThemeIcon(QStringLiteral("preferences-system"), QStyle::SP_FileDialogInfoView));
     connect(configuracoes, &QToolButton::clicked, this, &TFMenu::ToolButton6Click);
     QToolButton* sair = addToolButton(QStringLiteral("ToolButton5"), QStringLiteral("Sair"),
-                                      ThemeIcon(QStringLiteral("application-exit"), QStyle::SP_DialogCloseButton));
+        ThemeIcon(QStringLiteral("application-exit"), QStyle::SP_DialogCloseButton));
     connect(sair, &QToolButton::clicked, this, &QWidget::close); // ToolButton5Click
 }
 
@@ -204,9 +204,9 @@ void TFMenu::ToolButton6Click()
 
 void TFMenu::buildStatusBar()
 {
-    static constexpr int widths[4] = {60, 70, 70, 50};
-    static constexpr Qt::Alignment alignments[4] = {Qt::AlignCenter, Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignCenter,
-                                                    Qt::AlignLeft | Qt::AlignVCenter};
+    static constexpr int widths[4] = { 60, 70, 70, 50 };
+    static constexpr Qt::Alignment alignments[4]
+        = { Qt::AlignCenter, Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignCenter, Qt::AlignLeft | Qt::AlignVCenter };
     for (int i = 0; i < 4; ++i) {
         m_panels[i] = new QLabel(m_ui->StatusBar1);
         m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
@@ -231,7 +231,7 @@ void TFMenu::FormCreate()
 void TFMenu::FormShow()
 {
     const QString folder = ProgramFolder();
-    for (const QString& name : {QStringLiteral("Pendentes"), QStringLiteral("Enviados")}) {
+    for (const QString& name : { QStringLiteral("Pendentes"), QStringLiteral("Enviados") }) {
         if (!QDir(folder + name).exists())
             CreateFolder(folder + name);
     }
@@ -258,7 +258,7 @@ void TFMenu::closeEvent(QCloseEvent* event)
 {
     // FormClose
     if (MessageBox::question(this, QStringLiteral("Confirmação de Saida"), QStringLiteral("Deseja Sair do Sistema"),
-                             MessageBox::Answer::Yes)) {
+            MessageBox::Answer::Yes)) {
         m_ui->mdiArea->closeAllSubWindows();
         event->accept();
     } else {

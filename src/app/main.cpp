@@ -10,8 +10,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Varnel"));
     QApplication::setApplicationVersion(QStringLiteral(VARNEL_VERSION));
 
-    TDTM dtm;           // the data module, before the main window
-    TFMenu menu(dtm);   // connects and opens the parameters record
+    TDTM dtm; // the data module, before the main window
+    TFMenu menu(dtm); // connects and opens the parameters record
     menu.show();
     return app.exec();
 }

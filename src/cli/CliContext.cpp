@@ -5,7 +5,10 @@
 
 #include <cstdio>
 
-CliContext::CliContext(QStringList args) : m_args(std::move(args)), m_out(stdout), m_err(stderr)
+CliContext::CliContext(QStringList args)
+    : m_args(std::move(args))
+    , m_out(stdout)
+    , m_err(stderr)
 {
     m_out.setEncoding(QStringConverter::Utf8);
     m_err.setEncoding(QStringConverter::Utf8);
@@ -41,5 +44,5 @@ QStringList CliContext::option2(const QString& name) const
     const qsizetype i = m_args.indexOf(name);
     if (i < 0 || i + 2 >= m_args.size())
         return {};
-    return {m_args.at(i + 1), m_args.at(i + 2)};
+    return { m_args.at(i + 1), m_args.at(i + 2) };
 }

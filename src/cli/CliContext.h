@@ -2,7 +2,6 @@
 
 #include <QStringList>
 #include <QTextStream>
-
 #include <functional>
 #include <memory>
 
@@ -38,7 +37,7 @@ private:
 
 struct CliCommand {
     QString name;
-    QString usage;   // the command with its options
+    QString usage; // the command with its options
     QString summary; // what it does, one line
     std::function<int(CliContext&)> run;
 };

@@ -11,7 +11,6 @@
 #include "data/TDTM.h"
 
 #include <QGuiApplication>
-
 #include <vector>
 
 int runGerarArquivo(CliContext& cli); // GerarArquivo.cpp
@@ -24,8 +23,9 @@ int runConexao(CliContext& cli)
     TDTM* dtm = cli.connectedDtm();
     if (!dtm)
         return 1;
-    auto counts = RunSql(*dtm, QStringLiteral("select (select count(*) from varnel.sacado), "
-                                              "(select count(*) from varnel.titulo)"));
+    auto counts = RunSql(*dtm,
+        QStringLiteral("select (select count(*) from varnel.sacado), "
+                       "(select count(*) from varnel.titulo)"));
     if (!counts) {
         cli.err() << counts.error().fullText() << Qt::endl;
         return 1;
@@ -46,21 +46,21 @@ int runConexao(CliContext& cli)
 std::vector<CliCommand> commands()
 {
     return {
-        {QStringLiteral("conexao"), QStringLiteral("conexao"),
-         QStringLiteral("testa a conexão: servidor, banco, empresa e quantidades"), runConexao},
-        {QStringLiteral("gerar-arquivo"),
-         QStringLiteral("gerar-arquivo --inicio AAAA-MM-DD --fim AAAA-MM-DD [--sacado CPF_OU_CNPJ]"),
-         QStringLiteral("gera a remessa dos títulos em aberto do período em Pendentes"), runGerarArquivo},
-        {QStringLiteral("enviar"), QStringLiteral("enviar"),
-         QStringLiteral("envia por FTP os arquivos de Pendentes e os move para Enviados"), runEnviar},
-        {QStringLiteral("relatorio-titulos"),
-         QStringLiteral("relatorio-titulos --pdf ARQUIVO [--tipo CH|DP|NP] [--entrada AAAA-MM-DD AAAA-MM-DD] "
-                        "[--vencimento AAAA-MM-DD AAAA-MM-DD] [--vencidos]"),
-         QStringLiteral("grava o relatório de títulos em PDF"), runRelatorioTitulos},
-        {QStringLiteral("relatorio-sacados"), QStringLiteral("relatorio-sacados --pdf ARQUIVO [--status A|I]"),
-         QStringLiteral("grava o relatório de sacados por status em PDF"), runRelatorioSacados},
-        {QStringLiteral("duplicatas"), QStringLiteral("duplicatas --pdf ARQUIVO"),
-         QStringLiteral("grava em PDF as duplicatas de todos os títulos em aberto"), runDuplicatas},
+        { QStringLiteral("conexao"), QStringLiteral("conexao"),
+            QStringLiteral("testa a conexão: servidor, banco, empresa e quantidades"), runConexao },
+        { QStringLiteral("gerar-arquivo"),
+            QStringLiteral("gerar-arquivo --inicio AAAA-MM-DD --fim AAAA-MM-DD [--sacado CPF_OU_CNPJ]"),
+            QStringLiteral("gera a remessa dos títulos em aberto do período em Pendentes"), runGerarArquivo },
+        { QStringLiteral("enviar"), QStringLiteral("enviar"),
+            QStringLiteral("envia por FTP os arquivos de Pendentes e os move para Enviados"), runEnviar },
+        { QStringLiteral("relatorio-titulos"),
+            QStringLiteral("relatorio-titulos --pdf ARQUIVO [--tipo CH|DP|NP] [--entrada AAAA-MM-DD AAAA-MM-DD] "
+                           "[--vencimento AAAA-MM-DD AAAA-MM-DD] [--vencidos]"),
+            QStringLiteral("grava o relatório de títulos em PDF"), runRelatorioTitulos },
+        { QStringLiteral("relatorio-sacados"), QStringLiteral("relatorio-sacados --pdf ARQUIVO [--status A|I]"),
+            QStringLiteral("grava o relatório de sacados por status em PDF"), runRelatorioSacados },
+        { QStringLiteral("duplicatas"), QStringLiteral("duplicatas --pdf ARQUIVO"),
+            QStringLiteral("grava em PDF as duplicatas de todos os títulos em aberto"), runDuplicatas },
     };
 }
 
@@ -69,9 +69,7 @@ void printHelp(QTextStream& out)
     out << "Uso: varnel-cli COMANDO [OPÇÕES]" << Qt::endl << Qt::endl << "Comandos:" << Qt::endl;
     for (const CliCommand& c : commands())
         out << "  " << c.usage << Qt::endl << "      " << c.summary << Qt::endl;
-    out << Qt::endl
-        << "  --help       mostra esta ajuda" << Qt::endl
-        << "  --version    mostra a versão" << Qt::endl;
+    out << Qt::endl << "  --help       mostra esta ajuda" << Qt::endl << "  --version    mostra a versão" << Qt::endl;
 }
 
 } // namespace
@@ -97,7 +95,7 @@ int main(int argc, char* argv[])
     for (const CliCommand& c : commands()) {
         if (c.name == args.first()) {
             // The working folders, as the desktop program makes them at start.
-            for (const QString& folder : {PendentesFolder(), EnviadosFolder()})
+            for (const QString& folder : { PendentesFolder(), EnviadosFolder() })
                 CreateFolder(folder);
             return c.run(cli);
         }

@@ -1,20 +1,18 @@
 #include "common/AmountInWords.h"
 
 #include <QStringList>
-
 #include <cmath>
 
 namespace {
 
 constexpr long long maxCents = 99999999999999LL; // 999.999.999.999,99
 
-const char* const units[] = {"",       "Um",       "Dois",      "Três",      "Quatro", "Cinco",    "Seis",
-                             "Sete",   "Oito",     "Nove",      "Dez",       "Onze",   "Doze",     "Treze",
-                             "Quatorze", "Quinze", "Dezesseis", "Dezessete", "Dezoito", "Dezenove"};
-const char* const tens[] = {"", "", "Vinte", "Trinta", "Quarenta", "Cinquenta", "Sessenta", "Setenta", "Oitenta",
-                            "Noventa"};
-const char* const hundreds[] = {"",           "Cento",     "Duzentos",   "Trezentos",  "Quatrocentos",
-                                "Quinhentos", "Seiscentos", "Setecentos", "Oitocentos", "Novecentos"};
+const char* const units[] = { "", "Um", "Dois", "Três", "Quatro", "Cinco", "Seis", "Sete", "Oito", "Nove", "Dez",
+    "Onze", "Doze", "Treze", "Quatorze", "Quinze", "Dezesseis", "Dezessete", "Dezoito", "Dezenove" };
+const char* const tens[]
+    = { "", "", "Vinte", "Trinta", "Quarenta", "Cinquenta", "Sessenta", "Setenta", "Oitenta", "Noventa" };
+const char* const hundreds[] = { "", "Cento", "Duzentos", "Trezentos", "Quatrocentos", "Quinhentos", "Seiscentos",
+    "Setecentos", "Oitocentos", "Novecentos" };
 
 QString word(const char* w)
 {
@@ -45,15 +43,15 @@ QString groupInWords(int n)
 Result<QString> AmountInWords(double value)
 {
     if (!std::isfinite(value))
-        return Error{QStringLiteral("Valor acima do permitido")};
+        return Error { QStringLiteral("Valor acima do permitido") };
     const bool negative = value < 0;
     // The limit applies to the value as given, before it is taken to the cent:
     // 999.999.999.999,994 is already above it.
     if (std::fabs(value) > 999999999999.99)
-        return Error{QStringLiteral("Valor acima do permitido")};
+        return Error { QStringLiteral("Valor acima do permitido") };
     const long long totalCents = std::llround(std::fabs(value) * 100.0);
     if (totalCents > maxCents)
-        return Error{QStringLiteral("Valor acima do permitido")};
+        return Error { QStringLiteral("Valor acima do permitido") };
     const long long whole = totalCents / 100;
     const int cents = int(totalCents % 100);
 
@@ -61,10 +59,10 @@ Result<QString> AmountInWords(double value)
     if (whole == 0) {
         text = QStringLiteral("Zero");
     } else {
-        static const char* const scaleOne[] = {"Bilhão", "Milhão", "Mil"};
-        static const char* const scaleMany[] = {"Bilhões", "Milhões", "Mil"};
-        const int groups[4] = {int(whole / 1000000000LL % 1000), int(whole / 1000000 % 1000),
-                               int(whole / 1000 % 1000), int(whole % 1000)};
+        static const char* const scaleOne[] = { "Bilhão", "Milhão", "Mil" };
+        static const char* const scaleMany[] = { "Bilhões", "Milhões", "Mil" };
+        const int groups[4] = { int(whole / 1000000000LL % 1000), int(whole / 1000000 % 1000), int(whole / 1000 % 1000),
+            int(whole % 1000) };
         for (int g = 0; g < 4; ++g) {
             if (groups[g] == 0)
                 continue;
@@ -79,8 +77,8 @@ Result<QString> AmountInWords(double value)
     }
     text += whole == 1 ? QStringLiteral(" Real") : QStringLiteral(" Reais");
     if (cents != 0)
-        text += QStringLiteral(" e ") + groupInWords(cents) + (cents == 1 ? QStringLiteral(" Centavo")
-                                                                            : QStringLiteral(" Centavos"));
+        text += QStringLiteral(" e ") + groupInWords(cents)
+            + (cents == 1 ? QStringLiteral(" Centavo") : QStringLiteral(" Centavos"));
     if (whole >= 1000 && whole < 2000 && text.startsWith(QStringLiteral("Um ")))
         text.replace(0, 2, QStringLiteral("Hum"));
     if (negative && totalCents != 0)

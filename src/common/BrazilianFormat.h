@@ -12,6 +12,6 @@
 QString FormatAmount(double value);
 // "1234,56": two decimals and no grouping.
 QString FormatAmountPlain(double value);
-QString FormatDate(const QDate& date);     // dd/MM/yyyy
-QString FormatTime(const QTime& time);     // hh:mm:ss (24 hours)
+QString FormatDate(const QDate& date); // dd/MM/yyyy
+QString FormatTime(const QTime& time); // hh:mm:ss (24 hours)
 QString FormatDateTime(const QDateTime& dt); // dd/MM/yyyy hh:mm:ss

@@ -99,17 +99,17 @@ DocumentCheck DocumentNumberCheck(const QString& text)
         if (ValidCPF(text, &conversionError))
             return {};
         if (!conversionError.isEmpty())
-            return {Outcome::ConversionError, conversionError};
-        return {Outcome::Invalid, QStringLiteral("CPF Inválido")};
+            return { Outcome::ConversionError, conversionError };
+        return { Outcome::Invalid, QStringLiteral("CPF Inválido") };
     }
     if (text.size() == 14) {
         if (ValidCNPJ(text, &conversionError))
             return {};
         if (!conversionError.isEmpty())
-            return {Outcome::ConversionError, conversionError};
-        return {Outcome::Invalid, QStringLiteral("CNPJ Inválido")};
+            return { Outcome::ConversionError, conversionError };
+        return { Outcome::Invalid, QStringLiteral("CNPJ Inválido") };
     }
-    return {Outcome::Invalid, QStringLiteral("CNPJ ou CPF Inválido")};
+    return { Outcome::Invalid, QStringLiteral("CNPJ ou CPF Inválido") };
 }
 
 QString ApplyDocumentMask(const QString& value, const QString& pattern)

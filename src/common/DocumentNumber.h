@@ -21,8 +21,8 @@ bool ValidCNPJ(const QString& text, QString* conversionError = nullptr);
 // The rule every document-number field applies when the user leaves it.
 struct DocumentCheck {
     enum class Outcome {
-        Valid,           // passed, or empty (not tested)
-        Invalid,         // warn with message, empty the field, focus it again
+        Valid, // passed, or empty (not tested)
+        Invalid, // warn with message, empty the field, focus it again
         ConversionError, // a character that is not a number: error box, field kept
     };
     Outcome outcome = Outcome::Valid;
@@ -36,7 +36,7 @@ DocumentCheck DocumentNumberCheck(const QString& text);
 // the literals '.', '/', '-' stand between them; positions beyond a short
 // value show as blanks, and characters beyond the last position are appended.
 QString ApplyDocumentMask(const QString& value, const QString& pattern);
-QString FormatCPF(const QString& value);  // 000.000.000-00
+QString FormatCPF(const QString& value); // 000.000.000-00
 QString FormatCNPJ(const QString& value); // 00.000.000/0000-00
 
 // A payer's number, without surrounding blanks: through the CPF mask when it

@@ -95,7 +95,7 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
     const QString entry = key + QLatin1Char('=') + value;
 
     qsizetype sectionStart = -1; // index of the "[section]" line
-    qsizetype sectionEnd = -1;   // index after the last non-blank line of the section
+    qsizetype sectionEnd = -1; // index after the last non-blank line of the section
     bool written = false;
     for (qsizetype i = 0; i < lines.size() && !written; ++i) {
         const QString name = sectionOf(lines[i]);

@@ -10,7 +10,10 @@
 // Lines that are not touched by a write are kept as they were.
 class IniFile {
 public:
-    explicit IniFile(QString path) : m_path(std::move(path)) {}
+    explicit IniFile(QString path)
+        : m_path(std::move(path))
+    {
+    }
 
     const QString& path() const { return m_path; }
 

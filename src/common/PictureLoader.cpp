@@ -10,11 +10,11 @@ Result<QImage> LoadPictureFile(const QString& path)
     const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
     const QByteArray format = suffix == "jpeg" ? QByteArray("jpg") : suffix;
     if (!QImageReader::supportedImageFormats().contains(format))
-        return Error{QStringLiteral("Formato de imagem desconhecido (.%1)").arg(QString::fromLatin1(suffix)), path};
+        return Error { QStringLiteral("Formato de imagem desconhecido (.%1)").arg(QString::fromLatin1(suffix)), path };
     QImageReader reader(path, format);
     QImage image = reader.read();
     if (image.isNull())
-        return Error{QStringLiteral("Imagem inválida: %1").arg(reader.errorString()), path};
+        return Error { QStringLiteral("Imagem inválida: %1").arg(reader.errorString()), path };
     return image;
 }
 

@@ -27,9 +27,9 @@ ConnectionSettings ConnectionSettings::load()
     const int p = port.toInt(&ok);
     s.port = ok && p > 0 ? p : -1;
     s.database = firstOf(ini.readString(section, QStringLiteral("Banco")), qEnvironmentVariable("PGDATABASE"),
-                         QStringLiteral("postgres"));
-    s.user = firstOf(ini.readString(section, QStringLiteral("Usuario")), qEnvironmentVariable("PGUSER"),
-                     QStringLiteral("postgres"));
+        QStringLiteral("postgres"));
+    s.user = firstOf(
+        ini.readString(section, QStringLiteral("Usuario")), qEnvironmentVariable("PGUSER"), QStringLiteral("postgres"));
     return s;
 }
 

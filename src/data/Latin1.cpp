@@ -8,9 +8,11 @@ Status CheckLatin1(const QString& field, const QString& text)
             : text.at(i).unicode();
         if (code > 0xFF) {
             const QString ch = code > 0xFFFF ? text.mid(i, 2) : QString(text.at(i));
-            return Error{QStringLiteral("O campo %1 contém o caractere \"%2\" (U+%3), que o banco de dados não aceita. "
-                                        "Nada foi gravado.")
-                             .arg(field, ch, QStringLiteral("%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper())};
+            return Error {
+                QStringLiteral("O campo %1 contém o caractere \"%2\" (U+%3), que o banco de dados não aceita. "
+                               "Nada foi gravado.")
+                    .arg(field, ch, QStringLiteral("%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper())
+            };
         }
     }
     return {};

@@ -10,7 +10,8 @@ Status ParametersRecord::open()
 {
     // The physical row id tells which row was read, so that a save updates
     // that row and no other (the table has no key column of its own).
-    auto q = RunSql(m_dtm, QStringLiteral("select ctid::text as \"varnel_rowid\", p.* from varnel.parametros p limit 1"));
+    auto q
+        = RunSql(m_dtm, QStringLiteral("select ctid::text as \"varnel_rowid\", p.* from varnel.parametros p limit 1"));
     if (!q)
         return q.error();
     const QSqlRecord rec = q->record();
@@ -124,14 +125,14 @@ Status ParametersRecord::post()
             sets << columns[i] + QStringLiteral(" = ") + placeholders[i];
         params.insert(QStringLiteral("varnel_rowid"), m_rowId);
         auto q = RunSql(m_dtm,
-                        QStringLiteral("update varnel.parametros set %1 where ctid = cast(:varnel_rowid as tid)")
-                            .arg(sets.join(QStringLiteral(", "))),
-                        params);
+            QStringLiteral("update varnel.parametros set %1 where ctid = cast(:varnel_rowid as tid)")
+                .arg(sets.join(QStringLiteral(", "))),
+            params);
         if (!q)
             return q.error();
         if (q->numRowsAffected() == 0)
-            return Error{QStringLiteral("Os dados da empresa foram alterados em outra estação enquanto esta tela "
-                                        "estava aberta. Feche a tela e abra-a novamente.")};
+            return Error { QStringLiteral("Os dados da empresa foram alterados em outra estação enquanto esta tela "
+                                          "estava aberta. Feche a tela e abra-a novamente.") };
     } else {
         const QString sql = columns.isEmpty()
             ? QStringLiteral("insert into varnel.parametros default values")

@@ -18,12 +18,19 @@ class ParametersRecord {
 public:
     enum class State { Closed, Browse, Edit, Insert };
 
-    explicit ParametersRecord(TDTM& dtm) : m_dtm(dtm) {}
+    explicit ParametersRecord(TDTM& dtm)
+        : m_dtm(dtm)
+    {
+    }
 
     // Reads the first row (or learns the columns of an empty table).
     Status open();
     void close();
-    Status refresh() { close(); return open(); }
+    Status refresh()
+    {
+        close();
+        return open();
+    }
 
     State state() const { return m_state; }
     bool isOpen() const { return m_state != State::Closed; }
@@ -52,9 +59,9 @@ private:
     TDTM& m_dtm;
     State m_state = State::Closed;
     QStringList m_names;
-    QVector<QVariant> m_values;   // what was read
-    QVector<QVariant> m_edited;   // pending values in Edit/Insert
+    QVector<QVariant> m_values; // what was read
+    QVector<QVariant> m_edited; // pending values in Edit/Insert
     QVector<bool> m_changed;
-    QString m_rowId;              // the row's ctid at the last read
+    QString m_rowId; // the row's ctid at the last read
     bool m_hasRow = false;
 };

@@ -17,7 +17,7 @@ bool isIdentifier(const QString& word)
 
 Error notAnIdentifier(const QString& word)
 {
-    return Error{QStringLiteral("Nome de tabela ou coluna inválido: %1").arg(word)};
+    return Error { QStringLiteral("Nome de tabela ou coluna inválido: %1").arg(word) };
 }
 
 } // namespace
@@ -25,14 +25,14 @@ Error notAnIdentifier(const QString& word)
 Result<bool> GetExists(TDTM& dtm, const QString& tableWord, const QString& column, const QString& value)
 {
     auto fail = [](const QString& message) {
-        return Error{QStringLiteral("Error: ") + message + QStringLiteral("Unidade: Ufuncoes rotina: GetExists")};
+        return Error { QStringLiteral("Error: ") + message + QStringLiteral("Unidade: Ufuncoes rotina: GetExists") };
     };
     if (!isIdentifier(tableWord) || !isIdentifier(column))
         return fail(notAnIdentifier(isIdentifier(tableWord) ? column : tableWord).message);
     const QString quoted = QLatin1Char('"') + column + QLatin1Char('"');
-    const QString sql = QStringLiteral("SELECT\n%1\nFROM %2%3\nWHERE\n%1 = :%4")
-                            .arg(quoted, SchemaPrefix, tableWord, column);
-    auto q = RunSql(dtm, sql, {{column, value}});
+    const QString sql
+        = QStringLiteral("SELECT\n%1\nFROM %2%3\nWHERE\n%1 = :%4").arg(quoted, SchemaPrefix, tableWord, column);
+    auto q = RunSql(dtm, sql, { { column, value } });
     if (!q)
         return fail(q.error().message);
     return q->next();

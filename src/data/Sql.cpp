@@ -26,7 +26,7 @@ QString primaryMessage(const QString& text)
         }
         if (state.match(line.trimmed()).hasMatch())
             continue;
-        for (const char* prefix : {"ERROR:", "FATAL:"}) {
+        for (const char* prefix : { "ERROR:", "FATAL:" }) {
             if (line.startsWith(QLatin1String(prefix)))
                 line = line.mid(int(qstrlen(prefix)));
         }
@@ -49,7 +49,7 @@ Error SqlError(const QSqlError& error)
     QString detail;
     if (!error.nativeErrorCode().isEmpty())
         detail = QStringLiteral("SQLSTATE %1").arg(error.nativeErrorCode());
-    return Error{message, detail};
+    return Error { message, detail };
 }
 
 Result<QSqlQuery> RunSql(TDTM& dtm, const QString& sql, const QVariantMap& params)
@@ -99,7 +99,8 @@ QString IntArrayLiteral(const QList<int>& values)
     return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
-Transaction::Transaction(TDTM& dtm) : m_dtm(dtm)
+Transaction::Transaction(TDTM& dtm)
+    : m_dtm(dtm)
 {
     auto db = dtm.database();
     if (!db) {
@@ -123,7 +124,7 @@ Transaction::~Transaction()
 Status Transaction::commit()
 {
     if (!m_active)
-        return m_error.message.isEmpty() ? Error{QStringLiteral("Nenhuma transação aberta")} : m_error;
+        return m_error.message.isEmpty() ? Error { QStringLiteral("Nenhuma transação aberta") } : m_error;
     m_active = false;
     if (!m_db.commit()) {
         const QSqlError e = m_db.lastError();

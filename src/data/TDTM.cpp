@@ -6,7 +6,6 @@
 #include <QAtomicInt>
 #include <QLibrary>
 #include <QSqlError>
-
 #include <future>
 
 QString SchemaPrefix = QStringLiteral("varnel.");
@@ -87,7 +86,7 @@ Status TDTM::connect()
     }
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (!db.isValid())
-        return Error{QStringLiteral("O driver QPSQL do PostgreSQL não está disponível.")};
+        return Error { QStringLiteral("O driver QPSQL do PostgreSQL não está disponível.") };
     if (db.isOpen())
         db.close();
     db.setHostName(m_settings.host);

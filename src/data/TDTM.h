@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
-
 #include <memory>
 
 class ParametersRecord;

@@ -35,7 +35,7 @@ struct PrintElement {
     FontSpec font;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     bool wordWrap = false; // break at blanks inside the box's width
-    bool clip = true;      // text cut at the box; off where the box was sized to the text
+    bool clip = true; // text cut at the box; off where the box was sized to the text
     QColor fill; // invalid: transparent
     double penWidth = 0.2; // millimetres; lines and borders
     Qt::PenStyle penStyle = Qt::SolidLine;

@@ -77,8 +77,7 @@ public:
                     m_hasPen = false;
                 }
                 m_p.drawText(box,
-                             int(e.alignment) | (e.wordWrap ? Qt::TextWordWrap : 0) | (e.clip ? 0 : Qt::TextDontClip),
-                             e.text);
+                    int(e.alignment) | (e.wordWrap ? Qt::TextWordWrap : 0) | (e.clip ? 0 : Qt::TextDontClip), e.text);
             }
             break;
         case ElementKind::Line:

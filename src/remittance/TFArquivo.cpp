@@ -147,8 +147,7 @@ void TFArquivo::EnviarArquivos()
         showProgress(0, 0);
         QCoreApplication::processEvents();
     };
-    callbacks.storing
-        = [&](const QString& name) { setStatusText(QStringLiteral("Transferindo Arquivo ") + name); };
+    callbacks.storing = [&](const QString& name) { setStatusText(QStringLiteral("Transferindo Arquivo ") + name); };
     callbacks.progress = [&](qint64 sent, qint64 total) {
         showProgress(sent, total);
         // Let the gauge move, a few times a second at most.

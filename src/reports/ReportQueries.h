@@ -38,7 +38,6 @@ struct TitleReportRow {
 QString TitleReportSql(const TitleReportFilter& filter, QVariantMap* params);
 Result<QList<TitleReportRow>> LoadTitleReport(TDTM& dtm, const TitleReportFilter& filter);
 
-
 // A date-time column as the reports print it: the date, and the time of day
 // only when it is not midnight.
 QString ReportDateText(const QDateTime& value);

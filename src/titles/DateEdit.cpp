@@ -10,8 +10,8 @@
 
 void AddCalendarDropDown(QLineEdit* dateEdit)
 {
-    QAction* drop = dateEdit->addAction(ThemeIcon(QStringLiteral("x-office-calendar"), QStyle::SP_ArrowDown),
-                                        QLineEdit::TrailingPosition);
+    QAction* drop = dateEdit->addAction(
+        ThemeIcon(QStringLiteral("x-office-calendar"), QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     QObject::connect(drop, &QAction::triggered, dateEdit, [dateEdit] {
         auto* calendar = new QCalendarWidget(dateEdit);
         calendar->setWindowFlags(Qt::Popup);

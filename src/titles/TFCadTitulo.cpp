@@ -1,10 +1,9 @@
 #include "titles/TFCadTitulo.h"
 
-#include "titles/DateEdit.h"
-#include "titles/DuplicataReport.h"
-
 #include "common/BrazilianFormat.h"
 #include "data/RecordHelpers.h"
+#include "titles/DateEdit.h"
+#include "titles/DuplicataReport.h"
 #include "ui/DocumentField.h"
 #include "ui/EnterAsTab.h"
 #include "ui/Icons.h"
@@ -17,8 +16,8 @@
 #include <QButtonGroup>
 #include <QFocusEvent>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLocale>
 
 namespace {
@@ -33,30 +32,31 @@ QVector<RowTableModel<Titulo>::Column> gridColumns()
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     auto date = [](const QDate& d) { return d.isValid() ? QVariant(FormatDate(d)) : QVariant(); };
     return {
-        Column{QStringLiteral("Num.Título"), [](const Titulo& t) { return QVariant(t.numTitulo); }},
-        Column{QStringLiteral("Tipo"), [](const Titulo& t) { return QVariant(KindDescription(t.tipoTitulo)); }},
-        Column{QStringLiteral("Data Entrada"), [date](const Titulo& t) { return date(t.dataEntrada); }},
-        Column{QStringLiteral("Vencimento"), [date](const Titulo& t) { return date(t.vencimento); }},
-        Column{QStringLiteral("Valor Título"),
-               [](const Titulo& t) { return t.valorTitulo ? QVariant(FormatAmount(*t.valorTitulo)) : QVariant(); },
-               right},
-        Column{QStringLiteral("Sacado"), [](const Titulo& t) { return QVariant(t.sacado); }},
-        Column{QStringLiteral("Nota Fiscal"), [](const Titulo& t) { return QVariant(t.notaFiscal); }},
-        Column{QStringLiteral("Comp"), [](const Titulo& t) { return QVariant(t.comp); }},
-        Column{QStringLiteral("Banco"), [](const Titulo& t) { return QVariant(t.banco); }},
-        Column{QStringLiteral("Agência"), [](const Titulo& t) { return QVariant(t.agencia); }},
-        Column{QStringLiteral("Cheque"), [](const Titulo& t) { return QVariant(t.cheque); }},
-        Column{QStringLiteral("C3"), [](const Titulo& t) { return QVariant(t.c3); }},
-        Column{QStringLiteral("Conta"), [](const Titulo& t) { return QVariant(t.conta); }},
-        Column{QStringLiteral("Status"), [](const Titulo& t) { return QVariant(t.status); }},
+        Column { QStringLiteral("Num.Título"), [](const Titulo& t) { return QVariant(t.numTitulo); } },
+        Column { QStringLiteral("Tipo"), [](const Titulo& t) { return QVariant(KindDescription(t.tipoTitulo)); } },
+        Column { QStringLiteral("Data Entrada"), [date](const Titulo& t) { return date(t.dataEntrada); } },
+        Column { QStringLiteral("Vencimento"), [date](const Titulo& t) { return date(t.vencimento); } },
+        Column { QStringLiteral("Valor Título"),
+            [](const Titulo& t) { return t.valorTitulo ? QVariant(FormatAmount(*t.valorTitulo)) : QVariant(); },
+            right },
+        Column { QStringLiteral("Sacado"), [](const Titulo& t) { return QVariant(t.sacado); } },
+        Column { QStringLiteral("Nota Fiscal"), [](const Titulo& t) { return QVariant(t.notaFiscal); } },
+        Column { QStringLiteral("Comp"), [](const Titulo& t) { return QVariant(t.comp); } },
+        Column { QStringLiteral("Banco"), [](const Titulo& t) { return QVariant(t.banco); } },
+        Column { QStringLiteral("Agência"), [](const Titulo& t) { return QVariant(t.agencia); } },
+        Column { QStringLiteral("Cheque"), [](const Titulo& t) { return QVariant(t.cheque); } },
+        Column { QStringLiteral("C3"), [](const Titulo& t) { return QVariant(t.c3); } },
+        Column { QStringLiteral("Conta"), [](const Titulo& t) { return QVariant(t.conta); } },
+        Column { QStringLiteral("Status"), [](const Titulo& t) { return QVariant(t.status); } },
     };
 }
 
 } // namespace
 
 TFCadTitulo::TFCadTitulo(TDTM& dtm, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent,
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_dtm(dtm)
     , m_store(dtm)
     , m_ui(std::make_unique<Ui::TFCadTitulo>())
@@ -74,18 +74,18 @@ TFCadTitulo::TFCadTitulo(TDTM& dtm, QWidget* parent)
         QIcon icon;
     };
     const Tool tools[] = {
-        {m_ui->ToolButton1, "Incluir", Qt::Key_F2, &TFCadTitulo::IncluirExecute,
-         ThemeIcon(QStringLiteral("document-new"), QStyle::SP_FileIcon)},
-        {m_ui->ToolButton2, "Editar", Qt::Key_F3, &TFCadTitulo::EditarExecute,
-         ThemeIcon(QStringLiteral("document-edit"), QStyle::SP_FileDialogContentsView)},
-        {m_ui->ToolButton3, "Excluir", Qt::Key_F4, &TFCadTitulo::ExcluirExecute,
-         ThemeIcon(QStringLiteral("edit-delete"), QStyle::SP_TrashIcon)},
-        {m_ui->ToolButton4, "Salvar", Qt::Key_F5, nullptr,
-         ThemeIcon(QStringLiteral("document-save"), QStyle::SP_DialogSaveButton)},
-        {m_ui->ToolButton5, "Cancelar", Qt::Key_F6, &TFCadTitulo::CancelarExecute,
-         ThemeIcon(QStringLiteral("dialog-cancel"), QStyle::SP_DialogCancelButton)},
-        {m_ui->ToolButton6, "Sair", Qt::Key_F7, &TFCadTitulo::SairExecute,
-         ThemeIcon(QStringLiteral("application-exit"), QStyle::SP_DialogCloseButton)},
+        { m_ui->ToolButton1, "Incluir", Qt::Key_F2, &TFCadTitulo::IncluirExecute,
+            ThemeIcon(QStringLiteral("document-new"), QStyle::SP_FileIcon) },
+        { m_ui->ToolButton2, "Editar", Qt::Key_F3, &TFCadTitulo::EditarExecute,
+            ThemeIcon(QStringLiteral("document-edit"), QStyle::SP_FileDialogContentsView) },
+        { m_ui->ToolButton3, "Excluir", Qt::Key_F4, &TFCadTitulo::ExcluirExecute,
+            ThemeIcon(QStringLiteral("edit-delete"), QStyle::SP_TrashIcon) },
+        { m_ui->ToolButton4, "Salvar", Qt::Key_F5, nullptr,
+            ThemeIcon(QStringLiteral("document-save"), QStyle::SP_DialogSaveButton) },
+        { m_ui->ToolButton5, "Cancelar", Qt::Key_F6, &TFCadTitulo::CancelarExecute,
+            ThemeIcon(QStringLiteral("dialog-cancel"), QStyle::SP_DialogCancelButton) },
+        { m_ui->ToolButton6, "Sair", Qt::Key_F7, &TFCadTitulo::SairExecute,
+            ThemeIcon(QStringLiteral("application-exit"), QStyle::SP_DialogCloseButton) },
     };
     // The actions stay enabled: each handler looks at its own button, so the
     // function keys follow the buttons' state.
@@ -129,16 +129,15 @@ TFCadTitulo::TFCadTitulo(TDTM& dtm, QWidget* parent)
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->verticalHeader()->setDefaultSectionSize(20);
-    const int widths[] = {96, 125, 73, 76, 80, 342, 90, 40, 70, 99, 90, 31, 90, 95};
+    const int widths[] = { 96, 125, 73, 76, 80, 342, 90, 40, 70, 99, 90, 31, 90, 95 };
     for (int i = 0; i < int(std::size(widths)); ++i)
         grid->setColumnWidth(i, widths[i]);
-    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (m_showing)
-                    return;
-                GridDBTableView1CanFocusRecord();
-                makeCurrent(current.isValid() ? current.row() : -1);
-            });
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+        if (m_showing)
+            return;
+        GridDBTableView1CanFocusRecord();
+        makeCurrent(current.isValid() ? current.row() : -1);
+    });
 
     EnterAsTab::install(this);
     FormCreate();
@@ -150,9 +149,15 @@ TFCadTitulo::~TFCadTitulo()
         g_instance = nullptr;
 }
 
-TFCadTitulo* TFCadTitulo::instance() { return g_instance; }
+TFCadTitulo* TFCadTitulo::instance()
+{
+    return g_instance;
+}
 
-const QVector<Titulo>& TFCadTitulo::listedTitles() const { return m_model->rows(); }
+const QVector<Titulo>& TFCadTitulo::listedTitles() const
+{
+    return m_model->rows();
+}
 
 Titulo TFCadTitulo::currentTitle() const
 {
@@ -204,7 +209,7 @@ void TFCadTitulo::makeCurrent(int row)
         grid->setCurrentIndex(m_model->index(row, 0));
         m_showing = false;
     }
-    showRecord(row >= 0 ? m_model->rowAt(row) : Titulo{});
+    showRecord(row >= 0 ? m_model->rowAt(row) : Titulo {});
 }
 
 void TFCadTitulo::HabilitaBotoes(bool browsing)
@@ -359,7 +364,7 @@ void TFCadTitulo::IncluirExecute()
     HabilitaBotoes(false);
     m_ui->pnGrid->setEnabled(false);
     m_state = State::Inserting;
-    m_record = Titulo{};
+    m_record = Titulo {};
     m_record.status = QStringLiteral("A"); // qyTituloAfterInsert
     showRecord(m_record);
     m_ui->rgTipo->setEnabled(true);
@@ -423,7 +428,10 @@ void TFCadTitulo::EdtSacadoChange(int index)
     m_ui->edtCodSacado->setText(m_store.activePayers().at(index).cpfCnpj);
 }
 
-void TFCadTitulo::edtChequeExit() { m_ui->edtTitulo->setText(m_ui->edtCheque->text()); }
+void TFCadTitulo::edtChequeExit()
+{
+    m_ui->edtTitulo->setText(m_ui->edtCheque->text());
+}
 
 bool TFCadTitulo::SalvarExecute()
 {
@@ -435,7 +443,8 @@ bool TFCadTitulo::SalvarExecute()
         HabilitaBotoes(true);
     } else if (const auto refusal = CheckTitleEntry(entry())) {
         MessageBox::information(this, refusal->message);
-        QWidget* focus = refusal->focus == QLatin1String("rgTipo") ? m_ui->rgTipoItem0 : findChild<QWidget*>(refusal->focus);
+        QWidget* focus
+            = refusal->focus == QLatin1String("rgTipo") ? m_ui->rgTipoItem0 : findChild<QWidget*>(refusal->focus);
         if (focus)
             focus->setFocus();
         return false;
@@ -445,8 +454,8 @@ bool TFCadTitulo::SalvarExecute()
         // carries; the one chosen by name wins when two share the number.
         const int chosen = m_ui->EdtSacado->currentIndex();
         const int preferred = chosen >= 0 && m_store.activePayers().at(chosen).cpfCnpj == t.cpfCnpj
-                                  ? m_store.activePayers().at(chosen).codSacado
-                                  : 0;
+            ? m_store.activePayers().at(chosen).codSacado
+            : 0;
         auto payer = m_store.activePayerCode(t.cpfCnpj, preferred);
         if (!payer) {
             MessageBox::error(this, payer.error().fullText());
@@ -494,7 +503,7 @@ void TFCadTitulo::CancelarExecute()
     disableEntryGroups();
     m_ui->pnGrid->setEnabled(true);
     m_state = State::Browse;
-    m_record = Titulo{};
+    m_record = Titulo {};
     makeCurrent(m_current < m_model->rowCount() ? m_current : int(m_model->rowCount()) - 1);
     showKindGroup();
 }
@@ -519,7 +528,10 @@ void TFCadTitulo::ExcluirExecute()
     showKindGroup();
 }
 
-void TFCadTitulo::SairExecute() { close(); }
+void TFCadTitulo::SairExecute()
+{
+    close();
+}
 
 void TFCadTitulo::BitBtn1Click()
 {
@@ -527,7 +539,7 @@ void TFCadTitulo::BitBtn1Click()
         return;
     if (MessageBox::question(this, kAtencao, QStringLiteral("Deseja Salvar")) && !SalvarExecute())
         return;
-    for (QToolButton* b : {m_ui->ToolButton1, m_ui->ToolButton4}) {
+    for (QToolButton* b : { m_ui->ToolButton1, m_ui->ToolButton4 }) {
         if (b->isEnabled()) {
             b->setFocus();
             break;
@@ -542,7 +554,7 @@ void TFCadTitulo::BitBtn5Click()
     if (m_state == State::Inserting) {
         // The title being entered is dropped; no row is touched.
         m_state = State::Browse;
-        m_record = Titulo{};
+        m_record = Titulo {};
         makeCurrent(m_current < m_model->rowCount() ? m_current : int(m_model->rowCount()) - 1);
         return;
     }
@@ -553,7 +565,7 @@ void TFCadTitulo::BitBtn5Click()
         return;
     }
     m_state = State::Browse;
-    m_record = Titulo{};
+    m_record = Titulo {};
     const int row = m_current;
     m_showing = true;
     m_model->removeRowAt(row);

@@ -3,13 +3,11 @@
 #include "titles/TitleStore.h"
 
 #include <QDialog>
-
 #include <functional>
 #include <memory>
 
 class TDTM;
-template <class Row>
-class RowTableModel;
+template <class Row> class RowTableModel;
 
 namespace Ui {
 class TFCadTitulo;

@@ -23,19 +23,25 @@ std::optional<int> optionalInt(const QVariant& v)
     return v.toInt();
 }
 
-QVariant nullable(const std::optional<int>& v) { return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Int)); }
+QVariant nullable(const std::optional<int>& v)
+{
+    return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Int));
+}
 QVariant nullable(const std::optional<double>& v)
 {
     return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double));
 }
-QVariant nullable(const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)); }
+QVariant nullable(const QDate& d)
+{
+    return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
+}
 
 // Most titles repeat a few short texts (kind, status): they share one copy
 // instead of holding a hundred thousand.
 QString shared(const QString& text)
 {
-    static const QString known[] = {QStringLiteral("A"), QStringLiteral("I"), QStringLiteral("E"),
-                                    QStringLiteral("NP"), QStringLiteral("CH"), QStringLiteral("DP")};
+    static const QString known[] = { QStringLiteral("A"), QStringLiteral("I"), QStringLiteral("E"),
+        QStringLiteral("NP"), QStringLiteral("CH"), QStringLiteral("DP") };
     for (const QString& k : known) {
         if (text == k)
             return k;
@@ -47,20 +53,20 @@ QString shared(const QString& text)
 QVariantMap enteredColumns(const Titulo& t)
 {
     return {
-        {QStringLiteral("NUM_TITULO"), t.numTitulo},
-        {QStringLiteral("TIPO_TITULO"), t.tipoTitulo},
-        {QStringLiteral("DATA_ENTRADA"), nullable(t.dataEntrada)},
-        {QStringLiteral("VENCIMENTO"), nullable(t.vencimento)},
-        {QStringLiteral("VALOR_TITULO"), nullable(t.valorTitulo)},
-        {QStringLiteral("COD_SACADO"), nullable(t.codSacado)},
-        {QStringLiteral("CPF_CNPJ"), t.cpfCnpj},
-        {QStringLiteral("NOTA_FISCAL"), t.notaFiscal},
-        {QStringLiteral("COMP"), t.comp},
-        {QStringLiteral("BANCO"), t.banco},
-        {QStringLiteral("AGENCIA"), t.agencia},
-        {QStringLiteral("CHEQUE"), t.cheque},
-        {QStringLiteral("C3"), t.c3},
-        {QStringLiteral("CONTA"), t.conta},
+        { QStringLiteral("NUM_TITULO"), t.numTitulo },
+        { QStringLiteral("TIPO_TITULO"), t.tipoTitulo },
+        { QStringLiteral("DATA_ENTRADA"), nullable(t.dataEntrada) },
+        { QStringLiteral("VENCIMENTO"), nullable(t.vencimento) },
+        { QStringLiteral("VALOR_TITULO"), nullable(t.valorTitulo) },
+        { QStringLiteral("COD_SACADO"), nullable(t.codSacado) },
+        { QStringLiteral("CPF_CNPJ"), t.cpfCnpj },
+        { QStringLiteral("NOTA_FISCAL"), t.notaFiscal },
+        { QStringLiteral("COMP"), t.comp },
+        { QStringLiteral("BANCO"), t.banco },
+        { QStringLiteral("AGENCIA"), t.agencia },
+        { QStringLiteral("CHEQUE"), t.cheque },
+        { QStringLiteral("C3"), t.c3 },
+        { QStringLiteral("CONTA"), t.conta },
     };
 }
 
@@ -105,7 +111,7 @@ std::optional<SaveRefusal> CheckTitleEntry(const TitleEntry& e)
     const bool cheque = e.kindIndex == 1;
     const bool duplicata = e.kindIndex == 2;
     auto refuse = [](const char16_t* message, const char* focus) {
-        return SaveRefusal{QString::fromUtf16(message), QLatin1String(focus)};
+        return SaveRefusal { QString::fromUtf16(message), QLatin1String(focus) };
     };
     if (e.payerKey.isEmpty())
         return refuse(u"Informe o Sacado!", "EdtSacado");
@@ -144,7 +150,10 @@ std::optional<SaveRefusal> CheckTitleEntry(const TitleEntry& e)
     return std::nullopt;
 }
 
-TitleStore::TitleStore(TDTM& dtm) : m_dtm(dtm) {}
+TitleStore::TitleStore(TDTM& dtm)
+    : m_dtm(dtm)
+{
+}
 
 QString TitleStore::inactivePayerMessage()
 {
@@ -153,14 +162,15 @@ QString TitleStore::inactivePayerMessage()
 
 Status TitleStore::readActivePayers()
 {
-    auto q = RunSql(m_dtm, QStringLiteral("SELECT \"COD_SACADO\", \"NOME_SACADO\", \"CPF_CNPJ\" FROM varnel.sacado "
-                                          "WHERE \"STATUS\" = 'A'"));
+    auto q = RunSql(m_dtm,
+        QStringLiteral("SELECT \"COD_SACADO\", \"NOME_SACADO\", \"CPF_CNPJ\" FROM varnel.sacado "
+                       "WHERE \"STATUS\" = 'A'"));
     if (!q)
         return q.error();
     QVector<SacadoAtivo> payers;
     QHash<QString, int> byDocument;
     while (q->next()) {
-        SacadoAtivo p{q->value(0).toInt(), q->value(1).toString(), q->value(2).toString()};
+        SacadoAtivo p { q->value(0).toInt(), q->value(1).toString(), q->value(2).toString() };
         // The first payer of a number wins, as a lookup by the number finds it.
         if (!byDocument.contains(p.cpfCnpj))
             byDocument.insert(p.cpfCnpj, int(payers.size()));
@@ -229,10 +239,10 @@ Result<QVector<Titulo>> TitleStore::openTitles()
 Result<std::optional<int>> TitleStore::activePayerCode(const QString& cpfCnpj, int preferred)
 {
     auto q = RunSql(m_dtm,
-                    QStringLiteral("SELECT \"COD_SACADO\" FROM varnel.sacado "
-                                   "WHERE \"CPF_CNPJ\" = :CPF_CNPJ AND \"STATUS\" = 'A' "
-                                   "ORDER BY (\"COD_SACADO\" = :PREFERIDO) DESC, \"COD_SACADO\" LIMIT 1"),
-                    {{QStringLiteral("CPF_CNPJ"), cpfCnpj}, {QStringLiteral("PREFERIDO"), preferred}});
+        QStringLiteral("SELECT \"COD_SACADO\" FROM varnel.sacado "
+                       "WHERE \"CPF_CNPJ\" = :CPF_CNPJ AND \"STATUS\" = 'A' "
+                       "ORDER BY (\"COD_SACADO\" = :PREFERIDO) DESC, \"COD_SACADO\" LIMIT 1"),
+        { { QStringLiteral("CPF_CNPJ"), cpfCnpj }, { QStringLiteral("PREFERIDO"), preferred } });
     if (!q)
         return q.error();
     if (!q->next())
@@ -251,13 +261,13 @@ Result<int> TitleStore::insert(const Titulo& t)
         names << QLatin1Char(':') + it.key();
     }
     auto q = RunSql(m_dtm,
-                    QStringLiteral("INSERT INTO varnel.titulo (%1) VALUES (%2) RETURNING \"COD_TITULO\"")
-                        .arg(columns.join(QStringLiteral(", ")), names.join(QStringLiteral(", "))),
-                    params);
+        QStringLiteral("INSERT INTO varnel.titulo (%1) VALUES (%2) RETURNING \"COD_TITULO\"")
+            .arg(columns.join(QStringLiteral(", ")), names.join(QStringLiteral(", "))),
+        params);
     if (!q)
         return q.error();
     if (!q->next())
-        return Error{QStringLiteral("O banco de dados não devolveu o código do título.")};
+        return Error { QStringLiteral("O banco de dados não devolveu o código do título.") };
     return q->value(0).toInt();
 }
 
@@ -269,9 +279,9 @@ Status TitleStore::update(const Titulo& t)
         sets << QStringLiteral("\"%1\" = :%1").arg(it.key());
     params.insert(QStringLiteral("COD_TITULO"), t.codTitulo);
     auto q = RunSql(m_dtm,
-                    QStringLiteral("UPDATE varnel.titulo SET %1 WHERE \"COD_TITULO\" = :COD_TITULO")
-                        .arg(sets.join(QStringLiteral(", "))),
-                    params);
+        QStringLiteral("UPDATE varnel.titulo SET %1 WHERE \"COD_TITULO\" = :COD_TITULO")
+            .arg(sets.join(QStringLiteral(", "))),
+        params);
     if (!q)
         return q.error();
     return {};
@@ -279,8 +289,9 @@ Status TitleStore::update(const Titulo& t)
 
 Status TitleStore::retire(int codTitulo)
 {
-    auto q = RunSql(m_dtm, QStringLiteral("UPDATE varnel.titulo SET \"STATUS\" = 'I' WHERE \"COD_TITULO\" = :COD_TITULO"),
-                    {{QStringLiteral("COD_TITULO"), codTitulo}});
+    auto q
+        = RunSql(m_dtm, QStringLiteral("UPDATE varnel.titulo SET \"STATUS\" = 'I' WHERE \"COD_TITULO\" = :COD_TITULO"),
+            { { QStringLiteral("COD_TITULO"), codTitulo } });
     if (!q)
         return q.error();
     return {};
@@ -289,7 +300,7 @@ Status TitleStore::retire(int codTitulo)
 Status TitleStore::remove(int codTitulo)
 {
     auto q = RunSql(m_dtm, QStringLiteral("DELETE FROM varnel.titulo WHERE \"COD_TITULO\" = :COD_TITULO"),
-                    {{QStringLiteral("COD_TITULO"), codTitulo}});
+        { { QStringLiteral("COD_TITULO"), codTitulo } });
     if (!q)
         return q.error();
     return {};

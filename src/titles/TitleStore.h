@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QString>
 #include <QVector>
-
 #include <optional>
 
 class QSqlQuery;

@@ -9,7 +9,11 @@ void EnterAsTab::install(QWidget* window)
     qApp->installEventFilter(new EnterAsTab(window));
 }
 
-EnterAsTab::EnterAsTab(QWidget* window) : QObject(window), m_window(window) {}
+EnterAsTab::EnterAsTab(QWidget* window)
+    : QObject(window)
+    , m_window(window)
+{
+}
 
 bool EnterAsTab::eventFilter(QObject* watched, QEvent* event)
 {

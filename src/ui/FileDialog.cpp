@@ -8,7 +8,7 @@ namespace {
 class WidgetBackend final : public FileDialog::Backend {
 public:
     QString ask(QWidget* parent, FileDialog::Mode mode, const QString& caption, const QString& folder,
-                const QString& filter) override
+        const QString& filter) override
     {
         if (mode == FileDialog::Mode::Open)
             return QFileDialog::getOpenFileName(parent, caption, folder, FileDialog::qtFilter(filter));
@@ -21,14 +21,14 @@ FileDialog::Backend* g_backend = &g_widgetBackend;
 
 } // namespace
 
-QString FileDialog::getOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
-                                    const QString& filter)
+QString FileDialog::getOpenFileName(
+    QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
 {
     return g_backend->ask(parent, Mode::Open, caption, folder, filter);
 }
 
-QString FileDialog::getSaveFileName(QWidget* parent, const QString& caption, const QString& folder,
-                                    const QString& filter)
+QString FileDialog::getSaveFileName(
+    QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
 {
     return g_backend->ask(parent, Mode::Save, caption, folder, filter);
 }

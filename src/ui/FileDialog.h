@@ -13,14 +13,15 @@ public:
     class Backend {
     public:
         virtual ~Backend() = default;
-        virtual QString ask(QWidget* parent, Mode mode, const QString& caption, const QString& folder,
-                            const QString& filter) = 0;
+        virtual QString ask(
+            QWidget* parent, Mode mode, const QString& caption, const QString& folder, const QString& filter)
+            = 0;
     };
 
-    static QString getOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
-                                   const QString& filter);
-    static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& folder,
-                                   const QString& filter);
+    static QString getOpenFileName(
+        QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
+    static QString getSaveFileName(
+        QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
 
     // A filter in Qt's form ("Jpg (*.jpg);;All (*.gif *.jpg)"). The dialogs
     // also take the older form of name and pattern pairs joined by '|', with

@@ -9,7 +9,7 @@ namespace {
 class WidgetBackend final : public MessageBox::Backend {
 public:
     MessageBox::Answer show(QWidget* parent, MessageBox::Kind kind, const QString& caption, const QString& text,
-                            MessageBox::Answer defaultAnswer) override
+        MessageBox::Answer defaultAnswer) override
     {
         QMessageBox box(parent);
         box.setWindowTitle(caption);

@@ -15,8 +15,9 @@ public:
     class Backend {
     public:
         virtual ~Backend() = default;
-        virtual Answer show(QWidget* parent, Kind kind, const QString& caption, const QString& text,
-                            Answer defaultAnswer) = 0;
+        virtual Answer show(
+            QWidget* parent, Kind kind, const QString& caption, const QString& text, Answer defaultAnswer)
+            = 0;
     };
 
     // The caption of boxes that have none of their own: the application title.
@@ -27,8 +28,8 @@ public:
     // A box with the warning icon and an OK button (an invalid document number).
     static void warning(QWidget* parent, const QString& text);
     // A Yes/No question with the question icon; true for Yes.
-    static bool question(QWidget* parent, const QString& caption, const QString& text,
-                         Answer defaultAnswer = Answer::Yes);
+    static bool question(
+        QWidget* parent, const QString& caption, const QString& text, Answer defaultAnswer = Answer::Yes);
     // The application's standard error box: a failure with its own message.
     static void error(QWidget* parent, const QString& text);
 

@@ -3,14 +3,12 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <QVector>
-
 #include <functional>
 
 // A read-only grid model over value rows that a store has read: each column
 // has a caption and a function that turns a row into what the grid shows.
 // The rows stay in the order they were given.
-template <class Row>
-class RowTableModel : public QAbstractTableModel {
+template <class Row> class RowTableModel : public QAbstractTableModel {
 public:
     struct Column {
         QString caption;
@@ -19,7 +17,8 @@ public:
     };
 
     explicit RowTableModel(QVector<Column> columns, QObject* parent = nullptr)
-        : QAbstractTableModel(parent), m_columns(std::move(columns))
+        : QAbstractTableModel(parent)
+        , m_columns(std::move(columns))
     {
     }
 

@@ -2,7 +2,8 @@
 
 #include "common/StateCodes.h"
 
-TDBEstadoCombo::TDBEstadoCombo(QWidget* parent) : QComboBox(parent)
+TDBEstadoCombo::TDBEstadoCombo(QWidget* parent)
+    : QComboBox(parent)
 {
     setEditable(false);
     addItems(StateCodes());

@@ -58,8 +58,8 @@ void TestMenu::toolbarOrderAndCaptions()
     QCOMPARE(names.last(), QStringLiteral("ToolButton5"));
     QCOMPARE(captions.last(), QStringLiteral("Sair"));
     // The fixed order of the screens (a transfer button may follow "Gerar Arquivo").
-    const QStringList order = {QStringLiteral("Sacado"), QStringLiteral("Títulos"), QStringLiteral("Gerar Arquivo"),
-                               QStringLiteral("Relatórios"), QStringLiteral("Configurações"), QStringLiteral("Sair")};
+    const QStringList order = { QStringLiteral("Sacado"), QStringLiteral("Títulos"), QStringLiteral("Gerar Arquivo"),
+        QStringLiteral("Relatórios"), QStringLiteral("Configurações"), QStringLiteral("Sair") };
     qsizetype previous = -1;
     for (const QString& caption : order) {
         const qsizetype at = captions.indexOf(caption);
@@ -124,10 +124,11 @@ void TestMenu::centredOnScreen()
     menu.show();
     QVERIFY(QTest::qWaitForWindowExposed(&menu));
     // Placed before the window has a frame: off by at most the frame's own thickness.
-    const QPoint offset = menu.frameGeometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+    const QPoint offset
+        = menu.frameGeometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
     const int frame = menu.frameGeometry().width() - menu.width();
     QVERIFY2(qAbs(offset.x()) <= frame && qAbs(offset.y()) <= frame,
-             qPrintable(QStringLiteral("off centre by %1,%2").arg(offset.x()).arg(offset.y())));
+        qPrintable(QStringLiteral("off centre by %1,%2").arg(offset.x()).arg(offset.y())));
     boxes.setNextAnswer(MessageBox::Answer::Yes);
     menu.close();
 }

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
-
 #include <sys/stat.h>
 
 class TestCommonUtils : public QObject {
@@ -77,19 +76,20 @@ void TestCommonUtils::settingsFileKeepsOtherLinesAndWindowsPaths()
     TestHome home;
     // As the old Windows program left it: ANSI text, CR LF, a backslash path.
     QVERIFY(home.write(QStringLiteral("Varnel.ini"),
-                       "; configura\xe7\xe3o\r\n[Hambiente]\r\nLOGO=C:\\Empresa\\Logotipos\\a\xe7o.bmp\r\n"
-                       "[Banco]\r\nServidor = 10.0.0.5 \r\n"));
+        "; configura\xe7\xe3o\r\n[Hambiente]\r\nLOGO=C:\\Empresa\\Logotipos\\a\xe7o.bmp\r\n"
+        "[Banco]\r\nServidor = 10.0.0.5 \r\n"));
     QCOMPARE(ReadSetting(QStringLiteral("Hambiente"), QStringLiteral("LOGO")),
-             QStringLiteral("C:\\Empresa\\Logotipos\\aço.bmp"));
+        QStringLiteral("C:\\Empresa\\Logotipos\\aço.bmp"));
     QCOMPARE(ReadSetting(QStringLiteral("Banco"), QStringLiteral("Servidor")), QStringLiteral("10.0.0.5"));
 
     QVERIFY(WriteSetting(QStringLiteral("Banco"), QStringLiteral("Porta"), QStringLiteral("5433")));
     QCOMPARE(ReadSetting(QStringLiteral("Hambiente"), QStringLiteral("LOGO")),
-             QStringLiteral("C:\\Empresa\\Logotipos\\aço.bmp"));
+        QStringLiteral("C:\\Empresa\\Logotipos\\aço.bmp"));
     QCOMPARE(ReadSetting(QStringLiteral("Banco"), QStringLiteral("Porta")), QStringLiteral("5433"));
     const QString text = QString::fromUtf8(home.read(QStringLiteral("Varnel.ini")));
-    QCOMPARE(text, QStringLiteral("; configuração\r\n[Hambiente]\r\nLOGO=C:\\Empresa\\Logotipos\\aço.bmp\r\n"
-                                  "[Banco]\r\nServidor = 10.0.0.5 \r\nPorta=5433\r\n"));
+    QCOMPARE(text,
+        QStringLiteral("; configuração\r\n[Hambiente]\r\nLOGO=C:\\Empresa\\Logotipos\\aço.bmp\r\n"
+                       "[Banco]\r\nServidor = 10.0.0.5 \r\nPorta=5433\r\n"));
 }
 
 void TestCommonUtils::listFiles()
@@ -105,7 +105,7 @@ void TestCommonUtils::listFiles()
     QCOMPARE(mkfifo(QFile::encodeName(home.file(QStringLiteral("Pendentes/pipe"))).constData(), 0600), 0);
     QVERIFY(QFile::link(home.file(QStringLiteral("gone.xml")), home.file(QStringLiteral("Pendentes/link.xml"))));
     QCOMPARE(ListFiles(home.file(QStringLiteral("Pendentes/"))),
-             (QStringList{QStringLiteral("a.xml"), QStringLiteral("b.xml"), QStringLiteral("sub")}));
+        (QStringList { QStringLiteral("a.xml"), QStringLiteral("b.xml"), QStringLiteral("sub") }));
 }
 
 void TestCommonUtils::stateCodes()

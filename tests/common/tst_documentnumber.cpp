@@ -38,13 +38,13 @@ void TestDocumentNumber::checkRule_data()
     QTest::newRow("alphanumeric cnpj") << "12ABC34501DE35" << valid << "";
     QTest::newRow("alphanumeric cnpj wrong digits") << "12ABC34501DE36" << invalid << "CNPJ Inválido";
     QTest::newRow("letter in a cpf") << "1234567890A" << invalid << "CPF Inválido";
-    QTest::newRow("letter summed in a cpf") << "12345A78909" << conversion
-                                            << "O caractere \"A\" não é um número válido";
-    QTest::newRow("lower-case letter in a cnpj") << "12abc34501de35" << conversion
-                                                 << "O caractere \"a\" não é um número válido";
+    QTest::newRow("letter summed in a cpf")
+        << "12345A78909" << conversion << "O caractere \"A\" não é um número válido";
+    QTest::newRow("lower-case letter in a cnpj")
+        << "12abc34501de35" << conversion << "O caractere \"a\" não é um número válido";
     QTest::newRow("blank in a cnpj") << "11 222333000181" << invalid << "CNPJ ou CPF Inválido";
-    QTest::newRow("blank summed in a cnpj") << "1122233300 181" << conversion
-                                            << "O caractere \" \" não é um número válido";
+    QTest::newRow("blank summed in a cnpj")
+        << "1122233300 181" << conversion << "O caractere \" \" não é um número válido";
 }
 
 void TestDocumentNumber::checkRule()
@@ -88,12 +88,18 @@ void TestDocumentNumber::masks_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("display");
-    QTest::newRow("cpf") << "12345678909" << "123.456.789-09";
-    QTest::newRow("cnpj") << "11222333000181" << "11.222.333/0001-81";
-    QTest::newRow("alphanumeric cnpj") << "12ABC34501DE35" << "12.ABC.345/01DE-35";
-    QTest::newRow("blanks around a cpf") << " 12345678909 " << "123.456.789-09";
-    QTest::newRow("short value") << "123" << "123.   .   -  ";
-    QTest::newRow("12 chars through the cnpj mask") << "123456789012" << "12.345.678/9012-  ";
+    QTest::newRow("cpf") << "12345678909"
+                         << "123.456.789-09";
+    QTest::newRow("cnpj") << "11222333000181"
+                          << "11.222.333/0001-81";
+    QTest::newRow("alphanumeric cnpj") << "12ABC34501DE35"
+                                       << "12.ABC.345/01DE-35";
+    QTest::newRow("blanks around a cpf") << " 12345678909 "
+                                         << "123.456.789-09";
+    QTest::newRow("short value") << "123"
+                                 << "123.   .   -  ";
+    QTest::newRow("12 chars through the cnpj mask") << "123456789012"
+                                                    << "12.345.678/9012-  ";
 }
 
 void TestDocumentNumber::masks()

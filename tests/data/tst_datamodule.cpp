@@ -50,14 +50,17 @@ void TestDataModule::schemaAppliesToEmptyDatabase()
     const QString schema = QString::fromUtf8(file.readAll());
     const QString name = m_db.name() + QStringLiteral("_empty");
     QVERIFY(m_db.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'LATIN1' LC_COLLATE 'C' LC_CTYPE 'C' "
-                                     "TEMPLATE template0").arg(name)).isActive());
+                                     "TEMPLATE template0")
+                          .arg(name))
+                .isActive());
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("empty"));
         db.setDatabaseName(name);
         QVERIFY(db.open());
         QSqlQuery q(db);
         QVERIFY2(q.exec(schema), qPrintable(q.lastError().text()));
-        QVERIFY(q.exec(QStringLiteral("select count(*) from information_schema.columns where table_schema = 'varnel'")));
+        QVERIFY(
+            q.exec(QStringLiteral("select count(*) from information_schema.columns where table_schema = 'varnel'")));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 13 + 14 + 18);
         // The guard lets parametros hold one row only.
@@ -101,8 +104,9 @@ void TestDataModule::getExistsReportsErrorsInItsFixedForm()
 {
     auto r = GetExists(*m_dtm, QStringLiteral("NAO_EXISTE"), QStringLiteral("CPF_CNPJ"), QStringLiteral("1"));
     QVERIFY(!r);
-    QCOMPARE(r.error().message, QStringLiteral("Error: relation \"varnel.nao_existe\" does not exist"
-                                               "Unidade: Ufuncoes rotina: GetExists"));
+    QCOMPARE(r.error().message,
+        QStringLiteral("Error: relation \"varnel.nao_existe\" does not exist"
+                       "Unidade: Ufuncoes rotina: GetExists"));
 }
 
 void TestDataModule::parametersEmptyTable()
@@ -121,7 +125,7 @@ void TestDataModule::parametersEmptyTable()
     QCOMPARE(p.state(), ParametersRecord::State::Browse);
     QVERIFY(!p.isEmpty());
     QCOMPARE(m_db.scalar(QStringLiteral("select \"CNPJ_EMPRESA\" from varnel.parametros")).toString(),
-             QStringLiteral("11222333000181"));
+        QStringLiteral("11222333000181"));
 }
 
 void TestDataModule::parametersOneRowCaseInsensitive()
@@ -164,8 +168,9 @@ void TestDataModule::parametersCancelAndSaveOnlyChanges()
     p.setValue(QStringLiteral("NOME_EMPRESA"), QStringLiteral("Aurora Tecidos"));
     QVERIFY(p.post());
     QCOMPARE(m_db.scalar(QStringLiteral("select \"NOME_EMPRESA\" || '/' || \"SEQUENCIAL_REMESSA\" "
-                                        "from varnel.parametros")).toString(),
-             QStringLiteral("Aurora Tecidos/42"));
+                                        "from varnel.parametros"))
+                 .toString(),
+        QStringLiteral("Aurora Tecidos/42"));
 }
 
 void TestDataModule::latin1RoundTripAndRefusal()
@@ -173,9 +178,9 @@ void TestDataModule::latin1RoundTripAndRefusal()
     const QString name = QStringLiteral("JOÃO DA CONCEIÇÃO é ü ñ ß");
     auto insert = [this](const QString& n) {
         return RunSql(*m_dtm,
-                      QStringLiteral("insert into varnel.sacado (\"COD_SACADO\", \"NOME_SACADO\") values (:COD, "
-                                     ":NOME_SACADO)"),
-                      {{QStringLiteral("COD"), 1}, {QStringLiteral("NOME_SACADO"), n}});
+            QStringLiteral("insert into varnel.sacado (\"COD_SACADO\", \"NOME_SACADO\") values (:COD, "
+                           ":NOME_SACADO)"),
+            { { QStringLiteral("COD"), 1 }, { QStringLiteral("NOME_SACADO"), n } });
     };
     QVERIFY(insert(name));
     auto back = RunSql(*m_dtm, QStringLiteral("select \"NOME_SACADO\" from varnel.sacado"));
@@ -197,9 +202,9 @@ void TestDataModule::datesDoNotShift()
     m_db.addPayer(1, QStringLiteral("A"), QStringLiteral("12345678909"));
     const QDate day(2026, 12, 31);
     auto q = RunSql(*m_dtm,
-                    QStringLiteral("insert into varnel.titulo (\"DATA_ENTRADA\", \"COD_SACADO\") values (:d, 1) "
-                                   "returning cast(\"DATA_ENTRADA\" as date)"),
-                    {{QStringLiteral("d"), day}});
+        QStringLiteral("insert into varnel.titulo (\"DATA_ENTRADA\", \"COD_SACADO\") values (:d, 1) "
+                       "returning cast(\"DATA_ENTRADA\" as date)"),
+        { { QStringLiteral("d"), day } });
     QVERIFY(q && q->next());
     QCOMPARE(q->value(0).toDate(), day);
     auto back = RunSql(*m_dtm, QStringLiteral("select \"DATA_ENTRADA\" from varnel.titulo"));
@@ -218,7 +223,7 @@ void TestDataModule::unreachableServerGivesOneError()
     const Status st = dtm.connect();
     QVERIFY(!st);
     QVERIFY2(st.error().message.contains(QStringLiteral("127.0.0.1")) || !st.error().message.isEmpty(),
-             qPrintable(st.error().message));
+        qPrintable(st.error().message));
     QVERIFY(!dtm.isConnected());
     auto q = RunSql(dtm, QStringLiteral("select 1"));
     QVERIFY(!q); // each later use tries again and reports
@@ -229,7 +234,7 @@ void TestDataModule::reconnectsOnNextUseAfterFailure()
     auto dtm = m_db.newDtm();
     auto pid = RunSql(*dtm, QStringLiteral("select pg_backend_pid()"));
     QVERIFY(pid && pid->next());
-    m_db.exec(QStringLiteral("select pg_terminate_backend(:p)"), {{QStringLiteral("p"), pid->value(0)}});
+    m_db.exec(QStringLiteral("select pg_terminate_backend(:p)"), { { QStringLiteral("p"), pid->value(0) } });
     QTest::qWait(100);
     auto broken = RunSql(*dtm, QStringLiteral("select 1"));
     QVERIFY(!broken);

@@ -32,8 +32,7 @@ private slots:
     void titleTravelsFromEntryToTheFactoringServer();
 
 private:
-    template <class T = QLineEdit>
-    static T* control(QWidget& window, const char* name)
+    template <class T = QLineEdit> static T* control(QWidget& window, const char* name)
     {
         T* c = window.findChild<T*>(QLatin1String(name));
         if (!c)
@@ -86,12 +85,12 @@ void TestEndToEnd::titleTravelsFromEntryToTheFactoringServer()
         QTest::keyClicks(document, payerCnpj);
         QTest::keyClick(document, Qt::Key_Tab);
         press(payers, Qt::Key_F6);
-        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Sacado Cadastrado com Sucesso!")});
+        QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Sacado Cadastrado com Sucesso!") });
     }
     QCOMPARE(m_db.scalar(QStringLiteral("select \"NOME_SACADO\" || '/' || \"CPF_CNPJ\" || '/' || \"STATUS\" "
                                         "from varnel.sacado where \"COD_SACADO\" = 1"))
                  .toString(),
-             QStringLiteral("COMERCIO DELTA LTDA/") + payerCnpj + QStringLiteral("/A"));
+        QStringLiteral("COMERCIO DELTA LTDA/") + payerCnpj + QStringLiteral("/A"));
     boxes.clear();
 
     // 2. A duplicata for it.
@@ -104,7 +103,8 @@ void TestEndToEnd::titleTravelsFromEntryToTheFactoringServer()
         QTest::keyClicks(payer, payerCnpj);
         QTest::keyClick(payer, Qt::Key_Tab);
         control(titles, "edtTitulo")->setText(QStringLiteral("D-100/1"));
-        control(titles, "edtVencimento")->setText(QDate::currentDate().addDays(30).toString(QStringLiteral("dd/MM/yyyy")));
+        control(titles, "edtVencimento")
+            ->setText(QDate::currentDate().addDays(30).toString(QStringLiteral("dd/MM/yyyy")));
         control<QDoubleSpinBox>(titles, "edtValor")->setValue(1234.56);
         control(titles, "edtNota")->setText(QStringLiteral("NF-9"));
         press(titles, Qt::Key_F5);
@@ -114,7 +114,7 @@ void TestEndToEnd::titleTravelsFromEntryToTheFactoringServer()
     QCOMPARE(m_db.scalar(QStringLiteral("select \"COD_SACADO\" from varnel.titulo where \"STATUS\" = 'A' "
                                         "and \"TIPO_TITULO\" = 'DP' and \"NOTA_FISCAL\" = 'NF-9'"))
                  .toInt(),
-             1);
+        1);
 
     // 3. Ticked on the selection window and generated.
     QString fileName;
@@ -129,11 +129,11 @@ void TestEndToEnd::titleTravelsFromEntryToTheFactoringServer()
         QCOMPARE(grid->rowCount(), 1);
         QCOMPARE(grid->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
         QTest::mouseClick(control<QToolButton>(selection, "BitBtn2"), Qt::LeftButton);
-        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Foram Gerados Todos os Arquivos!")});
+        QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Foram Gerados Todos os Arquivos!") });
         QCOMPARE(grid->rowCount(), 0);
     }
     fileName = QStringLiteral("11222333000181_7.xml");
-    QCOMPARE(QDir(PendentesFolder()).entryList(QDir::Files), QStringList{fileName});
+    QCOMPARE(QDir(PendentesFolder()).entryList(QDir::Files), QStringList { fileName });
     QCOMPARE(dtm->qyParametros().value(QStringLiteral("SEQUENCIAL_REMESSA")).toInt(), 7);
     boxes.clear();
 
@@ -148,12 +148,13 @@ void TestEndToEnd::titleTravelsFromEntryToTheFactoringServer()
         showActive(transfer);
         QTest::mouseClick(control<QPushButton>(transfer, "BitBtn1"), Qt::LeftButton);
         QCOMPARE(boxes.texts(), QStringList());
-        QCOMPARE(control<QLabel>(transfer, "StatusPanel1")->text(), QStringLiteral("Tranferência realizada com sucesso"));
+        QCOMPARE(
+            control<QLabel>(transfer, "StatusPanel1")->text(), QStringLiteral("Tranferência realizada com sucesso"));
     }
 
     // On the server (line ends aside, as ASCII mode may change them), in
     // Enviados unchanged, and the title marked as sent in remittance 7.
-    QCOMPARE(server.remoteFiles(), QStringList{fileName});
+    QCOMPARE(server.remoteFiles(), QStringList { fileName });
     QByteArray expectedRemote = local;
     expectedRemote.replace("\r\n", "\n");
     QCOMPARE(server.remoteFile(fileName), expectedRemote);
@@ -164,9 +165,9 @@ void TestEndToEnd::titleTravelsFromEntryToTheFactoringServer()
     // The day is the workstation's, which may differ from the server's.
     QCOMPARE(m_db.scalar(QStringLiteral("select \"STATUS\" || '/' || \"REMESSA\" || '/' || "
                                         "(cast(\"DATA_REMESSA\" as date) = :today) from varnel.titulo"),
-                         {{QStringLiteral("today"), QDate::currentDate()}})
+                     { { QStringLiteral("today"), QDate::currentDate() } })
                  .toString(),
-             QStringLiteral("E/7/true"));
+        QStringLiteral("E/7/true"));
 }
 
 QTEST_MAIN(TestEndToEnd)

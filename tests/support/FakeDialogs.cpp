@@ -1,9 +1,9 @@
 #include "support/FakeDialogs.h"
 
-MessageBox::Answer FakeMessageBox::show(QWidget*, MessageBox::Kind kind, const QString& caption, const QString& text,
-                                        MessageBox::Answer defaultAnswer)
+MessageBox::Answer FakeMessageBox::show(
+    QWidget*, MessageBox::Kind kind, const QString& caption, const QString& text, MessageBox::Answer defaultAnswer)
 {
-    shown.append({kind, caption, text});
+    shown.append({ kind, caption, text });
     if (kind != MessageBox::Kind::Question)
         return MessageBox::Answer::Ok;
     return answers.isEmpty() ? defaultAnswer : answers.dequeue();
@@ -17,9 +17,9 @@ QStringList FakeMessageBox::texts() const
     return out;
 }
 
-QString FakeFileDialog::ask(QWidget*, FileDialog::Mode mode, const QString& caption, const QString& folder,
-                            const QString& filter)
+QString FakeFileDialog::ask(
+    QWidget*, FileDialog::Mode mode, const QString& caption, const QString& folder, const QString& filter)
 {
-    asked.append({mode, caption, folder, filter});
+    asked.append({ mode, caption, folder, filter });
     return answers.isEmpty() ? QString() : answers.dequeue();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "print/ReportDocument.h"
 #include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
 #include "ui/PrintPreview.h"
-#include "print/ReportDocument.h"
 
 #include <QList>
 #include <QQueue>
@@ -23,10 +23,14 @@ public:
     ~FakeMessageBox() override { MessageBox::setBackend(nullptr); }
 
     MessageBox::Answer show(QWidget* parent, MessageBox::Kind kind, const QString& caption, const QString& text,
-                            MessageBox::Answer defaultAnswer) override;
+        MessageBox::Answer defaultAnswer) override;
 
     void setNextAnswer(MessageBox::Answer answer) { answers.enqueue(answer); }
-    void clear() { shown.clear(); answers.clear(); }
+    void clear()
+    {
+        shown.clear();
+        answers.clear();
+    }
     // The texts shown, in order.
     QStringList texts() const;
     const Shown& last() const { return shown.last(); }
@@ -50,7 +54,7 @@ public:
     ~FakeFileDialog() override { FileDialog::setBackend(nullptr); }
 
     QString ask(QWidget* parent, FileDialog::Mode mode, const QString& caption, const QString& folder,
-                const QString& filter) override;
+        const QString& filter) override;
 
     void setNextAnswer(const QString& path) { answers.enqueue(path); }
 

@@ -70,7 +70,8 @@ bool TestDatabase::create()
     if (m_name.isEmpty())
         return false;
 
-    IniFile(m_home.file(QStringLiteral("Varnel.ini"))).writeString(QStringLiteral("Banco"), QStringLiteral("Banco"), m_name);
+    IniFile(m_home.file(QStringLiteral("Varnel.ini")))
+        .writeString(QStringLiteral("Banco"), QStringLiteral("Banco"), m_name);
 
     m_connection = QStringLiteral("varnel_test_fixture");
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
@@ -129,8 +130,8 @@ int TestDatabase::addPayer(int code, const QString& name, const QString& documen
 {
     exec(QStringLiteral("INSERT INTO varnel.sacado (\"COD_SACADO\", \"NOME_SACADO\", \"CPF_CNPJ\", \"STATUS\") "
                         "VALUES (:c, :n, :d, :s)"),
-         {{QStringLiteral("c"), code}, {QStringLiteral("n"), name}, {QStringLiteral("d"), document},
-          {QStringLiteral("s"), status}});
+        { { QStringLiteral("c"), code }, { QStringLiteral("n"), name }, { QStringLiteral("d"), document },
+            { QStringLiteral("s"), status } });
     return code;
 }
 
@@ -138,12 +139,12 @@ int TestDatabase::addTitle(const QVariantMap& columns)
 {
     // Defaults for an open duplicata entered today; columns override them.
     QVariantMap values = {
-        {QStringLiteral("NUM_TITULO"), QStringLiteral("1")},
-        {QStringLiteral("TIPO_TITULO"), QStringLiteral("DP")},
-        {QStringLiteral("DATA_ENTRADA"), QDate::currentDate()},
-        {QStringLiteral("VENCIMENTO"), QDate::currentDate().addDays(30)},
-        {QStringLiteral("VALOR_TITULO"), 100.0},
-        {QStringLiteral("STATUS"), QStringLiteral("A")},
+        { QStringLiteral("NUM_TITULO"), QStringLiteral("1") },
+        { QStringLiteral("TIPO_TITULO"), QStringLiteral("DP") },
+        { QStringLiteral("DATA_ENTRADA"), QDate::currentDate() },
+        { QStringLiteral("VENCIMENTO"), QDate::currentDate().addDays(30) },
+        { QStringLiteral("VALOR_TITULO"), 100.0 },
+        { QStringLiteral("STATUS"), QStringLiteral("A") },
     };
     for (auto it = columns.cbegin(); it != columns.cend(); ++it)
         values.insert(it.key(), it.value());
@@ -154,6 +155,6 @@ int TestDatabase::addTitle(const QVariantMap& columns)
     }
     QSqlQuery q = exec(QStringLiteral("INSERT INTO varnel.titulo (%1) VALUES (%2) RETURNING \"COD_TITULO\"")
                            .arg(cols.join(QLatin1Char(',')), params.join(QLatin1Char(','))),
-                       values);
+        values);
     return q.next() ? q.value(0).toInt() : -1;
 }

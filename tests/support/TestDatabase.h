@@ -5,7 +5,6 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantMap>
-
 #include <memory>
 
 class TDTM;

@@ -4,7 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-TestHome::TestHome() : m_previous(qgetenv("VARNEL_HOME"))
+TestHome::TestHome()
+    : m_previous(qgetenv("VARNEL_HOME"))
 {
     qputenv("VARNEL_HOME", m_dir.path().toUtf8());
 }

@@ -10,7 +10,7 @@ public:
     TestHome();
     ~TestHome();
 
-    QString path() const;        // with a trailing '/'
+    QString path() const; // with a trailing '/'
     QString file(const QString& name) const { return path() + name; }
     // Writes a whole file (folders made as needed); false on failure.
     bool write(const QString& name, const QByteArray& bytes) const;

@@ -47,8 +47,7 @@ private slots:
 
 private:
     std::unique_ptr<TFCadTitulo> openWindow();
-    template <class T>
-    T* child(TFCadTitulo& w, const char* name)
+    template <class T> T* child(TFCadTitulo& w, const char* name)
     {
         T* c = w.findChild<T*>(QLatin1String(name));
         if (!c)
@@ -56,7 +55,10 @@ private:
         return c;
     }
     QLineEdit* edit(TFCadTitulo& w, const char* name) { return child<QLineEdit>(w, name); }
-    void press(TFCadTitulo& w, Qt::Key key) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, key); }
+    void press(TFCadTitulo& w, Qt::Key key)
+    {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, key);
+    }
     bool browsing(TFCadTitulo& w);
     // Types the payer's number and leaves the field, as the user does.
     void typePayer(TFCadTitulo& w, const QString& number);
@@ -101,8 +103,8 @@ bool TestCadTitulo::browsing(TFCadTitulo& w)
     const bool b = child<QToolButton>(w, "ToolButton1")->isEnabled();
     // The five buttons always move together; Sair never changes.
     if (child<QToolButton>(w, "ToolButton2")->isEnabled() != b || child<QToolButton>(w, "ToolButton3")->isEnabled() != b
-        || child<QToolButton>(w, "ToolButton4")->isEnabled() == b || child<QToolButton>(w, "ToolButton5")->isEnabled() == b
-        || !child<QToolButton>(w, "ToolButton6")->isEnabled())
+        || child<QToolButton>(w, "ToolButton4")->isEnabled() == b
+        || child<QToolButton>(w, "ToolButton5")->isEnabled() == b || !child<QToolButton>(w, "ToolButton6")->isEnabled())
         qWarning("toolbar out of step");
     return b;
 }
@@ -130,12 +132,15 @@ int TestCadTitulo::titleCount(const QString& where)
 void TestCadTitulo::openingListsOpenTitlesLastCurrent()
 {
     FakeMessageBox boxes;
-    m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("A1")}, {QStringLiteral("CPF_CNPJ"), kCpf},
-                   {QStringLiteral("COD_SACADO"), 1}, {QStringLiteral("VALOR_TITULO"), 1234.5}});
-    m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("RET")}, {QStringLiteral("STATUS"), QStringLiteral("I")}});
-    m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("ENV")}, {QStringLiteral("STATUS"), QStringLiteral("E")}});
-    m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("CH7")}, {QStringLiteral("TIPO_TITULO"), QStringLiteral("CH")},
-                   {QStringLiteral("CPF_CNPJ"), kCnpj}, {QStringLiteral("COD_SACADO"), 2}, {QStringLiteral("CHEQUE"), QStringLiteral("CH7")}});
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("A1") }, { QStringLiteral("CPF_CNPJ"), kCpf },
+        { QStringLiteral("COD_SACADO"), 1 }, { QStringLiteral("VALOR_TITULO"), 1234.5 } });
+    m_db.addTitle(
+        { { QStringLiteral("NUM_TITULO"), QStringLiteral("RET") }, { QStringLiteral("STATUS"), QStringLiteral("I") } });
+    m_db.addTitle(
+        { { QStringLiteral("NUM_TITULO"), QStringLiteral("ENV") }, { QStringLiteral("STATUS"), QStringLiteral("E") } });
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("CH7") },
+        { QStringLiteral("TIPO_TITULO"), QStringLiteral("CH") }, { QStringLiteral("CPF_CNPJ"), kCnpj },
+        { QStringLiteral("COD_SACADO"), 2 }, { QStringLiteral("CHEQUE"), QStringLiteral("CH7") } });
     auto w = openWindow();
     QCOMPARE(w->windowTitle(), QStringLiteral("Títulos"));
     QCOMPARE(boxes.shown.size(), 0);
@@ -146,11 +151,11 @@ void TestCadTitulo::openingListsOpenTitlesLastCurrent()
     QStringList captions;
     for (int c = 0; c < m->columnCount(); ++c)
         captions << m->headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(captions, (QStringList{QStringLiteral("Num.Título"), QStringLiteral("Tipo"), QStringLiteral("Data Entrada"),
-                                    QStringLiteral("Vencimento"), QStringLiteral("Valor Título"), QStringLiteral("Sacado"),
-                                    QStringLiteral("Nota Fiscal"), QStringLiteral("Comp"), QStringLiteral("Banco"),
-                                    QStringLiteral("Agência"), QStringLiteral("Cheque"), QStringLiteral("C3"),
-                                    QStringLiteral("Conta"), QStringLiteral("Status")}));
+    QCOMPARE(captions,
+        (QStringList { QStringLiteral("Num.Título"), QStringLiteral("Tipo"), QStringLiteral("Data Entrada"),
+            QStringLiteral("Vencimento"), QStringLiteral("Valor Título"), QStringLiteral("Sacado"),
+            QStringLiteral("Nota Fiscal"), QStringLiteral("Comp"), QStringLiteral("Banco"), QStringLiteral("Agência"),
+            QStringLiteral("Cheque"), QStringLiteral("C3"), QStringLiteral("Conta"), QStringLiteral("Status") }));
     const int a1 = m->index(0, 0).data().toString() == QLatin1String("A1") ? 0 : 1;
     QCOMPARE(m->index(a1, 1).data().toString(), QStringLiteral("Duplicata"));
     QCOMPARE(m->index(1 - a1, 1).data().toString(), QStringLiteral("Cheque"));
@@ -209,7 +214,7 @@ void TestCadTitulo::newTitleDefaultsAndFirstRefusal()
     QCOMPARE(boxes.shown.size(), 0);
 
     press(*w, Qt::Key_F5);
-    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Informe o Sacado!")});
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Informe o Sacado!") });
     QCOMPARE(int(boxes.last().kind), int(MessageBox::Kind::Information));
     QCOMPARE(QApplication::focusWidget(), child<QWidget>(*w, "EdtSacado"));
     QVERIFY(!browsing(*w));
@@ -227,19 +232,32 @@ void TestCadTitulo::checkOrder_data()
     QTest::addColumn<QString>("field"); // the control emptied
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("1") << "DP" << "edtCodSacado" << QStringLiteral("Informe o Sacado!");
-    QTest::newRow("2") << "" << "" << QStringLiteral("Informe o Tipo do Título!");
-    QTest::newRow("3") << "NP" << "edtTitulo" << QStringLiteral("Informe o nùmero do Título!");
-    QTest::newRow("4") << "DP" << "edtDataEntrada" << QStringLiteral("Informe a Data de Entrada do Título!");
-    QTest::newRow("5") << "CH" << "edtVencimento" << QStringLiteral("Informe o Vencimento do Título!");
-    QTest::newRow("6") << "NP" << "edtValor" << QStringLiteral("Informe o Valor do Título!");
-    QTest::newRow("7") << "CH" << "edtComp" << QStringLiteral("Informe o COMP do Cheque!");
-    QTest::newRow("8") << "CH" << "edtBanco" << QStringLiteral("Informe o Banco!");
-    QTest::newRow("9") << "CH" << "edtAgencia" << QStringLiteral("Informe a Agência!");
-    QTest::newRow("10") << "CH" << "edtConta" << QStringLiteral("Informe a Conta!");
-    QTest::newRow("11") << "CH" << "edtCheque" << QStringLiteral("Informe o Número do Cheque!");
-    QTest::newRow("12") << "CH" << "edtC3" << QStringLiteral("Informe o C3 do Cheque!");
-    QTest::newRow("13") << "DP" << "edtNota" << QStringLiteral("Informe a Nota Fiscal!");
+    QTest::newRow("1") << "DP"
+                       << "edtCodSacado" << QStringLiteral("Informe o Sacado!");
+    QTest::newRow("2") << ""
+                       << "" << QStringLiteral("Informe o Tipo do Título!");
+    QTest::newRow("3") << "NP"
+                       << "edtTitulo" << QStringLiteral("Informe o nùmero do Título!");
+    QTest::newRow("4") << "DP"
+                       << "edtDataEntrada" << QStringLiteral("Informe a Data de Entrada do Título!");
+    QTest::newRow("5") << "CH"
+                       << "edtVencimento" << QStringLiteral("Informe o Vencimento do Título!");
+    QTest::newRow("6") << "NP"
+                       << "edtValor" << QStringLiteral("Informe o Valor do Título!");
+    QTest::newRow("7") << "CH"
+                       << "edtComp" << QStringLiteral("Informe o COMP do Cheque!");
+    QTest::newRow("8") << "CH"
+                       << "edtBanco" << QStringLiteral("Informe o Banco!");
+    QTest::newRow("9") << "CH"
+                       << "edtAgencia" << QStringLiteral("Informe a Agência!");
+    QTest::newRow("10") << "CH"
+                        << "edtConta" << QStringLiteral("Informe a Conta!");
+    QTest::newRow("11") << "CH"
+                        << "edtCheque" << QStringLiteral("Informe o Número do Cheque!");
+    QTest::newRow("12") << "CH"
+                        << "edtC3" << QStringLiteral("Informe o C3 do Cheque!");
+    QTest::newRow("13") << "DP"
+                        << "edtNota" << QStringLiteral("Informe a Nota Fiscal!");
 }
 
 void TestCadTitulo::checkOrder()
@@ -250,13 +268,13 @@ void TestCadTitulo::checkOrder()
 
     // A complete title of the kind (no kind at all for check 2), edited with
     // one control emptied: exactly that check fails.
-    m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("T1")},
-                   {QStringLiteral("TIPO_TITULO"), kind.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : kind},
-                   {QStringLiteral("CPF_CNPJ"), kCpf}, {QStringLiteral("COD_SACADO"), 1},
-                   {QStringLiteral("NOTA_FISCAL"), QStringLiteral("NF1")}, {QStringLiteral("COMP"), QStringLiteral("018")},
-                   {QStringLiteral("BANCO"), QStringLiteral("001")}, {QStringLiteral("AGENCIA"), QStringLiteral("1234")},
-                   {QStringLiteral("CONTA"), QStringLiteral("9876-5")}, {QStringLiteral("CHEQUE"), QStringLiteral("T1")},
-                   {QStringLiteral("C3"), QStringLiteral("4")}});
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("T1") },
+        { QStringLiteral("TIPO_TITULO"), kind.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : kind },
+        { QStringLiteral("CPF_CNPJ"), kCpf }, { QStringLiteral("COD_SACADO"), 1 },
+        { QStringLiteral("NOTA_FISCAL"), QStringLiteral("NF1") }, { QStringLiteral("COMP"), QStringLiteral("018") },
+        { QStringLiteral("BANCO"), QStringLiteral("001") }, { QStringLiteral("AGENCIA"), QStringLiteral("1234") },
+        { QStringLiteral("CONTA"), QStringLiteral("9876-5") }, { QStringLiteral("CHEQUE"), QStringLiteral("T1") },
+        { QStringLiteral("C3"), QStringLiteral("4") } });
     FakeMessageBox boxes;
     auto w = openWindow();
     press(*w, Qt::Key_F3);
@@ -266,14 +284,14 @@ void TestCadTitulo::checkOrder()
     else if (!field.isEmpty())
         w->findChild<QLineEdit*>(field)->clear();
     press(*w, Qt::Key_F5);
-    QCOMPARE(boxes.texts(), QStringList{message});
+    QCOMPARE(boxes.texts(), QStringList { message });
     QWidget* focus = QApplication::focusWidget();
     QVERIFY(focus);
     const QString expectedFocus = kind.isEmpty() ? QStringLiteral("rgTipo")
-                                  : field == QLatin1String("edtCodSacado") ? QStringLiteral("EdtSacado")
-                                                                          : field;
+        : field == QLatin1String("edtCodSacado") ? QStringLiteral("EdtSacado")
+                                                 : field;
     QVERIFY2(focus->objectName() == expectedFocus || focus->parentWidget()->objectName() == expectedFocus,
-             qPrintable(focus->objectName()));
+        qPrintable(focus->objectName()));
     QVERIFY(!browsing(*w));
     QCOMPARE(titleCount(QStringLiteral("\"NUM_TITULO\" = 'T1' AND \"NOTA_FISCAL\" = 'NF1' AND \"C3\" = '4'")), 1);
 }
@@ -297,7 +315,8 @@ void TestCadTitulo::promissoryNoteNeedsChecksOneToSix()
     QVERIFY(browsing(*w));
     QSqlQuery q = m_db.exec(QStringLiteral(
         "SELECT \"NUM_TITULO\", \"TIPO_TITULO\", \"COD_SACADO\", \"CPF_CNPJ\", \"VALOR_TITULO\", \"STATUS\", "
-        "cast(\"DATA_ENTRADA\" as date), cast(\"VENCIMENTO\" as date), \"NOTA_FISCAL\", \"CHEQUE\" FROM varnel.titulo"));
+        "cast(\"DATA_ENTRADA\" as date), cast(\"VENCIMENTO\" as date), \"NOTA_FISCAL\", \"CHEQUE\" FROM "
+        "varnel.titulo"));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("NP-1"));
     QCOMPARE(q.value(1).toString(), QStringLiteral("NP"));
@@ -344,7 +363,7 @@ void TestCadTitulo::chequeTakesItsNumberAsTitleNumber()
     QCOMPARE(boxes.texts(), QStringList());
     QCOMPARE(titleCount(QStringLiteral("\"TIPO_TITULO\" = 'CH' AND \"NUM_TITULO\" = '000777' AND \"CHEQUE\" = '000777' "
                                        "AND \"C3\" = '5' AND \"BANCO\" = '341' AND \"COD_SACADO\" = 2")),
-             1);
+        1);
 
     // The saved cheque is current: its group stays in view, read-only, in
     // browsing, and is there to edit after F3 and again after F6.
@@ -374,11 +393,12 @@ void TestCadTitulo::duplicataToChequeKeepsInvoice()
     QCOMPARE(edit(*w, "edtNota")->text(), QStringLiteral("NF-55"));
     edit(*w, "edtVencimento")->setText(QStringLiteral("15/02/2027"));
     child<QDoubleSpinBox>(*w, "edtValor")->setValue(10);
-    for (const char* name : {"edtComp", "edtBanco", "edtAgencia", "edtConta", "edtCheque", "edtC3"})
+    for (const char* name : { "edtComp", "edtBanco", "edtAgencia", "edtConta", "edtCheque", "edtC3" })
         edit(*w, name)->setText(QStringLiteral("1"));
     press(*w, Qt::Key_F5);
     QCOMPARE(boxes.texts(), QStringList());
-    QCOMPARE(titleCount(QStringLiteral("\"TIPO_TITULO\" = 'CH' AND \"NOTA_FISCAL\" = 'NF-55' AND \"CHEQUE\" = '1'")), 1);
+    QCOMPARE(
+        titleCount(QStringLiteral("\"TIPO_TITULO\" = 'CH' AND \"NOTA_FISCAL\" = 'NF-55' AND \"CHEQUE\" = '1'")), 1);
 }
 
 void TestCadTitulo::payerNumberLookedUpAsTyped_data()
@@ -389,13 +409,13 @@ void TestCadTitulo::payerNumberLookedUpAsTyped_data()
     QTest::addColumn<QString>("kind");
 
     const QString punctuated = QStringLiteral("123.456.789-09");
-    QTest::newRow("punctuated, stored bare") << kCpf << punctuated << QStringLiteral("CPF ou CNPJ Não Cadastrado")
-                                             << QStringLiteral("warning");
+    QTest::newRow("punctuated, stored bare")
+        << kCpf << punctuated << QStringLiteral("CPF ou CNPJ Não Cadastrado") << QStringLiteral("warning");
     // Found as typed; then tested by its length (14) as a CNPJ.
     QTest::newRow("punctuated, stored punctuated")
         << punctuated << punctuated << QStringLiteral("CNPJ Inválido") << QStringLiteral("warning");
-    QTest::newRow("bare, stored punctuated") << punctuated << kCpf << QStringLiteral("CPF ou CNPJ Não Cadastrado")
-                                             << QStringLiteral("warning");
+    QTest::newRow("bare, stored punctuated")
+        << punctuated << kCpf << QStringLiteral("CPF ou CNPJ Não Cadastrado") << QStringLiteral("warning");
     QTest::newRow("registered, other length") << QStringLiteral("12345") << QStringLiteral("12345")
                                               << QStringLiteral("CNPJ ou CPF Inválido") << QStringLiteral("warning");
     QTest::newRow("registered, invalid CPF") << QStringLiteral("12345678900") << QStringLiteral("12345678900")
@@ -420,7 +440,7 @@ void TestCadTitulo::payerNumberLookedUpAsTyped()
         QCOMPARE(child<QComboBox>(*w, "EdtSacado")->currentText(), QStringLiteral("Pagador"));
         return;
     }
-    QCOMPARE(boxes.texts(), QStringList{message});
+    QCOMPARE(boxes.texts(), QStringList { message });
     QCOMPARE(int(boxes.last().kind), int(MessageBox::Kind::Warning));
     QCOMPARE(edit(*w, "edtCodSacado")->text(), QString());
     QCOMPARE(QApplication::focusWidget(), edit(*w, "edtCodSacado"));
@@ -472,7 +492,7 @@ void TestCadTitulo::inactivePayerRefused()
     edit(*w, "edtNota")->setText(QStringLiteral("N"));
     child<QDoubleSpinBox>(*w, "edtValor")->setValue(1);
     press(*w, Qt::Key_F5);
-    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("O CPF ou CNPJ informado não é de um Sacado ativo!")});
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("O CPF ou CNPJ informado não é de um Sacado ativo!") });
     QCOMPARE(QApplication::focusWidget(), edit(*w, "edtCodSacado"));
     QVERIFY(!browsing(*w));
     QCOMPARE(titleCount(), 0);
@@ -485,7 +505,7 @@ void TestCadTitulo::inactivePayerRefused()
 
 void TestCadTitulo::databaseAssignsKeyAndListIsReread()
 {
-    const int first = m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("OLD")}});
+    const int first = m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("OLD") } });
     FakeMessageBox boxes;
     auto w = openWindow();
     QCOMPARE(w->listedTitles().size(), 1);
@@ -496,16 +516,17 @@ void TestCadTitulo::databaseAssignsKeyAndListIsReread()
     edit(*w, "edtNota")->setText(QStringLiteral("N"));
     child<QDoubleSpinBox>(*w, "edtValor")->setValue(99.9);
     // Another workstation adds a title meanwhile: the re-read shows it too.
-    const int other = m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("OTHER")}});
+    const int other = m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("OTHER") } });
     press(*w, Qt::Key_F5);
     QCOMPARE(boxes.texts(), QStringList());
-    const int saved = m_db.scalar(QStringLiteral("SELECT \"COD_TITULO\" FROM varnel.titulo WHERE \"NUM_TITULO\" = 'NEW'")).toInt();
+    const int saved
+        = m_db.scalar(QStringLiteral("SELECT \"COD_TITULO\" FROM varnel.titulo WHERE \"NUM_TITULO\" = 'NEW'")).toInt();
     QVERIFY(saved > other && other > first);
     QList<int> listed;
     for (const Titulo& t : w->listedTitles())
         listed << t.codTitulo;
     std::sort(listed.begin(), listed.end());
-    QCOMPARE(listed, (QList<int>{first, other, saved}));
+    QCOMPARE(listed, (QList<int> { first, other, saved }));
     // After the post the first record of the re-read list is current.
     QCOMPARE(w->currentRow(), 0);
     QCOMPARE(w->currentTitle().codTitulo, w->listedTitles().first().codTitulo);
@@ -516,8 +537,9 @@ void TestCadTitulo::databaseAssignsKeyAndListIsReread()
 
 void TestCadTitulo::editKeepsKeyAndCancelRestores()
 {
-    const int code = m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("E1")}, {QStringLiteral("CPF_CNPJ"), kCpf},
-                                    {QStringLiteral("COD_SACADO"), 1}, {QStringLiteral("NOTA_FISCAL"), QStringLiteral("N")}});
+    const int code
+        = m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("E1") }, { QStringLiteral("CPF_CNPJ"), kCpf },
+            { QStringLiteral("COD_SACADO"), 1 }, { QStringLiteral("NOTA_FISCAL"), QStringLiteral("N") } });
     FakeMessageBox boxes;
     auto w = openWindow();
     press(*w, Qt::Key_F3);
@@ -538,13 +560,13 @@ void TestCadTitulo::editKeepsKeyAndCancelRestores()
     QCOMPARE(titleCount(QStringLiteral("\"COD_TITULO\" = %1 AND \"NUM_TITULO\" = 'E2' AND \"COD_SACADO\" = 2 "
                                        "AND \"STATUS\" = 'A'")
                             .arg(code)),
-             1);
+        1);
 }
 
 void TestCadTitulo::retireAndDeleteFromList()
 {
-    const int a = m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("A")}});
-    const int b = m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("B")}});
+    const int a = m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("A") } });
+    const int b = m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("B") } });
     FakeMessageBox boxes;
     auto w = openWindow();
     QCOMPARE(w->listedTitles().size(), 2);
@@ -582,14 +604,14 @@ void TestCadTitulo::retireAndDeleteFromList()
 
 void TestCadTitulo::deleteFromListWhileEntering()
 {
-    m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("KEEP")}});
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("KEEP") } });
     FakeMessageBox boxes;
     auto w = openWindow();
     press(*w, Qt::Key_F2);
     edit(*w, "edtTitulo")->setText(QStringLiteral("DROPPED"));
     boxes.setNextAnswer(MessageBox::Answer::Yes);
     QTest::mouseClick(child<QWidget>(*w, "BitBtn5"), Qt::LeftButton);
-    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Deseja Excluir")});
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Deseja Excluir") });
     QCOMPARE(titleCount(), 1); // no row removed
     QCOMPARE(w->listedTitles().size(), 1);
     QVERIFY(!browsing(*w)); // the toolbar stays in entry mode
@@ -614,7 +636,7 @@ void TestCadTitulo::salvarNaLista()
     edit(*w, "edtTitulo")->setText(QStringLiteral("S1"));
     boxes.setNextAnswer(MessageBox::Answer::No);
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Deseja Salvar")});
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Deseja Salvar") });
     QCOMPARE(boxes.last().caption, QStringLiteral("ATENÇÃO"));
     QVERIFY(!browsing(*w));
     QCOMPARE(edit(*w, "edtTitulo")->text(), QStringLiteral("S1"));
@@ -624,7 +646,8 @@ void TestCadTitulo::salvarNaLista()
     boxes.clear();
     boxes.setNextAnswer(MessageBox::Answer::Yes);
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(boxes.texts(), (QStringList{QStringLiteral("Deseja Salvar"), QStringLiteral("Informe o Vencimento do Título!")}));
+    QCOMPARE(boxes.texts(),
+        (QStringList { QStringLiteral("Deseja Salvar"), QStringLiteral("Informe o Vencimento do Título!") }));
     QCOMPARE(QApplication::focusWidget(), edit(*w, "edtVencimento"));
 
     edit(*w, "edtVencimento")->setText(QStringLiteral("01/02/2027"));
@@ -633,7 +656,7 @@ void TestCadTitulo::salvarNaLista()
     boxes.clear();
     boxes.setNextAnswer(MessageBox::Answer::Yes);
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Deseja Salvar")});
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Deseja Salvar") });
     QVERIFY(browsing(*w));
     QCOMPARE(titleCount(QStringLiteral("\"NUM_TITULO\" = 'S1'")), 1);
     QCOMPARE(QApplication::focusWidget(), child<QWidget>(*w, "ToolButton1"));
@@ -641,14 +664,15 @@ void TestCadTitulo::salvarNaLista()
 
 void TestCadTitulo::emptyListF3F4()
 {
-    m_db.addTitle({{QStringLiteral("STATUS"), QStringLiteral("I")}}); // not listed
+    m_db.addTitle({ { QStringLiteral("STATUS"), QStringLiteral("I") } }); // not listed
     FakeMessageBox boxes;
     auto w = openWindow();
     QCOMPARE(w->listedTitles().size(), 0);
     press(*w, Qt::Key_F3);
     press(*w, Qt::Key_F4);
-    QCOMPARE(boxes.texts(), (QStringList{QStringLiteral("Não Existe Títulos  para Editar!"),
-                                         QStringLiteral("Não Existe Títulos  para Excluir!")}));
+    QCOMPARE(boxes.texts(),
+        (QStringList {
+            QStringLiteral("Não Existe Títulos  para Editar!"), QStringLiteral("Não Existe Títulos  para Excluir!") }));
     QCOMPARE(int(boxes.last().kind), int(MessageBox::Kind::Information));
     QVERIFY(browsing(*w));
     QCOMPARE(titleCount(QStringLiteral("\"STATUS\" = 'I'")), 1);
@@ -693,7 +717,8 @@ void TestCadTitulo::dueDateFromCalendar()
 
 void TestCadTitulo::duplicatasGuard()
 {
-    m_db.addTitle({{QStringLiteral("NUM_TITULO"), QStringLiteral("NP1")}, {QStringLiteral("TIPO_TITULO"), QStringLiteral("NP")}});
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("NP1") },
+        { QStringLiteral("TIPO_TITULO"), QStringLiteral("NP") } });
     FakeMessageBox boxes;
     auto w = openWindow();
     int printed = 0;
@@ -702,7 +727,7 @@ void TestCadTitulo::duplicatasGuard()
         QCOMPARE(window.listedTitles().size(), 1);
     });
     QTest::mouseClick(child<QWidget>(*w, "BitBtn2"), Qt::LeftButton);
-    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Selecione uma Duplicata para gerar a impressão")});
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Selecione uma Duplicata para gerar a impressão") });
     QCOMPARE(printed, 0);
     boxes.clear();
     m_db.exec(QStringLiteral("UPDATE varnel.titulo SET \"TIPO_TITULO\" = 'DP'"));

@@ -33,7 +33,10 @@ void TestTitleStore::initTestCase()
     QVERIFY(m_dtm);
 }
 
-void TestTitleStore::init() { QVERIFY(m_db.clear()); }
+void TestTitleStore::init()
+{
+    QVERIFY(m_db.clear());
+}
 
 namespace {
 
@@ -163,16 +166,17 @@ void TestTitleStore::checksRunInTheirFixedOrder_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QStringList>("order");
-    const QStringList common = {QStringLiteral("EdtSacado"), QStringLiteral("rgTipo")};
-    const QStringList dates = {QStringLiteral("edtDataEntrada"), QStringLiteral("edtVencimento"), QStringLiteral("edtValor")};
-    QTest::newRow("promissory note") << 0 << common + QStringList{QStringLiteral("edtTitulo")} + dates;
+    const QStringList common = { QStringLiteral("EdtSacado"), QStringLiteral("rgTipo") };
+    const QStringList dates
+        = { QStringLiteral("edtDataEntrada"), QStringLiteral("edtVencimento"), QStringLiteral("edtValor") };
+    QTest::newRow("promissory note") << 0 << common + QStringList { QStringLiteral("edtTitulo") } + dates;
     QTest::newRow("cheque") << 1
                             << common + dates
-                                   + QStringList{QStringLiteral("edtComp"), QStringLiteral("edtBanco"),
-                                                 QStringLiteral("edtAgencia"), QStringLiteral("edtConta"),
-                                                 QStringLiteral("edtCheque"), QStringLiteral("edtC3")};
-    QTest::newRow("duplicata") << 2 << common + QStringList{QStringLiteral("edtTitulo")} + dates
-                                                 + QStringList{QStringLiteral("edtNota")};
+            + QStringList { QStringLiteral("edtComp"), QStringLiteral("edtBanco"), QStringLiteral("edtAgencia"),
+                  QStringLiteral("edtConta"), QStringLiteral("edtCheque"), QStringLiteral("edtC3") };
+    QTest::newRow("duplicata") << 2
+                               << common + QStringList { QStringLiteral("edtTitulo") } + dates
+            + QStringList { QStringLiteral("edtNota") };
 }
 
 // From an entry with everything empty, fixing each reported field in turn
@@ -226,12 +230,13 @@ void TestTitleStore::openTitlesAreStatusAWithPayerNames()
 {
     m_db.addPayer(1, QStringLiteral("Ana Souza"), QStringLiteral("12345678909"));
     m_db.addPayer(2, QStringLiteral("Retirado Ltda"), QStringLiteral("11222333000181"), QStringLiteral("I"));
-    const int a = m_db.addTitle({{QStringLiteral("COD_SACADO"), 1}, {QStringLiteral("CPF_CNPJ"), QStringLiteral("12345678909")},
-                                 {QStringLiteral("VALOR_TITULO"), 12.5}});
-    m_db.addTitle({{QStringLiteral("STATUS"), QStringLiteral("I")}});
-    m_db.addTitle({{QStringLiteral("STATUS"), QStringLiteral("E")}});
-    const int d = m_db.addTitle({{QStringLiteral("COD_SACADO"), 2}, {QStringLiteral("CPF_CNPJ"), QStringLiteral("11222333000181")},
-                                 {QStringLiteral("TIPO_TITULO"), QStringLiteral("CH")}});
+    const int a = m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 },
+        { QStringLiteral("CPF_CNPJ"), QStringLiteral("12345678909") }, { QStringLiteral("VALOR_TITULO"), 12.5 } });
+    m_db.addTitle({ { QStringLiteral("STATUS"), QStringLiteral("I") } });
+    m_db.addTitle({ { QStringLiteral("STATUS"), QStringLiteral("E") } });
+    const int d = m_db.addTitle(
+        { { QStringLiteral("COD_SACADO"), 2 }, { QStringLiteral("CPF_CNPJ"), QStringLiteral("11222333000181") },
+            { QStringLiteral("TIPO_TITULO"), QStringLiteral("CH") } });
 
     TitleStore store(*m_dtm);
     QVERIFY(store.readActivePayers());
@@ -246,7 +251,7 @@ void TestTitleStore::openTitlesAreStatusAWithPayerNames()
         QCOMPARE(t.status, QStringLiteral("A"));
     }
     std::sort(codes.begin(), codes.end());
-    QCOMPARE(codes, (QList<int>{a, d}));
+    QCOMPARE(codes, (QList<int> { a, d }));
     const Titulo& first = rows->at(0).codTitulo == a ? rows->at(0) : rows->at(1);
     const Titulo& cheque = rows->at(0).codTitulo == d ? rows->at(0) : rows->at(1);
     QCOMPARE(first.sacado, QStringLiteral("Ana Souza"));
@@ -277,7 +282,7 @@ void TestTitleStore::insertTakesTheDatabaseKey()
     QSqlQuery q = m_db.exec(QStringLiteral("SELECT \"NUM_TITULO\", \"TIPO_TITULO\", \"VALOR_TITULO\", \"COD_SACADO\", "
                                            "\"STATUS\", cast(\"VENCIMENTO\" as date), \"NOTA_FISCAL\" "
                                            "FROM varnel.titulo WHERE \"COD_TITULO\" = :c"),
-                            {{QStringLiteral("c"), *code}});
+        { { QStringLiteral("c"), *code } });
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("N1"));
     QCOMPARE(q.value(1).toString(), QStringLiteral("NP"));
@@ -291,7 +296,7 @@ void TestTitleStore::insertTakesTheDatabaseKey()
 void TestTitleStore::updateKeepsStatusAndRemittance()
 {
     m_db.addPayer(1, QStringLiteral("Ana"), QStringLiteral("12345678909"));
-    const int code = m_db.addTitle({{QStringLiteral("REMESSA"), 4}});
+    const int code = m_db.addTitle({ { QStringLiteral("REMESSA"), 4 } });
     // Another workstation sent it in the meantime.
     m_db.exec(QStringLiteral("UPDATE varnel.titulo SET \"STATUS\" = 'E'"));
     TitleStore store(*m_dtm);
@@ -319,9 +324,9 @@ void TestTitleStore::retireKeepsRowRemoveDeletesIt()
     QVERIFY(store.remove(b));
     QCOMPARE(m_db.scalar(QStringLiteral("SELECT count(*) FROM varnel.titulo")).toInt(), 1);
     QCOMPARE(m_db.scalar(QStringLiteral("SELECT \"STATUS\" FROM varnel.titulo WHERE \"COD_TITULO\" = :c"),
-                         {{QStringLiteral("c"), a}})
+                     { { QStringLiteral("c"), a } })
                  .toString(),
-             QStringLiteral("I"));
+        QStringLiteral("I"));
     QVERIFY(store.openTitles()->isEmpty());
 }
 
