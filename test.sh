@@ -7,17 +7,8 @@ source "$ROOT/scripts/common.sh"
 varnel_install_packages
 varnel_build "$ROOT"
 
-PGDIR=$(mktemp -d /tmp/varnel-test-pg.XXXXXX)
-cleanup() { varnel_pg_stop "$PGDIR"; rm -rf "$PGDIR"; }
-trap cleanup EXIT INT TERM
-
-PORT=$(varnel_free_port)
-varnel_pg_init "$PGDIR"
-varnel_pg_start "$PGDIR" "$PORT"
-export PGHOST=127.0.0.1 PGPORT=$PORT PGUSER=postgres
-unset PGPASSWORD PGDATABASE PGSERVICE
-# Each test binary copies this template into a fresh database of its own.
-varnel_pg_create_db varnel_template "$ROOT"
+# Each test binary copies the schema template into a fresh database of its own.
+varnel_throwaway_pg "$ROOT" test
 
 export QT_QPA_PLATFORM=offscreen
 # Dates must not move with the machine's time zone: run the suite in Brazil's.

@@ -7,14 +7,7 @@ source "$ROOT/scripts/common.sh"
 varnel_install_packages
 varnel_build "$ROOT"
 
-PGDIR=$(mktemp -d /tmp/varnel-bench-pg.XXXXXX)
-cleanup() { varnel_pg_stop "$PGDIR"; rm -rf "$PGDIR"; }
-trap cleanup EXIT INT TERM
-PORT=$(varnel_free_port)
-varnel_pg_init "$PGDIR"
-varnel_pg_start "$PGDIR" "$PORT"
-export PGHOST=127.0.0.1 PGPORT=$PORT PGUSER=postgres
-varnel_pg_create_db varnel_template "$ROOT"
+varnel_throwaway_pg "$ROOT" bench
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export VARNEL_SOURCE_DIR="$ROOT"
 

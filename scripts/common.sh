@@ -93,3 +93,19 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   export XDG_RUNTIME_DIR="/tmp/runtime-$(id -u)"
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 fi
+
+# varnel_throwaway_pg ROOT NAME: a PostgreSQL of its own in a temporary folder,
+# stopped and removed when the calling script exits, with libpq's environment
+# pointing at it and the template database "varnel_template" holding the
+# schema (tests and benchmarks copy it into databases of their own).
+varnel_throwaway_pg() {
+  local root=$1 name=$2 port
+  VARNEL_PGDIR=$(mktemp -d "/tmp/varnel-$name-pg.XXXXXX")
+  trap 'varnel_pg_stop "$VARNEL_PGDIR"; rm -rf "$VARNEL_PGDIR"' EXIT INT TERM
+  port=$(varnel_free_port)
+  varnel_pg_init "$VARNEL_PGDIR"
+  varnel_pg_start "$VARNEL_PGDIR" "$port"
+  export PGHOST=127.0.0.1 PGPORT=$port PGUSER=postgres
+  unset PGPASSWORD PGDATABASE PGSERVICE
+  varnel_pg_create_db varnel_template "$root"
+}
