@@ -2,7 +2,6 @@
 
 #include "common/BrazilianFormat.h"
 #include "data/RecordHelpers.h"
-#include "titles/DateEdit.h"
 #include "titles/DuplicataReport.h"
 #include "ui/DocumentField.h"
 #include "ui/EnterAsTab.h"
@@ -114,8 +113,6 @@ TFCadTitulo::TFCadTitulo(TDTM& dtm, QWidget* parent)
 
     m_ui->edtValor->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     m_ui->edtValor->setGroupSeparatorShown(true);
-    AddCalendarDropDown(m_ui->edtDataEntrada);
-    AddCalendarDropDown(m_ui->edtVencimento);
     m_ui->edtCodSacado->installEventFilter(this);
     m_ui->edtCheque->installEventFilter(this);
     connect(m_ui->EdtSacado, &QComboBox::activated, this, &TFCadTitulo::EdtSacadoChange);
