@@ -473,7 +473,7 @@ void TFCadSacado::edtCPFCNPJExit()
     }
     if (other->has_value()) {
         MessageBox::information(
-            this, QStringLiteral("Já Existe um Sacado registrado com este Cpf/Cnpj!\nNome: ") + (*other)->NOME_SACADO);
+            this, QStringLiteral("Já Existe um Sacado registrado com este Cpf/Cnpj!\rNome: ") + (*other)->NOME_SACADO);
         field->setFocus();
     }
 }

@@ -271,7 +271,7 @@ void TestCadSacado::duplicateNamesOtherPayerAndKeepsText()
     win.type("edtCPFCNPJ", QStringLiteral("12345678909"));
     win.press(Qt::Key_Tab);
     QCOMPARE(boxes.texts(),
-        QStringList { QStringLiteral("Já Existe um Sacado registrado com este Cpf/Cnpj!\nNome: FULANO DE TAL") });
+        QStringList { QStringLiteral("Já Existe um Sacado registrado com este Cpf/Cnpj!\rNome: FULANO DE TAL") });
     QCOMPARE(win.get("edtCPFCNPJ")->text(), QStringLiteral("12345678909"));
     QCOMPARE(win.focusName(), QStringLiteral("edtCPFCNPJ"));
 
