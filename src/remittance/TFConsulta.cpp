@@ -9,7 +9,6 @@
 #include "ui/RowTableModel.h"
 #include "ui_TFConsulta.h"
 
-#include <QCalendarWidget>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -76,10 +75,6 @@ QVector<SelectionModel::Column> listColumns()
     };
 }
 
-// The date fields start empty: the lowest date stands for "no date" and shows
-// as a blank.
-const QDate kNoDate(1900, 1, 1);
-
 } // namespace
 
 TFConsulta::TFConsulta(TDTM& dtm, QWidget* parent)
@@ -92,15 +87,6 @@ TFConsulta::TFConsulta(TDTM& dtm, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(511, 406);
 
-    for (QDateEdit* edit : { m_ui->edtData1, m_ui->edtData2 }) {
-        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        edit->setMinimumDate(kNoDate);
-        edit->setSpecialValueText(QStringLiteral(" "));
-        edit->setDate(kNoDate);
-        // An empty field opens its calendar on the current month, not on
-        // the date that stands for "no date".
-        edit->calendarWidget()->installEventFilter(this);
-    }
     // At most 14 characters typed; a payer's number chosen by name is written
     // whole, also one kept with its points, slash and hyphen (18 characters).
     m_ui->edtCod->setValidator(
@@ -165,14 +151,6 @@ void TFConsulta::FormShow()
 
 bool TFConsulta::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Show) {
-        for (QDateEdit* edit : { m_ui->edtData1, m_ui->edtData2 }) {
-            if (watched == edit->calendarWidget() && isEmptyDate(edit)) {
-                const QDate today = QDate::currentDate();
-                edit->calendarWidget()->setCurrentPage(today.year(), today.month());
-            }
-        }
-    }
     if (watched == m_ui->edtCod && event->type() == QEvent::FocusOut) {
         // Only a move to another control of this window leaves the field; a
         // box or another window taking the activation does not (the check's
@@ -230,9 +208,9 @@ void TFConsulta::BitBtn2Click()
     GerarArquivo();
 }
 
-bool TFConsulta::isEmptyDate(const QDateEdit* edit)
+bool TFConsulta::isEmptyDate(const DateEdit* edit)
 {
-    return edit->date() == edit->minimumDate();
+    return !edit->date().isValid();
 }
 
 void TFConsulta::PesquisarTitulos(bool afterGeneration)

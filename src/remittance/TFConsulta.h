@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <memory>
 
-class QDateEdit;
+class DateEdit;
 class TDTM;
 class SelectionModel;
 
@@ -42,7 +42,7 @@ private:
 
     void setPayerKey(const QString& key);
     void updateFooter();
-    static bool isEmptyDate(const QDateEdit* edit);
+    static bool isEmptyDate(const DateEdit* edit);
 
     TDTM& m_dtm;
     RemittanceService m_service;

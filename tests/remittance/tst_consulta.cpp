@@ -8,11 +8,11 @@
 #include "remittance/RemittanceService.h"
 #include "remittance/TFConsulta.h"
 #include "support/FakeDialogs.h"
+#include "ui/DateEdit.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -48,8 +48,8 @@ private:
     struct Window {
         std::unique_ptr<TDTM> dtm;
         std::unique_ptr<TFConsulta> w;
-        QDateEdit* data1;
-        QDateEdit* data2;
+        DateEdit* data1;
+        DateEdit* data2;
         QLineEdit* cod;
         QComboBox* sacado;
         QToolButton* pesquisar;
@@ -88,8 +88,8 @@ TestConsulta::Window TestConsulta::open()
     w.w->show();
     w.w->activateWindow();
     [&] { QVERIFY(QTest::qWaitForWindowActive(w.w.get())); }();
-    w.data1 = w.w->findChild<QDateEdit*>(QStringLiteral("edtData1"));
-    w.data2 = w.w->findChild<QDateEdit*>(QStringLiteral("edtData2"));
+    w.data1 = w.w->findChild<DateEdit*>(QStringLiteral("edtData1"));
+    w.data2 = w.w->findChild<DateEdit*>(QStringLiteral("edtData2"));
     w.cod = w.w->findChild<QLineEdit*>(QStringLiteral("edtCod"));
     w.sacado = w.w->findChild<QComboBox*>(QStringLiteral("edtSacado"));
     w.pesquisar = w.w->findChild<QToolButton*>(QStringLiteral("BitBtn1"));

@@ -12,10 +12,10 @@
 #include "support/FakeDialogs.h"
 #include "support/TestDatabase.h"
 #include "titles/TFCadTitulo.h"
+#include "ui/DateEdit.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QDateEdit>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -122,8 +122,8 @@ void TestEndToEnd::titleTravelsFromEntryToTheFactoringServer()
         TFConsulta selection(*dtm);
         selection.setAttribute(Qt::WA_DeleteOnClose, false);
         showActive(selection);
-        control<QDateEdit>(selection, "edtData1")->setDate(QDate::currentDate());
-        control<QDateEdit>(selection, "edtData2")->setDate(QDate::currentDate());
+        control<DateEdit>(selection, "edtData1")->setDate(QDate::currentDate());
+        control<DateEdit>(selection, "edtData2")->setDate(QDate::currentDate());
         QTest::mouseClick(control<QToolButton>(selection, "BitBtn1"), Qt::LeftButton);
         QAbstractItemModel* grid = control<QTableView>(selection, "cxGrid1")->model();
         QCOMPARE(grid->rowCount(), 1);
