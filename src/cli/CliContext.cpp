@@ -2,6 +2,7 @@
 
 #include "data/ParametersRecord.h"
 #include "data/TDTM.h"
+#include "print/ReportRenderer.h"
 
 #include <cstdio>
 
@@ -45,4 +46,17 @@ QStringList CliContext::option2(const QString& name) const
     if (i < 0 || i + 2 >= m_args.size())
         return {};
     return { m_args.at(i + 1), m_args.at(i + 2) };
+}
+
+bool CliContext::writePdf(const Result<PrintDocument>& document, const QString& path)
+{
+    if (!document) {
+        m_err << document.error().fullText() << Qt::endl;
+        return false;
+    }
+    if (Status s = ReportRenderer::writePdf(*document, path); !s) {
+        m_err << s.error().fullText() << Qt::endl;
+        return false;
+    }
+    return true;
 }

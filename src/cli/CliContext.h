@@ -1,11 +1,14 @@
 #pragma once
 
+#include "common/Result.h"
+
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
 #include <memory>
 
 class TDTM;
+struct PrintDocument;
 
 // What a command of varnel-cli gets: its arguments, the output streams and
 // the data module (connected on first use with the program's settings).
@@ -27,6 +30,10 @@ public:
     // The two values after an option ("--entrada A B"); empty when absent.
     QStringList option2(const QString& name) const;
     bool flag(const QString& name) const { return m_args.contains(name); }
+
+    // Writes a built document to a PDF file; false, with the reason printed,
+    // when the document could not be built or the file not written.
+    bool writePdf(const Result<PrintDocument>& document, const QString& path);
 
 private:
     QStringList m_args;

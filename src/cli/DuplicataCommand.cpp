@@ -3,7 +3,7 @@
 
 #include "cli/CliContext.h"
 #include "data/TDTM.h"
-#include "print/ReportRenderer.h"
+#include "print/ReportDocument.h"
 #include "titles/DuplicataData.h"
 #include "titles/DuplicataReport.h"
 #include "titles/TitleStore.h"
@@ -30,14 +30,8 @@ int runDuplicatas(CliContext& cli)
         return 1;
     }
     const Result<PrintDocument> document = BuildDuplicatas(*dtm, *titles);
-    if (!document) {
-        cli.err() << document.error().fullText() << Qt::endl;
+    if (!cli.writePdf(document, path))
         return 1;
-    }
-    if (Status s = ReportRenderer::writePdf(*document, path); !s) {
-        cli.err() << s.error().fullText() << Qt::endl;
-        return 1;
-    }
     cli.out() << "Duplicatas gravadas em " << path << " (" << titles->size()
               << (titles->size() == 1 ? " título, " : " títulos, ") << document->pageCount()
               << (document->pageCount() == 1 ? " página)" : " páginas)") << Qt::endl;

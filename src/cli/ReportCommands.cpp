@@ -2,7 +2,7 @@
 
 #include "cli/CliContext.h"
 #include "data/TDTM.h"
-#include "print/ReportRenderer.h"
+#include "print/ReportDocument.h"
 #include "reports/PayerStatusReport.h"
 #include "reports/ReportFrame.h"
 #include "reports/ReportQueries.h"
@@ -52,14 +52,8 @@ int writeReport(CliContext& cli, const QString& path, Load load, Build build)
         return 1;
     }
     const Result<PrintDocument> document = build(CompanyHeader::read(dtm->qyParametros()), *rows);
-    if (!document) {
-        cli.err() << document.error().fullText() << Qt::endl;
+    if (!cli.writePdf(document, path))
         return 1;
-    }
-    if (Status s = ReportRenderer::writePdf(*document, path); !s) {
-        cli.err() << s.error().fullText() << Qt::endl;
-        return 1;
-    }
     cli.out() << "Relatório gravado em " << path << " (" << document->pageCount()
               << (document->pageCount() == 1 ? " página)" : " páginas)") << Qt::endl;
     return 0;
