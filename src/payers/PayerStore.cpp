@@ -156,14 +156,22 @@ Status PayerStore::update(const Payer& before, const Payer& after)
     if (sets.isEmpty())
         return {};
     params.insert(QStringLiteral("KEY_COD_SACADO"), after.COD_SACADO);
-    const QString sql = QStringLiteral("update varnel.sacado set %1 where \"COD_SACADO\" = :KEY_COD_SACADO")
+    // A retired payer ("E") is never written again from a list read before
+    // it was retired.
+    const QString sql = QStringLiteral("update varnel.sacado set %1 where \"COD_SACADO\" = :KEY_COD_SACADO "
+                                       "and \"STATUS\" <> 'E'")
                             .arg(sets.join(QStringLiteral(", ")));
     auto q = RunSql(m_dtm, sql, params);
     if (!q)
         return q.error();
     if (q->numRowsAffected() == 0)
-        return Error { QStringLiteral("O sacado %1 não existe mais na tabela").arg(after.COD_SACADO) };
+        return Error { retiredElsewhereMessage(after.COD_SACADO) };
     return {};
+}
+
+QString PayerStore::retiredElsewhereMessage(int codSacado)
+{
+    return QStringLiteral("O sacado %1 não está mais cadastrado: foi excluído em outra estação.").arg(codSacado);
 }
 
 Result<Payer> PayerStore::retire(const Payer& payer)

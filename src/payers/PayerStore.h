@@ -53,12 +53,18 @@ public:
     Result<int> insert(const Payer& payer);
 
     // Updates the columns that differ between before and after in the row
-    // with after.COD_SACADO; nothing is sent when nothing changed.
+    // with after.COD_SACADO; nothing is sent when nothing changed. A payer
+    // retired meanwhile by another workstation is not written: the error is
+    // retiredElsewhereMessage().
     Status update(const Payer& before, const Payer& after);
 
     // Retires a payer: STATUS "E" and the document number emptied. The row
-    // stays in the table. Returns the row as written.
+    // stays in the table. Returns the row as written. Refused like update()
+    // when another workstation retired it first.
     Result<Payer> retire(const Payer& payer);
+
+    // The refusal of a write whose payer is no longer registered.
+    static QString retiredElsewhereMessage(int codSacado);
 
     // The duplicate check `ListaSacado`: the first other payer (any status)
     // whose stored CPF_CNPJ equals the text exactly.

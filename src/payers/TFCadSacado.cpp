@@ -272,9 +272,15 @@ void TFCadSacado::ExcluirExecute()
             this, QStringLiteral("ATENÇÃO"), QStringLiteral("Deseja Excluir"), MessageBox::Answer::Yes))
         return;
     const int row = currentRow();
-    auto retired = m_store.retire(m_model->rowAt(row));
+    const Payer payer = m_model->rowAt(row);
+    auto retired = m_store.retire(payer);
     if (!retired) {
         MessageBox::error(this, retired.error().fullText());
+        // Retired by another workstation: it leaves this list too.
+        if (retired.error().message == PayerStore::retiredElsewhereMessage(payer.COD_SACADO)) {
+            m_model->removeRowAt(row);
+            selectRow(std::min(row, m_model->rowCount() - 1));
+        }
         return;
     }
     m_model->removeRowAt(row);

@@ -195,6 +195,7 @@ void TFCadTitulo::readList()
     m_model->setRows(std::move(rows.value()));
     m_showing = false;
     m_current = -1;
+    m_listStale = false;
 }
 
 void TFCadTitulo::makeCurrent(int row)
@@ -438,6 +439,8 @@ bool TFCadTitulo::SalvarExecute()
         // The title being entered was dropped by "Excluir da Lista": there is
         // nothing to check or post, only the way back to browsing.
         HabilitaBotoes(true);
+        if (m_listStale)
+            qyTituloAfterPost();
     } else if (const auto refusal = CheckTitleEntry(entry())) {
         MessageBox::information(this, refusal->message);
         QWidget* focus
@@ -470,9 +473,16 @@ bool TFCadTitulo::SalvarExecute()
                 MessageBox::error(this, code.error().fullText());
                 return false;
             }
-        } else if (Status s = m_store.update(t); !s) {
-            MessageBox::error(this, s.error().fullText());
-            return false;
+        } else {
+            auto written = m_store.update(t);
+            if (!written) {
+                MessageBox::error(this, written.error().fullText());
+                return false;
+            }
+            if (!*written) {
+                refuseStaleWrite();
+                return false;
+            }
         }
         m_state = State::Browse;
         HabilitaBotoes(true);
@@ -483,6 +493,18 @@ bool TFCadTitulo::SalvarExecute()
     showKindGroup();
     m_ui->pnGrid->setEnabled(true);
     return true;
+}
+
+// The title on the screen was sent, retired or deleted by another
+// workstation since the list was read. The user's mode and entries stay as
+// they are; the list is read again now in browsing, or once the entry is left.
+void TFCadTitulo::refuseStaleWrite()
+{
+    MessageBox::information(this, TitleStore::notOpenMessage());
+    if (m_state == State::Browse)
+        qyTituloAfterPost();
+    else
+        m_listStale = true;
 }
 
 void TFCadTitulo::qyTituloAfterPost()
@@ -501,7 +523,9 @@ void TFCadTitulo::CancelarExecute()
     m_ui->pnGrid->setEnabled(true);
     m_state = State::Browse;
     m_record = Titulo {};
-    makeCurrent(m_current < m_model->rowCount() ? m_current : int(m_model->rowCount()) - 1);
+    if (m_listStale)
+        readList();
+    makeCurrent(m_current >= 0 && m_current < m_model->rowCount() ? m_current : int(m_model->rowCount()) - 1);
     showKindGroup();
 }
 
@@ -515,11 +539,15 @@ void TFCadTitulo::ExcluirExecute()
     }
     if (!MessageBox::question(this, kAtencao, QStringLiteral("Deseja Excluir")))
         return;
-    if (Status s = m_store.retire(m_model->rowAt(m_current).codTitulo); !s) {
-        MessageBox::error(this, s.error().fullText());
+    auto retired = m_store.retire(m_model->rowAt(m_current).codTitulo);
+    if (!retired) {
+        MessageBox::error(this, retired.error().fullText());
         return;
     }
-    qyTituloAfterPost();
+    if (!*retired)
+        refuseStaleWrite();
+    else
+        qyTituloAfterPost();
     hideKindGroups();
     disableEntryGroups();
     showKindGroup();
@@ -557,8 +585,13 @@ void TFCadTitulo::BitBtn5Click()
     }
     if (m_current < 0)
         return;
-    if (Status s = m_store.remove(m_model->rowAt(m_current).codTitulo); !s) {
-        MessageBox::error(this, s.error().fullText());
+    auto removed = m_store.remove(m_model->rowAt(m_current).codTitulo);
+    if (!removed) {
+        MessageBox::error(this, removed.error().fullText());
+        return;
+    }
+    if (!*removed) {
+        refuseStaleWrite();
         return;
     }
     m_state = State::Browse;

@@ -64,6 +64,7 @@ private:
     void edtChequeExit();
     void GridDBTableView1CanFocusRecord();
     void qyTituloAfterPost();
+    void refuseStaleWrite();
     void ImprimirDuplicatas();
 
     int kindIndex() const;
@@ -86,5 +87,6 @@ private:
     Titulo m_record; // the title being entered
     int m_current = -1;
     bool m_showing = false;
+    bool m_listStale = false; // a write found the list out of date: read it again on leaving the entry
     DuplicataPrinter m_duplicataPrinter;
 };

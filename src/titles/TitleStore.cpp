@@ -160,6 +160,11 @@ QString TitleStore::inactivePayerMessage()
     return QStringLiteral("O CPF ou CNPJ informado não é de um Sacado ativo!");
 }
 
+QString TitleStore::notOpenMessage()
+{
+    return QStringLiteral("O título não está mais em aberto: foi enviado ou alterado em outra estação.");
+}
+
 Status TitleStore::readActivePayers()
 {
     auto q = RunSql(m_dtm,
@@ -271,37 +276,37 @@ Result<int> TitleStore::insert(const Titulo& t)
     return q->value(0).toInt();
 }
 
-Status TitleStore::update(const Titulo& t)
+Result<bool> TitleStore::update(const Titulo& t)
 {
     QVariantMap params = enteredColumns(t);
     QStringList sets;
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         sets << QStringLiteral("\"%1\" = :%1").arg(it.key());
     params.insert(QStringLiteral("COD_TITULO"), t.codTitulo);
-    auto q = RunSql(m_dtm,
-        QStringLiteral("UPDATE varnel.titulo SET %1 WHERE \"COD_TITULO\" = :COD_TITULO")
-            .arg(sets.join(QStringLiteral(", "))),
+    return writeOpenTitle(QStringLiteral("UPDATE varnel.titulo SET %1 WHERE \"COD_TITULO\" = :COD_TITULO "
+                                         "AND \"STATUS\" = 'A'")
+                              .arg(sets.join(QStringLiteral(", "))),
         params);
-    if (!q)
-        return q.error();
-    return {};
 }
 
-Status TitleStore::retire(int codTitulo)
+Result<bool> TitleStore::retire(int codTitulo)
 {
-    auto q
-        = RunSql(m_dtm, QStringLiteral("UPDATE varnel.titulo SET \"STATUS\" = 'I' WHERE \"COD_TITULO\" = :COD_TITULO"),
-            { { QStringLiteral("COD_TITULO"), codTitulo } });
-    if (!q)
-        return q.error();
-    return {};
-}
-
-Status TitleStore::remove(int codTitulo)
-{
-    auto q = RunSql(m_dtm, QStringLiteral("DELETE FROM varnel.titulo WHERE \"COD_TITULO\" = :COD_TITULO"),
+    return writeOpenTitle(QStringLiteral("UPDATE varnel.titulo SET \"STATUS\" = 'I' "
+                                         "WHERE \"COD_TITULO\" = :COD_TITULO AND \"STATUS\" = 'A'"),
         { { QStringLiteral("COD_TITULO"), codTitulo } });
+}
+
+Result<bool> TitleStore::remove(int codTitulo)
+{
+    return writeOpenTitle(
+        QStringLiteral("DELETE FROM varnel.titulo WHERE \"COD_TITULO\" = :COD_TITULO AND \"STATUS\" = 'A'"),
+        { { QStringLiteral("COD_TITULO"), codTitulo } });
+}
+
+Result<bool> TitleStore::writeOpenTitle(const QString& sql, const QVariantMap& params)
+{
+    auto q = RunSql(m_dtm, sql, params);
     if (!q)
         return q.error();
-    return {};
+    return q->numRowsAffected() > 0;
 }

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QVariantMap>
 #include <QVector>
 #include <optional>
 
@@ -107,18 +108,25 @@ public:
     // Inserts a new title (status as given, normally "A"); the database
     // assigns and returns COD_TITULO.
     Result<int> insert(const Titulo& t);
-    // Writes the entered columns of an existing title by COD_TITULO.
-    Status update(const Titulo& t);
-    // Retires a title: status "I"; the row stays.
-    Status retire(int codTitulo);
-    // Removes the row itself.
-    Status remove(int codTitulo);
+    // The writes of a listed title act only while it is still open ("A"):
+    // a screen whose list is old must not touch a title that another
+    // workstation sent, retired or deleted meanwhile. Each answers whether
+    // the row was written; false leaves the table as it was.
+    // update writes the entered columns; retire sets status "I" (the row
+    // stays); remove deletes the row itself.
+    Result<bool> update(const Titulo& t);
+    Result<bool> retire(int codTitulo);
+    Result<bool> remove(int codTitulo);
 
     // The message of a save refused because the number is no active payer's.
     static QString inactivePayerMessage();
+    // The message of a write that found its title no longer open.
+    static QString notOpenMessage();
 
 private:
     Titulo readTitle(const QSqlQuery& q) const;
+    // Runs a write of one title; whether it changed a row.
+    Result<bool> writeOpenTitle(const QString& sql, const QVariantMap& params);
 
     TDTM& m_dtm;
     QVector<SacadoAtivo> m_payers;

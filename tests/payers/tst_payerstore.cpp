@@ -15,6 +15,7 @@ private slots:
     void keyClashWithSeveralTakenKeys();
     void updateWritesOnlyChangedColumns();
     void retireKeepsRowWithEmptyNumber();
+    void payerRetiredElsewhereIsNotWritten();
     void listaSacadoComparesStoredTextExactly();
     void refusedTextIsAnErrorAndNothingIsWritten();
     void phoneFromMaskText_data();
@@ -180,6 +181,33 @@ void TestPayerStore::retireKeepsRowWithEmptyNumber()
     QVERIFY(after->isEmpty());
     // The retired key is not handed out again.
     QCOMPARE(*store.nextKey(), 2);
+}
+
+// A screen listed the payer before another workstation retired it: neither
+// its edit nor its own retire may write the row (an edit would give the
+// retired payer its number back).
+void TestPayerStore::payerRetiredElsewhereIsNotWritten()
+{
+    m_db.addPayer(1, QStringLiteral("SAI"), QStringLiteral("12345678909"));
+    PayerStore store(*m_dtm);
+    auto rows = store.loadListed();
+    QVERIFY(rows);
+    const Payer before = rows->first();
+    QVERIFY(PayerStore(*m_dtm).retire(before)); // the other workstation
+    const QString retired
+        = m_db.scalar(QStringLiteral("select t::text from varnel.sacado t where \"COD_SACADO\" = 1")).toString();
+
+    Payer edited = before;
+    edited.NOME_SACADO = QStringLiteral("NOVO NOME");
+    edited.STATUS = QStringLiteral("I");
+    const Status update = store.update(before, edited);
+    QVERIFY(!update);
+    QCOMPARE(update.error().message, PayerStore::retiredElsewhereMessage(1));
+    auto again = store.retire(before);
+    QVERIFY(!again);
+    QCOMPARE(again.error().message, PayerStore::retiredElsewhereMessage(1));
+    QCOMPARE(m_db.scalar(QStringLiteral("select t::text from varnel.sacado t where \"COD_SACADO\" = 1")).toString(),
+        retired);
 }
 
 void TestPayerStore::listaSacadoComparesStoredTextExactly()

@@ -38,6 +38,8 @@ private slots:
     void editKeepsKeyAndCancelRestores();
     void retireAndDeleteFromList();
     void deleteFromListWhileEntering();
+    void staleScreenWritesRefused_data();
+    void staleScreenWritesRefused();
     void salvarNaLista();
     void emptyListF3F4();
     void enterMovesToNextControl();
@@ -621,6 +623,92 @@ void TestCadTitulo::deleteFromListWhileEntering()
     QVERIFY(browsing(*w));
     QCOMPARE(titleCount(), 1);
     QCOMPARE(titleCount(QStringLiteral("\"NUM_TITULO\" = 'KEEP'")), 1);
+}
+
+void TestCadTitulo::staleScreenWritesRefused_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<bool>("sentElsewhere"); // else deleted elsewhere
+    for (const char* write : { "edit", "retire", "delete", "delete while editing" }) {
+        QTest::addRow("%s a sent title", write) << QString::fromLatin1(write) << true;
+        QTest::addRow("%s a deleted title", write) << QString::fromLatin1(write) << false;
+    }
+}
+
+// The window lists three open titles; meanwhile another workstation sends one
+// and deletes another. Every write of the window on either is refused with
+// one box, changes nothing, and the list is read again once the user leaves
+// the mode the write was made in.
+void TestCadTitulo::staleScreenWritesRefused()
+{
+    QFETCH(QString, write);
+    QFETCH(bool, sentElsewhere);
+    const QVariantMap common = { { QStringLiteral("CPF_CNPJ"), kCpf }, { QStringLiteral("COD_SACADO"), 1 },
+        { QStringLiteral("NOTA_FISCAL"), QStringLiteral("NF") } };
+    auto add = [&](const char* number) {
+        QVariantMap columns = common;
+        columns.insert(QStringLiteral("NUM_TITULO"), QLatin1String(number));
+        return m_db.addTitle(columns);
+    };
+    const int sent = add("SENT");
+    const int deleted = add("GONE");
+    add("KEEP");
+    FakeMessageBox boxes;
+    auto w = openWindow();
+    QCOMPARE(w->listedTitles().size(), 3);
+
+    // The other workstation, on a connection of its own.
+    m_db.exec(QStringLiteral("UPDATE varnel.titulo SET \"STATUS\" = 'E', \"REMESSA\" = 7 WHERE \"COD_TITULO\" = %1")
+                  .arg(sent));
+    m_db.exec(QStringLiteral("DELETE FROM varnel.titulo WHERE \"COD_TITULO\" = %1").arg(deleted));
+    const QString before = m_db.scalar(QStringLiteral("SELECT string_agg(t::text, '|' ORDER BY \"COD_TITULO\") "
+                                                      "FROM varnel.titulo t"))
+                               .toString();
+
+    const int target = sentElsewhere ? sent : deleted;
+    const QVector<Titulo>& rows = w->listedTitles();
+    int row = -1;
+    for (int i = 0; i < rows.size(); ++i)
+        row = rows.at(i).codTitulo == target ? i : row;
+    QVERIFY(row >= 0);
+    auto* grid = child<QTableView>(*w, "GridDBTableView1");
+    grid->setCurrentIndex(grid->model()->index(row, 0));
+    QCOMPARE(w->currentTitle().codTitulo, target);
+
+    const QString notOpen
+        = QStringLiteral("O título não está mais em aberto: foi enviado ou alterado em outra estação.");
+    const bool entering = write == QLatin1String("edit") || write == QLatin1String("delete while editing");
+    if (entering) {
+        press(*w, Qt::Key_F3);
+        edit(*w, "edtTitulo")->setText(QStringLiteral("CHANGED"));
+    }
+    if (write == QLatin1String("edit")) {
+        press(*w, Qt::Key_F5);
+        QCOMPARE(boxes.texts(), QStringList { notOpen });
+    } else if (write == QLatin1String("retire")) {
+        boxes.setNextAnswer(MessageBox::Answer::Yes);
+        press(*w, Qt::Key_F4);
+        QCOMPARE(boxes.texts(), (QStringList { QStringLiteral("Deseja Excluir"), notOpen }));
+    } else {
+        boxes.setNextAnswer(MessageBox::Answer::Yes);
+        QTest::mouseClick(child<QWidget>(*w, "BitBtn5"), Qt::LeftButton);
+        QCOMPARE(boxes.texts(), (QStringList { QStringLiteral("Deseja Excluir"), notOpen }));
+    }
+    QCOMPARE(m_db.scalar(QStringLiteral("SELECT string_agg(t::text, '|' ORDER BY \"COD_TITULO\") FROM varnel.titulo t"))
+                 .toString(),
+        before);
+
+    if (entering) {
+        // The entry and what the user typed stay; the list is the old one
+        // until the user leaves the entry.
+        QVERIFY(!browsing(*w));
+        QCOMPARE(edit(*w, "edtTitulo")->text(), QStringLiteral("CHANGED"));
+        QCOMPARE(w->listedTitles().size(), 3);
+        press(*w, Qt::Key_F6);
+    }
+    QVERIFY(browsing(*w));
+    QCOMPARE(w->listedTitles().size(), 1);
+    QCOMPARE(w->currentTitle().numTitulo, QStringLiteral("KEEP"));
 }
 
 void TestCadTitulo::salvarNaLista()

@@ -17,7 +17,8 @@ private slots:
     void checksRunInTheirFixedOrder();
     void openTitlesAreStatusAWithPayerNames();
     void insertTakesTheDatabaseKey();
-    void updateKeepsStatusAndRemittance();
+    void writesActOnlyOnOpenTitles_data();
+    void writesActOnlyOnOpenTitles();
     void retireKeepsRowRemoveDeletesIt();
     void activePayerCode();
 
@@ -293,26 +294,64 @@ void TestTitleStore::insertTakesTheDatabaseKey()
     QCOMPARE(q.value(6).toString(), QString());
 }
 
-void TestTitleStore::updateKeepsStatusAndRemittance()
+void TestTitleStore::writesActOnlyOnOpenTitles_data()
 {
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QString>("elsewhere");
+    for (const char* write : { "update", "retire", "remove" }) {
+        for (const char* elsewhere : { "sent", "retired", "deleted" })
+            QTest::addRow("%s after %s", write, elsewhere)
+                << QString::fromLatin1(write) << QString::fromLatin1(elsewhere);
+    }
+}
+
+// A screen that listed the title before another workstation sent, retired or
+// deleted it: its write changes nothing and says so.
+void TestTitleStore::writesActOnlyOnOpenTitles()
+{
+    QFETCH(QString, write);
+    QFETCH(QString, elsewhere);
     m_db.addPayer(1, QStringLiteral("Ana"), QStringLiteral("12345678909"));
-    const int code = m_db.addTitle({ { QStringLiteral("REMESSA"), 4 } });
-    // Another workstation sent it in the meantime.
-    m_db.exec(QStringLiteral("UPDATE varnel.titulo SET \"STATUS\" = 'E'"));
+    const int code = m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("ORIG") } });
+    const int other = m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("OTHER") } });
+    if (elsewhere == QLatin1String("sent"))
+        m_db.exec(QStringLiteral("UPDATE varnel.titulo SET \"STATUS\" = 'E', \"REMESSA\" = 4 WHERE \"COD_TITULO\" = %1")
+                      .arg(code));
+    else if (elsewhere == QLatin1String("retired"))
+        m_db.exec(QStringLiteral("UPDATE varnel.titulo SET \"STATUS\" = 'I' WHERE \"COD_TITULO\" = %1").arg(code));
+    else
+        m_db.exec(QStringLiteral("DELETE FROM varnel.titulo WHERE \"COD_TITULO\" = %1").arg(code));
+    const QString before = m_db.scalar(QStringLiteral("SELECT string_agg(t::text, '|' ORDER BY \"COD_TITULO\") "
+                                                      "FROM varnel.titulo t"))
+                               .toString();
+
     TitleStore store(*m_dtm);
-    Titulo t;
-    t.codTitulo = code;
-    t.numTitulo = QStringLiteral("X");
-    t.tipoTitulo = QStringLiteral("DP");
-    t.codSacado = 1;
-    t.cpfCnpj = QStringLiteral("12345678909");
-    t.status = QStringLiteral("A");
-    QVERIFY(store.update(t));
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT \"NUM_TITULO\", \"STATUS\", \"REMESSA\" FROM varnel.titulo"));
-    QVERIFY(q.next());
-    QCOMPARE(q.value(0).toString(), QStringLiteral("X"));
-    QCOMPARE(q.value(1).toString(), QStringLiteral("E"));
-    QCOMPARE(q.value(2).toInt(), 4);
+    Result<bool> written = false;
+    if (write == QLatin1String("update")) {
+        Titulo t;
+        t.codTitulo = code;
+        t.numTitulo = QStringLiteral("X");
+        t.tipoTitulo = QStringLiteral("DP");
+        t.codSacado = 1;
+        t.cpfCnpj = QStringLiteral("12345678909");
+        t.status = QStringLiteral("A");
+        written = store.update(t);
+    } else if (write == QLatin1String("retire")) {
+        written = store.retire(code);
+    } else {
+        written = store.remove(code);
+    }
+    QVERIFY2(written.ok(), written ? "" : qPrintable(written.error().fullText()));
+    QVERIFY(!*written);
+    QCOMPARE(m_db.scalar(QStringLiteral("SELECT string_agg(t::text, '|' ORDER BY \"COD_TITULO\") FROM varnel.titulo t"))
+                 .toString(),
+        before);
+
+    // The same write on a title still open goes through.
+    if (write == QLatin1String("retire"))
+        QVERIFY(*store.retire(other));
+    else if (write == QLatin1String("remove"))
+        QVERIFY(*store.remove(other));
 }
 
 void TestTitleStore::retireKeepsRowRemoveDeletesIt()
@@ -320,8 +359,8 @@ void TestTitleStore::retireKeepsRowRemoveDeletesIt()
     const int a = m_db.addTitle({});
     const int b = m_db.addTitle({});
     TitleStore store(*m_dtm);
-    QVERIFY(store.retire(a));
-    QVERIFY(store.remove(b));
+    QVERIFY(*store.retire(a));
+    QVERIFY(*store.remove(b));
     QCOMPARE(m_db.scalar(QStringLiteral("SELECT count(*) FROM varnel.titulo")).toInt(), 1);
     QCOMPARE(m_db.scalar(QStringLiteral("SELECT \"STATUS\" FROM varnel.titulo WHERE \"COD_TITULO\" = :c"),
                      { { QStringLiteral("c"), a } })
