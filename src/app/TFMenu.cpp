@@ -192,7 +192,7 @@ void TFMenu::ToolButton2Click()
 
 void TFMenu::ToolButton3Click()
 {
-    TFArquivo window(this);
+    TFArquivo window(m_dtm, this);
     window.exec();
 }
 

@@ -1,12 +1,19 @@
 #include "cli/EnviarCommand.h"
 
 #include "cli/CliContext.h"
+#include "data/TDTM.h"
 #include "remittance/FtpSender.h"
+#include "remittance/PendingFiles.h"
 
 // Exit status 0 when Pendentes was emptied of what it held at the start
-// (nothing pending counts), 1 otherwise. No database is needed.
+// (nothing pending counts), 1 otherwise. The database is needed only to
+// settle the files of interrupted generations, when there are any.
 int runEnviar(CliContext& cli)
 {
+    TDTM dtm;
+    if (auto settled = PendingFiles::SettleInterrupted(dtm); !settled)
+        cli.err() << PendingFiles::UnsettledWarning() << Qt::endl << settled.error().fullText() << Qt::endl;
+
     using Kind = FtpFileOutcome::Kind;
     FtpSender::Callbacks callbacks;
     callbacks.fileFinished = [&cli](const FtpFileOutcome& o) {

@@ -128,7 +128,8 @@ Status Transaction::commit()
     m_active = false;
     if (!m_db.commit()) {
         const QSqlError e = m_db.lastError();
-        m_db.rollback();
+        if (m_db.isOpen())
+            m_db.rollback();
         m_dtm.noteError(e);
         return SqlError(e);
     }
@@ -139,6 +140,8 @@ void Transaction::rollback()
 {
     if (m_active) {
         m_active = false;
-        m_db.rollback();
+        // A lost connection has nothing to roll back: the server did.
+        if (m_db.isOpen())
+            m_db.rollback();
     }
 }

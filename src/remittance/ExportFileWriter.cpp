@@ -1,18 +1,11 @@
 #include "remittance/ExportFileWriter.h"
 
 #include "common/BrazilianFormat.h"
+#include "common/DocumentNumber.h"
 #include "common/TextUtils.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
-#include <unistd.h>
 
 namespace ExportFileWriter {
 
@@ -111,7 +104,15 @@ QString dateValue(const std::optional<ExportDate>& v)
 
 QString FileName(const QString& cnpjEmpresa, int remessa)
 {
-    return PadZeros(cnpjEmpresa, 14) + QLatin1Char('_') + QString::number(remessa) + QStringLiteral(".xml");
+    return PadZeros(StripPunctuation(cnpjEmpresa), 14) + QLatin1Char('_') + QString::number(remessa)
+        + QStringLiteral(".xml");
+}
+
+bool NamesAFile(const QString& cnpjEmpresa)
+{
+    const QString document = StripPunctuation(cnpjEmpresa).trimmed();
+    return std::all_of(document.cbegin(), document.cend(),
+        [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); });
 }
 
 QString AmountText(double value)
@@ -271,51 +272,6 @@ QByteArray Build(const QVector<ExportRow>& rows)
     appendLine(out, 0, "</rs:data>", 1);
     appendLine(out, 0, "</xml>", 1);
     return out;
-}
-
-Result<QString> WriteTemporary(const QString& folder, const QString& fileName, const QByteArray& bytes)
-{
-    const QFileInfo dir(folder);
-    if (!dir.isDir())
-        return Error {
-            QStringLiteral("A pasta de arquivos pendentes não existe: %1").arg(QDir::toNativeSeparators(folder))
-        };
-    // A leading dot hides the file from the transfer's listing until it is
-    // complete and renamed.
-    const QString path = QDir(folder).filePath(QLatin1Char('.') + fileName + QStringLiteral(".tmp"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return Error { QStringLiteral("Não foi possível criar o arquivo %1: %2")
-                           .arg(QDir::toNativeSeparators(path), file.errorString()) };
-    const auto fail = [&](const QString& why) {
-        file.close();
-        QFile::remove(path);
-        return Error {
-            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(QDir::toNativeSeparators(path), why)
-        };
-    };
-    if (file.write(bytes) != bytes.size())
-        return fail(file.errorString());
-    if (!file.flush())
-        return fail(file.errorString());
-    if (::fsync(file.handle()) != 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        return fail(file.errorString());
-    return path;
-}
-
-Status MoveIntoPlace(const QString& temporaryPath, const QString& finalPath)
-{
-    std::error_code ec;
-    // rename() replaces a file of the same name in one step.
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(temporaryPath).toStdString()),
-        std::filesystem::path(QFile::encodeName(finalPath).toStdString()), ec);
-    if (ec)
-        return Error { QStringLiteral("Não foi possível mover o arquivo para %1: %2")
-                           .arg(QDir::toNativeSeparators(finalPath), QString::fromLocal8Bit(ec.message())) };
-    return {};
 }
 
 } // namespace ExportFileWriter

@@ -42,8 +42,13 @@ struct ExportRow {
 // written as a character reference "&#N;".
 namespace ExportFileWriter {
 
-// "<company document padded to 14 with zeros>_<remittance>.xml".
+// "<company document padded to 14 with zeros>_<remittance>.xml"; the
+// document's punctuation is left out.
 QString FileName(const QString& cnpjEmpresa, int remessa);
+// Whether the company document, its punctuation left out, holds nothing but
+// letters and digits: any other character could lead the file's name out of
+// Pendentes.
+bool NamesAFile(const QString& cnpjEmpresa);
 
 // The amount with at most 15 significant digits, a comma for decimals, no
 // grouping and no trailing zeros ("1500", "1500,5", "0,3").
@@ -57,11 +62,5 @@ QByteArray EncodeWindows1252(const QString& text);
 
 // The whole file's bytes.
 QByteArray Build(const QVector<ExportRow>& rows);
-
-// Writes the bytes to a hidden temporary file in the folder (which the
-// transfer's listing leaves out), flushed to disk; returns its path.
-Result<QString> WriteTemporary(const QString& folder, const QString& fileName, const QByteArray& bytes);
-// Moves a finished temporary file to its place, replacing a file of that name.
-Status MoveIntoPlace(const QString& temporaryPath, const QString& finalPath);
 
 } // namespace ExportFileWriter

@@ -1,14 +1,18 @@
 #include "remittance/RemittanceService.h"
 
 #include "common/ProgramFolder.h"
+#include "common/TestHook.h"
 #include "data/ParametersRecord.h"
 #include "data/Sql.h"
 #include "data/TDTM.h"
 #include "remittance/ExportFileWriter.h"
+#include "remittance/PendingFiles.h"
 #include "remittance/RemittanceSql.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
@@ -39,6 +43,49 @@ std::optional<ExportDate> optionalDate(const QVariant& v)
     if (!d.time.isValid())
         d.time = QTime(0, 0);
     return d;
+}
+
+// The numbers of these titles, for a message; a code where the row is gone.
+QStringList titleNames(TDTM& dtm, QSqlDatabase db, const QList<int>& codes)
+{
+    QHash<int, QString> numbers;
+    auto which = RunSql(dtm, db,
+        QStringLiteral("SELECT \"COD_TITULO\", \"NUM_TITULO\" FROM varnel.titulo "
+                       "WHERE \"COD_TITULO\" = ANY(CAST(:codes AS integer[]))"),
+        { { QStringLiteral("codes"), IntArrayLiteral(codes) } });
+    if (which) {
+        while (which->next())
+            numbers.insert(which->value(0).toInt(), which->value(1).toString());
+    }
+    QStringList names;
+    for (int c : codes)
+        names << (numbers.contains(c) ? numbers.value(c) : QStringLiteral("de código %1").arg(c));
+    return names;
+}
+
+// The titles among the codes whose COD_SACADO names no payer row.
+QList<int> orphanTitles(TDTM& dtm, QSqlDatabase db, const QString& codes)
+{
+    QList<int> out;
+    auto q = RunSql(dtm, db,
+        QStringLiteral("SELECT T.\"COD_TITULO\" FROM varnel.titulo T WHERE T.\"COD_TITULO\" = ANY(CAST(:codes AS "
+                       "integer[])) AND NOT EXISTS (SELECT 1 FROM varnel.sacado S WHERE S.\"COD_SACADO\" = "
+                       "T.\"COD_SACADO\") ORDER BY T.\"COD_TITULO\""),
+        { { QStringLiteral("codes"), codes } });
+    if (q) {
+        while (q->next())
+            out.append(q->value(0).toInt());
+    }
+    return out;
+}
+
+QString withoutPayer(const QStringList& names)
+{
+    if (names.size() == 1)
+        return QStringLiteral("O título %1 não tem um sacado cadastrado. Nenhum arquivo foi gerado.")
+            .arg(names.first());
+    return QStringLiteral("Os títulos %1 não têm um sacado cadastrado. Nenhum arquivo foi gerado.")
+        .arg(names.join(QStringLiteral(", ")));
 }
 
 QString titlesNoLongerOpen(const QStringList& names)
@@ -131,15 +178,28 @@ Result<Remittance> RemittanceService::generate(const QList<int>& codes, const QD
         return Error { noTitleChosenMessage() };
     const QString codesParam = IntArrayLiteral(unique);
 
+    // What an interrupted generation left behind is settled first, so that
+    // its number and its file are known before a new one is taken.
+    if (auto settled = PendingFiles::SettleInterrupted(m_dtm, m_lockWait); !settled)
+        return settled.error();
+
     Transaction tx(m_dtm);
     if (!tx.active())
         return tx.error();
     QSqlDatabase db = tx.database();
+    const auto failed = [](const Error& e) {
+        return PendingFiles::IsLockTimeout(e) ? Error { PendingFiles::AnotherStationGeneratingMessage() } : e;
+    };
+    // Another station's generation holds the counter (or a title) until it
+    // commits: wait for it, but not forever.
+    if (auto set = RunSql(m_dtm, db, QStringLiteral("SET LOCAL lock_timeout = %1").arg(m_lockWait.count())); !set)
+        return set.error();
 
     // 1. The new remittance number, from the database's own counter.
+    TestPausePoint("before-counter");
     auto counter = RunSql(m_dtm, db, QString::fromLatin1(RemittanceSql::RaiseCounter));
     if (!counter)
-        return counter.error();
+        return failed(counter.error());
     // Without the company's row there is no CNPJ to name the file after and
     // nothing the factoring company could tell the remittance by.
     if (!counter->next())
@@ -148,13 +208,17 @@ Result<Remittance> RemittanceService::generate(const QList<int>& codes, const QD
     Remittance result;
     result.number = counter->value(0).toInt();
     const QString cnpj = counter->value(1).toString();
+    if (!ExportFileWriter::NamesAFile(cnpj))
+        return Error { QStringLiteral("O CNPJ da empresa (%1) não pode dar nome ao arquivo: ele deve ter apenas "
+                                      "letras e números. Corrija-o em Configurações antes de gerar arquivos.")
+                           .arg(cnpj.trimmed()) };
 
     // 2. The titles, only those still open.
     auto marked = RunSql(m_dtm, db, QString::fromLatin1(RemittanceSql::MarkTitles),
         { { QStringLiteral("remessa"), result.number }, { QStringLiteral("data_remessa"), today },
             { QStringLiteral("codes"), codesParam } });
     if (!marked)
-        return marked.error();
+        return failed(marked.error());
     QSet<int> markedCodes;
     while (marked->next())
         markedCodes.insert(marked->value(0).toInt());
@@ -164,20 +228,9 @@ Result<Remittance> RemittanceService::generate(const QList<int>& codes, const QD
             if (!markedCodes.contains(c))
                 missing.append(c);
         }
-        QStringList names;
-        auto which = RunSql(m_dtm, db,
-            QStringLiteral("SELECT \"COD_TITULO\", \"NUM_TITULO\" FROM varnel.titulo "
-                           "WHERE \"COD_TITULO\" = ANY(CAST(:codes AS integer[]))"),
-            { { QStringLiteral("codes"), IntArrayLiteral(missing) } });
-        QHash<int, QString> numbers;
-        if (which) {
-            while (which->next())
-                numbers.insert(which->value(0).toInt(), which->value(1).toString());
-        }
-        for (int c : missing)
-            names << (numbers.contains(c) ? numbers.value(c) : QStringLiteral("de código %1").arg(c));
-        return Error { titlesNoLongerOpen(names) };
+        return Error { titlesNoLongerOpen(titleNames(m_dtm, db, missing)) };
     }
+    TestPausePoint("after-marks");
 
     // 3. The export rows, one statement for all of them.
     auto rowsQuery = RunSql(
@@ -207,25 +260,59 @@ Result<Remittance> RemittanceService::generate(const QList<int>& codes, const QD
         rows.append(r);
     }
     rowsQuery->finish();
+    // Every title marked is in the file, once: a title whose payer row is
+    // missing would otherwise be sent without ever reaching the factoring
+    // company.
+    if (rows.size() != unique.size())
+        return Error { withoutPayer(titleNames(m_dtm, db, orphanTitles(m_dtm, db, codesParam))) };
     result.titles = int(rows.size());
 
-    // 4. The file, hidden until complete.
+    // 4. The file's name must be free: a counter moved back (a restored
+    // database, a hand edit) would otherwise give a name already used.
     const QString folder = PendentesFolder();
     const QString fileName = ExportFileWriter::FileName(cnpj, result.number);
-    auto temporary = ExportFileWriter::WriteTemporary(folder, fileName, ExportFileWriter::Build(rows));
-    if (!temporary)
-        return temporary.error();
+    for (const QString& where : { folder, EnviadosFolder() }) {
+        if (QFileInfo::exists(QDir(where).filePath(fileName)))
+            return Error { QStringLiteral("Já existe o arquivo %1. O número de remessa %2 já foi usado; "
+                                          "nenhum arquivo foi gerado.")
+                               .arg(QDir::toNativeSeparators(QDir(where).filePath(fileName)))
+                               .arg(result.number) };
+    }
+
+    // 5. The file, complete and on disk but hidden, before the commit: from
+    // here on a crash leaves a hidden file that the next generation or
+    // sending settles by asking the database.
+    auto hidden = PendingFiles::WriteHidden(folder, fileName, ExportFileWriter::Build(rows));
+    if (!hidden)
+        return hidden.error();
     result.filePath = QDir(folder).filePath(fileName);
 
-    // 5. In place just before the commit; away again if the commit fails.
-    if (Status moved = ExportFileWriter::MoveIntoPlace(*temporary, result.filePath); !moved) {
-        QFile::remove(*temporary);
-        return moved.error();
-    }
+    TestPausePoint("before-commit");
     if (Status committed = tx.commit(); !committed) {
-        QFile::remove(result.filePath);
-        return committed.error();
+        // A server that answered refused the remittance: it does not exist.
+        // Without an answer it may exist: the file stays hidden until the
+        // database can be asked.
+        if (RunSql(m_dtm, db, QStringLiteral("SELECT 1"))) {
+            QFile::remove(*hidden);
+            return committed.error();
+        }
+        return Error { QStringLiteral("A conexão com o banco de dados caiu durante a confirmação da remessa %1, "
+                                      "e não se sabe se ela foi gravada. O arquivo %2 fica guardado: será colocado "
+                                      "em Pendentes ou descartado na próxima geração ou no próximo envio.")
+                           .arg(result.number)
+                           .arg(fileName),
+            committed.error().fullText() };
     }
+    TestPausePoint("after-commit");
+
+    // 6. The remittance exists: its file takes its name.
+    if (Status published = PendingFiles::Publish(*hidden, result.filePath); !published)
+        return Error { QStringLiteral("A remessa %1 foi gravada, mas o arquivo %2 ainda não está em Pendentes. "
+                                      "Ele será colocado lá na próxima geração ou no próximo envio.")
+                           .arg(result.number)
+                           .arg(fileName),
+            published.error().message };
+    TestPausePoint("after-rename");
 
     // The shared record shows the new counter; the remittance stands even if
     // this read fails (the next opening reads it again).

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "common/Result.h"
+#include "remittance/PendingFiles.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QVector>
+#include <chrono>
 #include <optional>
 
 class TDTM;
@@ -65,19 +67,29 @@ public:
     Result<QVector<SelectionRow>> searchOpenTitles(
         const QDate& start, const QDate& end, const QString& payerDocument = QString());
 
-    // One remittance of the titles with these codes, all or nothing: the
-    // counter is raised in the database, the titles still open are marked
-    // "E" with the new number and today's date, their export rows are read
-    // and the file is written to Pendentes, all in one transaction; the file
-    // is put in place just before the commit and removed again when the
-    // commit fails. When a title is no longer open (another workstation sent
-    // it meanwhile) nothing is generated and the error names it. On success
-    // the shared parameters record is read again.
+    // One remittance of the titles with these codes, all or nothing, in an
+    // order that a crash or a lost connection at any step cannot break: the
+    // hidden files an interrupted generation left are settled first; then,
+    // in one transaction, the counter is raised in the database, the titles
+    // still open are marked "E" with the new number and today's date and
+    // their export rows read; the file is written hidden and flushed to
+    // disk; the transaction commits; only then does the file take its name
+    // in Pendentes, with the folder flushed before success is reported.
+    // Nothing is committed when a title is no longer open (another
+    // workstation sent it meanwhile), when a title has no payer row, when the
+    // file's name is already in Pendentes or Enviados, or when the company's
+    // CNPJ cannot name a file. A commit whose answer was lost keeps the
+    // hidden file for the next settling. On success the shared parameters
+    // record is read again.
     Result<Remittance> generate(const QList<int>& codes, const QDate& today = QDate::currentDate());
+
+    // How long to wait for another station's generation before giving up.
+    void setLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
 
     // The message for a generation with no title ticked: nothing is done.
     static QString noTitleChosenMessage();
 
 private:
     TDTM& m_dtm;
+    std::chrono::milliseconds m_lockWait = PendingFiles::kLockWait;
 };

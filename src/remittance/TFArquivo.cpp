@@ -2,6 +2,7 @@
 
 #include "common/ProgramFolder.h"
 #include "remittance/FtpSender.h"
+#include "remittance/PendingFiles.h"
 #include "ui/MessageBox.h"
 #include "ui_TFArquivo.h"
 
@@ -17,8 +18,9 @@ const QChar kCarriageReturn = QLatin1Char('\r');
 
 } // namespace
 
-TFArquivo::TFArquivo(QWidget* parent)
+TFArquivo::TFArquivo(TDTM& dtm, QWidget* parent)
     : QDialog(parent)
+    , m_dtm(dtm)
     , m_ui(std::make_unique<Ui::TFArquivo>())
 {
     m_ui->setupUi(this);
@@ -130,6 +132,8 @@ void TFArquivo::showFinished(const FtpFileOutcome& outcome)
 
 void TFArquivo::EnviarArquivos()
 {
+    if (auto settled = PendingFiles::SettleInterrupted(m_dtm); !settled)
+        MessageBox::information(this, PendingFiles::UnsettledWarning() + kCarriageReturn + settled.error().fullText());
     setSending(true);
     m_ui->pnsincronia->setText(QStringLiteral("Enviando Arquivos"));
     m_ui->pnsincronia->show();

@@ -4,6 +4,7 @@
 #include <memory>
 
 class QLabel;
+class TDTM;
 class QStatusBar;
 struct FtpFileOutcome;
 
@@ -17,7 +18,9 @@ class TFArquivo;
 class TFArquivo : public QDialog {
     Q_OBJECT
 public:
-    explicit TFArquivo(QWidget* parent = nullptr);
+    // The database settles what interrupted generations left in Pendentes
+    // before each sending.
+    explicit TFArquivo(TDTM& dtm, QWidget* parent = nullptr);
     ~TFArquivo() override;
 
     bool isSending() const { return m_sending; }
@@ -39,6 +42,7 @@ private:
     void showProgress(qint64 sent, qint64 total);
     void setSending(bool sending);
 
+    TDTM& m_dtm;
     std::unique_ptr<Ui::TFArquivo> m_ui;
     QStatusBar* m_statusBar = nullptr;
     QLabel* m_panels[2] = {};

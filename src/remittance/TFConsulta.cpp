@@ -213,7 +213,7 @@ bool TFConsulta::isEmptyDate(const DateEdit* edit)
     return !edit->date().isValid();
 }
 
-void TFConsulta::PesquisarTitulos(bool afterGeneration)
+void TFConsulta::PesquisarTitulos(bool afterGeneration, bool afterFailure)
 {
     if (isEmptyDate(m_ui->edtData1)) {
         MessageBox::information(this, QStringLiteral("Informe a Data Inicial!"));
@@ -225,12 +225,17 @@ void TFConsulta::PesquisarTitulos(bool afterGeneration)
         m_ui->edtData2->setFocus();
         return;
     }
-    m_model->setRows({});
     auto rows = m_service.searchOpenTitles(m_ui->edtData1->date(), m_ui->edtData2->date(), m_payerKey);
     if (!rows) {
+        // After a failed generation the user was told already, and the list
+        // keeps the ticks to try again with.
+        if (afterFailure)
+            return;
+        m_model->setRows({});
         MessageBox::error(this, rows.error().fullText());
         return;
     }
+    m_model->setRows({});
     if (rows->isEmpty()) {
         MessageBox::information(this,
             afterGeneration ? QStringLiteral("Foram Gerados Todos os Arquivos!")
@@ -256,7 +261,7 @@ void TFConsulta::GerarArquivo()
     if (!remittance)
         MessageBox::information(
             this, QStringLiteral("Erro ao gerar arquivo") + QLatin1Char('\r') + remittance.error().message);
-    PesquisarTitulos(true);
+    PesquisarTitulos(true, !remittance);
 }
 
 void TFConsulta::updateFooter()

@@ -37,7 +37,9 @@ private:
     void edtSacadoChange(int index);
     void BitBtn1Click();
     void BitBtn2Click();
-    void PesquisarTitulos(bool afterGeneration = false);
+    // afterFailure: a generation failed and said so; a search failing too
+    // leaves the list as it is, without a second box.
+    void PesquisarTitulos(bool afterGeneration = false, bool afterFailure = false);
     void GerarArquivo();
 
     void setPayerKey(const QString& key);

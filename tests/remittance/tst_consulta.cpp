@@ -4,6 +4,7 @@
 #include "RemittanceFixture.h"
 #include "app/TFMenu.h"
 #include "common/BrazilianFormat.h"
+#include "data/ConnectionSettings.h"
 #include "data/TDTM.h"
 #include "remittance/RemittanceService.h"
 #include "remittance/TFConsulta.h"
@@ -38,6 +39,7 @@ private slots:
     void failureShowsReasonAndSearchesAgain();
     void errorBoxShowsReasonOnItsOwnLine();
     void titleSentElsewhere();
+    void unreachableDatabaseKeepsTheTicks();
     void payerChoice();
     void chosenNumberWrittenWhole();
     void otherWindowIsNotLeavingTheField();
@@ -297,6 +299,43 @@ void TestConsulta::titleSentElsewhere()
     QCOMPARE(countStatus(m_db, QStringLiteral("A")), 2);
     QVERIFY(pendentesEntries(m_db).isEmpty());
     QCOMPARE(listedCodes(w), (QList<int> { 1, 3 }));
+}
+
+// The database gone between the search and "Gerar Arquivo": one box, and
+// the list with the user's ticks stays for the next try.
+void TestConsulta::unreachableDatabaseKeepsTheTicks()
+{
+    for (int i = 1; i <= 3; ++i)
+        m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QString::number(i) }, { QStringLiteral("COD_SACADO"), 1 },
+            { QStringLiteral("DATA_ENTRADA"), m_day } });
+    FakeMessageBox boxes;
+    Window w = open();
+    setPeriod(w, m_day, m_day);
+    QTest::mouseClick(w.pesquisar, Qt::LeftButton);
+    QCOMPARE(w.model->rowCount(), 3);
+    QVERIFY(w.model->setData(w.model->index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
+    const int unticked = w.model->index(1, 1).data().toInt();
+
+    const ConnectionSettings good = w.dtm->settings();
+    ConnectionSettings unreachable = good;
+    unreachable.host = QStringLiteral("127.0.0.1");
+    unreachable.port = 1; // nothing listens there
+    w.dtm->setSettings(unreachable);
+    QTest::mouseClick(w.gerar, Qt::LeftButton);
+    QCOMPARE(boxes.shown.size(), 1);
+    QVERIFY2(boxes.last().text.startsWith(QStringLiteral("Erro ao gerar arquivo\r")), qPrintable(boxes.last().text));
+    QCOMPARE(listedCodes(w), (QList<int> { 1, 2, 3 }));
+    for (int r = 0; r < 3; ++r)
+        QCOMPARE(w.model->index(r, 0).data(Qt::CheckStateRole).toInt(),
+            int(w.model->index(r, 1).data().toInt() == unticked ? Qt::Unchecked : Qt::Checked));
+    QCOMPARE(counter(m_db), 41);
+    QCOMPARE(countStatus(m_db, QStringLiteral("A")), 3);
+
+    // Back again: the same list generates.
+    w.dtm->setSettings(good);
+    QTest::mouseClick(w.gerar, Qt::LeftButton);
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(countStatus(m_db, QStringLiteral("E")), 2);
 }
 
 void TestConsulta::payerChoice()

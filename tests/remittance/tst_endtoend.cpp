@@ -144,7 +144,7 @@ void TestEndToEnd::titleTravelsFromEntryToTheFactoringServer()
     pending.close();
     QVERIFY(local.contains("D-100/1"));
     {
-        TFArquivo transfer;
+        TFArquivo transfer(*dtm);
         showActive(transfer);
         QTest::mouseClick(control<QPushButton>(transfer, "BitBtn1"), Qt::LeftButton);
         QCOMPARE(boxes.texts(), QStringList());

@@ -85,6 +85,7 @@ private slots:
 
     void startsIdle();
     void sendsEveryPendingFile();
+    void settlesInterruptedRemittancesFirst();
     void failureMessages_data();
     void failureMessages();
     void emptyPendentesShowsNothing();
@@ -103,12 +104,14 @@ private:
     }
 
     TestDatabase m_db;
+    std::unique_ptr<TDTM> m_dtm;
     std::unique_ptr<FtpTestServer> m_server;
 };
 
 void TestFtpWindow::initTestCase()
 {
     QVERIFY2(m_db.create(), qPrintable(m_db.error()));
+    m_dtm = m_db.newDtm();
 }
 
 void TestFtpWindow::init()
@@ -130,7 +133,7 @@ void TestFtpWindow::cleanup()
 
 void TestFtpWindow::startsIdle()
 {
-    TFArquivo window;
+    TFArquivo window(*m_dtm);
     window.show();
     QCOMPARE(window.windowTitle(), QStringLiteral("Enviar Arquivos"));
     QVERIFY(!window.findChild<QLabel*>(QStringLiteral("pnsincronia"))->isVisible());
@@ -151,7 +154,7 @@ void TestFtpWindow::sendsEveryPendingFile()
     addPending(QStringLiteral("11222333000181_1.xml"), 1);
     addPending(QStringLiteral("11222333000181_2.xml"), 2);
     addPending(QStringLiteral("11222333000181_3.xml"), 3);
-    TFArquivo window;
+    TFArquivo window(*m_dtm);
     window.show();
     WindowWatchingBoxes boxes(window);
 
@@ -166,6 +169,26 @@ void TestFtpWindow::sendsEveryPendingFile()
     QCOMPARE(entries(EnviadosFolder()).size(), 3);
     QCOMPARE(m_server->remoteFiles(), entries(EnviadosFolder()));
     QCOMPARE(m_server->logins(), 3);
+}
+
+// Files hidden by generations that were interrupted: the one whose
+// remittance the database holds is sent, the other is never sent.
+void TestFtpWindow::settlesInterruptedRemittancesFirst()
+{
+    QVERIFY(m_db.clear());
+    m_db.addTitle({ { QStringLiteral("STATUS"), QStringLiteral("E") }, { QStringLiteral("REMESSA"), 7 } });
+    addPending(QStringLiteral(".11222333000181_7.xml.tmp"), 7);
+    addPending(QStringLiteral(".11222333000181_8.xml.tmp"), 8);
+    TFArquivo window(*m_dtm);
+    window.show();
+    WindowWatchingBoxes boxes(window);
+
+    clickEnviar(window);
+
+    QCOMPARE(boxes.boxes.size(), 0);
+    QCOMPARE(QDir(PendentesFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(m_server->remoteFiles(), QStringList { QStringLiteral("11222333000181_7.xml") });
+    QCOMPARE(entries(EnviadosFolder()), QStringList { QStringLiteral("11222333000181_7.xml") });
 }
 
 void TestFtpWindow::failureMessages_data()
@@ -214,7 +237,7 @@ void TestFtpWindow::failureMessages()
     }
     addPending(QStringLiteral("a.xml"), 1);
     addPending(QStringLiteral("b.xml"), 2);
-    TFArquivo window;
+    TFArquivo window(*m_dtm);
     window.show();
     WindowWatchingBoxes boxes(window);
 
@@ -243,7 +266,7 @@ void TestFtpWindow::failureMessages()
 
 void TestFtpWindow::emptyPendentesShowsNothing()
 {
-    TFArquivo window;
+    TFArquivo window(*m_dtm);
     window.show();
     WindowWatchingBoxes boxes(window);
     clickEnviar(window);
@@ -257,7 +280,7 @@ void TestFtpWindow::missingSettingsSaidBeforeConnecting()
 {
     m_server->writeNetrc(QStringLiteral("machine localhost login %1 password x").arg(FtpTestServer::user()));
     addPending(QStringLiteral("a.xml"), 1);
-    TFArquivo window;
+    TFArquivo window(*m_dtm);
     window.show();
     WindowWatchingBoxes boxes(window);
     clickEnviar(window);

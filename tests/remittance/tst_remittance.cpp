@@ -5,6 +5,7 @@
 #include "data/ParametersRecord.h"
 #include "data/TDTM.h"
 #include "remittance/ExportFileWriter.h"
+#include "remittance/PendingFiles.h"
 #include "remittance/RemittanceService.h"
 
 #include <QDir>
@@ -41,6 +42,13 @@ private slots:
     void failureLeavesEverythingAsItWas();
     void failedCommitRemovesTheFile();
     void titleSentElsewhereStopsTheRemittance();
+    void titleWithoutPayerCommitsNothing();
+    void fileNameTakenCommitsNothing_data();
+    void fileNameTakenCommitsNothing();
+    void companyDocumentNamesTheFile_data();
+    void companyDocumentNamesTheFile();
+    void counterHeldElsewhereGivesUp_data();
+    void counterHeldElsewhereGivesUp();
     void searchRules_data();
     void searchRules();
     void twoWorkstationsAtOnce_data();
@@ -48,8 +56,19 @@ private slots:
 
 private:
     int addPayerFull(int code, const QString& name, const QString& document);
+    // Nothing of a remittance is left: the counter, the titles, Pendentes.
+    void verifyNothingChanged(int counterValue, int openTitles);
     TestDatabase m_db;
 };
+
+void TestRemittance::verifyNothingChanged(int counterValue, int openTitles)
+{
+    QCOMPARE(counter(m_db), counterValue);
+    QCOMPARE(countStatus(m_db, QStringLiteral("A")), openTitles);
+    QCOMPARE(
+        m_db.scalar(QStringLiteral("SELECT count(*) FROM varnel.titulo WHERE \"REMESSA\" IS NOT NULL")).toInt(), 0);
+    QCOMPARE(pendentesEntries(m_db), QStringList());
+}
 
 void TestRemittance::initTestCase()
 {
@@ -400,6 +419,126 @@ void TestRemittance::titleSentElsewhereStopsTheRemittance()
     QCOMPARE(counter(m_db), 41);
     QCOMPARE(countStatus(m_db, QStringLiteral("A")), 2);
     QVERIFY(pendentesEntries(m_db).isEmpty());
+}
+
+void TestRemittance::titleWithoutPayerCommitsNothing()
+{
+    // Marked but never written into the file, the title would be lost.
+    addCompany(m_db, 41);
+    addPayerFull(1, QStringLiteral("ANA"), QStringLiteral("52998224725"));
+    const QList<int> codes = { m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 } }),
+        m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("SEM-SACADO") } }) };
+    auto dtm = m_db.newDtm();
+    auto result = RemittanceService(*dtm).generate(codes);
+    QVERIFY(!result.ok());
+    QVERIFY2(result.error().message.contains(QStringLiteral("SEM-SACADO")), qPrintable(result.error().message));
+    verifyNothingChanged(41, 2);
+}
+
+void TestRemittance::fileNameTakenCommitsNothing_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("already sent") << QStringLiteral("Enviados");
+    QTest::newRow("still pending") << QStringLiteral("Pendentes");
+}
+
+// A counter moved back (a restored database) gives a number whose file
+// exists: nothing is committed and the message names the file.
+void TestRemittance::fileNameTakenCommitsNothing()
+{
+    QFETCH(QString, folder);
+    addCompany(m_db, 41);
+    addPayerFull(1, QStringLiteral("ANA"), QStringLiteral("52998224725"));
+    const QList<int> codes = { m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 } }) };
+    const QString taken = folder + QLatin1Char('/') + kCompanyCnpj + QStringLiteral("_42.xml");
+    QVERIFY(m_db.home().write(taken, "the real remittance 42"));
+    auto dtm = m_db.newDtm();
+    auto result = RemittanceService(*dtm).generate(codes);
+    QVERIFY(!result.ok());
+    QVERIFY2(result.error().message.contains(QDir::toNativeSeparators(m_db.home().file(taken))),
+        qPrintable(result.error().message));
+    QCOMPARE(m_db.home().read(taken), QByteArray("the real remittance 42"));
+    QFile::remove(m_db.home().file(taken));
+    verifyNothingChanged(41, 1);
+}
+
+void TestRemittance::companyDocumentNamesTheFile_data()
+{
+    QTest::addColumn<QString>("cnpj");
+    QTest::addColumn<QString>("fileName"); // empty: refused
+    QTest::newRow("digits") << QStringLiteral("11222333000181") << QStringLiteral("11222333000181_42.xml");
+    QTest::newRow("with its mask") << QStringLiteral(" 11.222.333/0001-81 ") << QStringLiteral("11222333000181_42.xml");
+    QTest::newRow("letters and digits") << QStringLiteral("12ABC34501DE35") << QStringLiteral("12ABC34501DE35_42.xml");
+    QTest::newRow("a CPF") << QStringLiteral("529.982.247-25") << QStringLiteral("00052998224725_42.xml");
+    QTest::newRow("up and out") << QStringLiteral("../../x") << QStringLiteral("0000000000000x_42.xml");
+    QTest::newRow("a folder") << QStringLiteral("..\\x") << QString();
+    QTest::newRow("a drive") << QStringLiteral("C:\\x") << QString();
+    QTest::newRow("inner blank") << QStringLiteral("1122 333000181") << QString();
+    QTest::newRow("hidden") << QStringLiteral(".") << QStringLiteral("00000000000000_42.xml");
+}
+
+void TestRemittance::companyDocumentNamesTheFile()
+{
+    QFETCH(QString, cnpj);
+    QFETCH(QString, fileName);
+    addCompany(m_db, 41);
+    m_db.exec(QStringLiteral("UPDATE varnel.parametros SET \"CNPJ_EMPRESA\" = :c"), { { QStringLiteral("c"), cnpj } });
+    addPayerFull(1, QStringLiteral("ANA"), QStringLiteral("52998224725"));
+    const QList<int> codes = { m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 } }) };
+    auto dtm = m_db.newDtm();
+    auto result = RemittanceService(*dtm).generate(codes);
+    if (fileName.isEmpty()) {
+        QVERIFY(!result.ok());
+        QVERIFY2(result.error().message.contains(QStringLiteral("Configurações")), qPrintable(result.error().message));
+        verifyNothingChanged(41, 1);
+        QCOMPARE(QDir(m_db.home().path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList { QStringLiteral("Varnel.ini") });
+        return;
+    }
+    QVERIFY2(result.ok(), result ? "" : qPrintable(result.error().fullText()));
+    QCOMPARE(pendentesEntries(m_db), QStringList { fileName });
+}
+
+void TestRemittance::counterHeldElsewhereGivesUp_data()
+{
+    QTest::addColumn<bool>("leftBehind"); // a hidden file to settle first
+    QTest::newRow("generating") << false;
+    QTest::newRow("settling a file left behind") << true;
+}
+
+// Another station's generation holds the counter row: this one waits, but
+// only so long, and then changes nothing.
+void TestRemittance::counterHeldElsewhereGivesUp()
+{
+    QFETCH(bool, leftBehind);
+    addCompany(m_db, 41);
+    addPayerFull(1, QStringLiteral("ANA"), QStringLiteral("52998224725"));
+    const QList<int> codes = { m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 } }) };
+    const QString hidden = QStringLiteral("Pendentes/.") + kCompanyCnpj + QStringLiteral("_41.xml.tmp");
+    if (leftBehind)
+        QVERIFY(m_db.home().write(hidden, "left by a crash"));
+    auto dtm = m_db.newDtm();
+    m_db.exec(QStringLiteral("BEGIN"));
+    m_db.exec(QStringLiteral("UPDATE varnel.parametros SET \"SEQUENCIAL_REMESSA\" = \"SEQUENCIAL_REMESSA\""));
+    RemittanceService service(*dtm);
+    service.setLockWait(std::chrono::milliseconds(300));
+    auto result = service.generate(codes);
+    m_db.exec(QStringLiteral("ROLLBACK"));
+    QVERIFY(!result.ok());
+    QCOMPARE(result.error().message, PendingFiles::AnotherStationGeneratingMessage());
+    if (leftBehind) {
+        QCOMPARE(m_db.home().read(hidden), QByteArray("left by a crash"));
+        QFile::remove(m_db.home().file(hidden));
+    }
+    verifyNothingChanged(41, 1);
+
+    // Once the other station is done, the same generation goes through (and
+    // the file of the remittance that never was is gone).
+    if (leftBehind)
+        QVERIFY(m_db.home().write(hidden, "left by a crash"));
+    auto again = service.generate(codes);
+    QVERIFY2(again.ok(), again ? "" : qPrintable(again.error().fullText()));
+    QCOMPARE(pendentesEntries(m_db), QStringList { kCompanyCnpj + QStringLiteral("_42.xml") });
 }
 
 void TestRemittance::searchRules_data()

@@ -1,0 +1,270 @@
+// A generation interrupted at each of its steps, by a connection that the
+// server ends or by the process being killed, then followed by one more
+// generation and one sending, as the user would go on. Whatever the step,
+// every committed remittance ends with exactly its one file and nothing else
+// reaches the factoring company. varnel-cli runs as a child process and stops
+// at the step its test hook names.
+
+#include "FtpTestServer.h"
+#include "RemittanceFixture.h"
+
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+#include <QThread>
+
+using namespace RemittanceFixture;
+
+class TestRemittanceCrash : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void interruptedGeneration_data();
+    void interruptedGeneration();
+    void sendingSettlesFirst_data();
+    void sendingSettlesFirst();
+
+private:
+    struct Run {
+        int status = -1;
+        QString out;
+        QString err;
+    };
+    QStringList generationArgs() const;
+    Run cli(const QStringList& args);
+    // Starts a generation that stops at the step; false when it never
+    // gets there.
+    bool startGenerationPausedAt(QProcess& child, const QString& step);
+    // Runs a generation that stops at the step and is killed there.
+    void killGenerationAt(const QString& step);
+    // Ends every server connection but the test's own and waits until they
+    // are gone.
+    bool terminateOtherBackends();
+    QString enviados() { return m_db.home().path() + QStringLiteral("Enviados"); }
+    void verifyEveryRemittanceHasItsOneFile();
+
+    TestDatabase m_db;
+    FtpTestServer m_server;
+    const QDate m_day { 2024, 5, 10 };
+};
+
+void TestRemittanceCrash::initTestCase()
+{
+    QVERIFY2(m_db.create(), qPrintable(m_db.error()));
+    QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+    m_server.writeNetrc();
+}
+
+void TestRemittanceCrash::init()
+{
+    QVERIFY(m_db.clear());
+    resetPendentes(m_db);
+    QDir(enviados()).removeRecursively();
+    QDir().mkpath(enviados());
+    QDir(m_server.remoteFolder()).removeRecursively();
+    QDir().mkpath(m_server.remoteFolder());
+    m_server.configure();
+    addCompany(m_db, 41);
+    m_db.addPayer(1, QStringLiteral("ANA PAGADORA"), QStringLiteral("52998224725"));
+    for (int i = 1; i <= 3; ++i)
+        m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("T%1").arg(i) },
+            { QStringLiteral("COD_SACADO"), 1 }, { QStringLiteral("DATA_ENTRADA"), m_day } });
+}
+
+QStringList TestRemittanceCrash::generationArgs() const
+{
+    return { QStringLiteral("gerar-arquivo"), QStringLiteral("--inicio"), m_day.toString(Qt::ISODate),
+        QStringLiteral("--fim"), m_day.addDays(30).toString(Qt::ISODate) };
+}
+
+TestRemittanceCrash::Run TestRemittanceCrash::cli(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(VARNEL_CLI_PATH), args);
+    Run run;
+    if (!p.waitForFinished(60000))
+        return run;
+    run.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    run.out = QString::fromUtf8(p.readAllStandardOutput());
+    run.err = QString::fromUtf8(p.readAllStandardError());
+    return run;
+}
+
+bool TestRemittanceCrash::terminateOtherBackends()
+{
+    const QString others = QStringLiteral("FROM pg_stat_activity WHERE datname = current_database() "
+                                          "AND pid <> pg_backend_pid() AND backend_type = 'client backend'");
+    if (m_db.scalar(QStringLiteral("SELECT count(*) ") + others).toInt() == 0)
+        return false;
+    m_db.exec(QStringLiteral("SELECT pg_terminate_backend(pid) ") + others);
+    const QDeadlineTimer deadline(30000);
+    while (m_db.scalar(QStringLiteral("SELECT count(*) ") + others).toInt() > 0) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+void TestRemittanceCrash::interruptedGeneration_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("kill"); // else the server ends the connection
+    QTest::addColumn<bool>("committed");
+    QTest::newRow("connection ended before the counter") << QStringLiteral("before-counter") << false << false;
+    QTest::newRow("connection ended after the marks") << QStringLiteral("after-marks") << false << false;
+    QTest::newRow("connection ended at the commit") << QStringLiteral("before-commit") << false << false;
+    QTest::newRow("killed after the file was written") << QStringLiteral("before-commit") << true << false;
+    QTest::newRow("killed after the commit") << QStringLiteral("after-commit") << true << true;
+    QTest::newRow("killed after the rename") << QStringLiteral("after-rename") << true << true;
+}
+
+void TestRemittanceCrash::interruptedGeneration()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, kill);
+    QFETCH(bool, committed);
+    const QString fileName = kCompanyCnpj + QStringLiteral("_42.xml");
+
+    QProcess child;
+    QVERIFY2(startGenerationPausedAt(child, step), "the generation did not reach the step");
+    if (kill) {
+        child.kill();
+        QVERIFY(child.waitForFinished(30000));
+    } else {
+        QVERIFY(terminateOtherBackends());
+        child.write("\n");
+        child.closeWriteChannel();
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 1);
+        const QString err = QString::fromUtf8(child.readAllStandardError());
+        QVERIFY2(err.split(QLatin1Char('\n')).contains(QStringLiteral("Erro ao gerar arquivo")), qPrintable(err));
+        if (step == QLatin1String("before-commit")) {
+            // The program cannot know whether the remittance exists: it says
+            // so and keeps the file, hidden.
+            QVERIFY2(err.contains(QStringLiteral("não se sabe se ela foi gravada")), qPrintable(err));
+            QCOMPARE(pendentesEntries(m_db), QStringList { QLatin1Char('.') + fileName + QStringLiteral(".tmp") });
+        }
+    }
+
+    // What the interruption left: the remittance whole, or nothing of it
+    // anyone could see or send.
+    QCOMPARE(counter(m_db), committed ? 42 : 41);
+    QCOMPARE(countStatus(m_db, QStringLiteral("E")), committed ? 3 : 0);
+    const QStringList visible = QDir(pendentes(m_db)).entryList(QDir::Files);
+    QVERIFY(step == QLatin1String("after-rename") ? visible == QStringList { fileName } : visible.isEmpty());
+
+    // The user goes on: new titles, one more generation, one sending.
+    for (int i = 4; i <= 5; ++i)
+        m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("T%1").arg(i) },
+            { QStringLiteral("COD_SACADO"), 1 }, { QStringLiteral("DATA_ENTRADA"), m_day.addDays(10) } });
+    const Run next = cli(generationArgs());
+    QVERIFY2(next.status == 0, qPrintable(next.err));
+    QVERIFY(next.out.trimmed().endsWith(committed ? QStringLiteral("_43.xml") : QStringLiteral("_42.xml")));
+    const Run sent = cli({ QStringLiteral("enviar") });
+    QVERIFY2(sent.status == 0, qPrintable(sent.out + sent.err));
+
+    QCOMPARE(counter(m_db), committed ? 43 : 42);
+    QCOMPARE(countStatus(m_db, QStringLiteral("A")), 0);
+    verifyEveryRemittanceHasItsOneFile();
+}
+
+bool TestRemittanceCrash::startGenerationPausedAt(QProcess& child, const QString& step)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VARNEL_TEST_PAUSE_AT"), step);
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral(VARNEL_CLI_PATH), generationArgs());
+    QByteArray said;
+    while (!said.contains("VARNEL_TEST_PAUSED " + step.toLatin1())) {
+        if (!child.waitForReadyRead(30000))
+            return false;
+        said += child.readAllStandardOutput();
+    }
+    return true;
+}
+
+void TestRemittanceCrash::killGenerationAt(const QString& step)
+{
+    QProcess child;
+    QVERIFY2(startGenerationPausedAt(child, step), "the generation did not reach the step");
+    child.kill();
+    QVERIFY(child.waitForFinished(30000));
+}
+
+void TestRemittanceCrash::sendingSettlesFirst_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("committed");
+    QTest::newRow("killed after the commit") << QStringLiteral("after-commit") << true;
+    QTest::newRow("killed before the commit") << QStringLiteral("before-commit") << false;
+}
+
+// A sending straight after the crash, with no generation between: a
+// committed remittance's file goes out, the other one's never does.
+void TestRemittanceCrash::sendingSettlesFirst()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, committed);
+    killGenerationAt(step);
+    const QString fileName = kCompanyCnpj + QStringLiteral("_42.xml");
+    QCOMPARE(pendentesEntries(m_db), QStringList { QLatin1Char('.') + fileName + QStringLiteral(".tmp") });
+
+    const Run sent = cli({ QStringLiteral("enviar") });
+    QVERIFY2(sent.status == 0, qPrintable(sent.out + sent.err));
+    QCOMPARE(sent.out.trimmed(),
+        committed ? QStringLiteral("Enviado: ") + fileName : QStringLiteral("Nenhum arquivo pendente."));
+    QCOMPARE(counter(m_db), committed ? 42 : 41);
+    QCOMPARE(countStatus(m_db, QStringLiteral("A")), committed ? 0 : 3);
+    verifyEveryRemittanceHasItsOneFile();
+}
+
+void TestRemittanceCrash::verifyEveryRemittanceHasItsOneFile()
+{
+    // Nothing is left in Pendentes, hidden or not.
+    QCOMPARE(pendentesEntries(m_db), QStringList());
+
+    // The titles of each committed remittance, by number.
+    QHash<int, QSet<QString>> byRemittance;
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT \"REMESSA\", \"NUM_TITULO\" FROM varnel.titulo "
+                                           "WHERE \"STATUS\" = 'E'"));
+    while (q.next())
+        byRemittance[q.value(0).toInt()].insert(q.value(1).toString());
+
+    // One file on the server per remittance, and no other; Enviados holds
+    // the same.
+    QStringList expected;
+    for (auto it = byRemittance.cbegin(); it != byRemittance.cend(); ++it)
+        expected << kCompanyCnpj + QLatin1Char('_') + QString::number(it.key()) + QStringLiteral(".xml");
+    expected.sort();
+    QStringList onServer = m_server.remoteFiles();
+    onServer.sort();
+    QCOMPARE(onServer, expected);
+    QCOMPARE(QDir(enviados()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+
+    // Each file holds exactly its remittance's titles: none missing, none in
+    // two files.
+    static const QRegularExpression number(QStringLiteral(" NUM_TITULO=\"([^\"]*)\""));
+    QSet<QString> seen;
+    for (auto it = byRemittance.cbegin(); it != byRemittance.cend(); ++it) {
+        const QString name = kCompanyCnpj + QLatin1Char('_') + QString::number(it.key()) + QStringLiteral(".xml");
+        const QString text = QString::fromLatin1(m_server.remoteFile(name));
+        QSet<QString> inFile;
+        for (auto m = number.globalMatch(text); m.hasNext();) {
+            const QString n = m.next().captured(1);
+            QVERIFY2(!seen.contains(n), qPrintable(n + QStringLiteral(" is in two files")));
+            seen.insert(n);
+            inFile.insert(n);
+        }
+        QCOMPARE(inFile, it.value());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestRemittanceCrash)
+#include "tst_remittance_crash.moc"
