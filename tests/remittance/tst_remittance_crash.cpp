@@ -10,14 +10,80 @@
 
 #include <QDeadlineTimer>
 #include <QHash>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QThread>
+#include <memory>
 
 using namespace RemittanceFixture;
+
+namespace {
+
+// A relay between the program and the database server that passes
+// everything until the server has answered a COMMIT; that answer it drops,
+// and the connection with it. The server has committed; the program never
+// hears so.
+class CommitAnswerCutter : public QObject {
+public:
+    bool listen()
+    {
+        connect(&m_listener, &QTcpServer::newConnection, this, &CommitAnswerCutter::accept);
+        return m_listener.listen(QHostAddress::LocalHost);
+    }
+    quint16 port() const { return m_listener.serverPort(); }
+    bool cut() const { return m_cut; }
+
+private:
+    void accept()
+    {
+        while (QTcpSocket* client = m_listener.nextPendingConnection()) {
+            QIODevice* server = nullptr;
+            const QString host = qEnvironmentVariable("PGHOST");
+            const int serverPort = qEnvironmentVariableIntValue("PGPORT");
+            if (host.startsWith(QLatin1Char('/'))) {
+                auto* local = new QLocalSocket(client);
+                local->connectToServer(host + QStringLiteral("/.s.PGSQL.%1").arg(serverPort));
+                local->waitForConnected(5000);
+                server = local;
+            } else {
+                auto* tcp = new QTcpSocket(client);
+                tcp->connectToHost(host, quint16(serverPort));
+                tcp->waitForConnected(5000);
+                server = tcp;
+            }
+            auto commitSent = std::make_shared<bool>(false);
+            connect(client, &QIODevice::readyRead, this, [client, server, commitSent] {
+                // The simple-query message of Qt's commit: 'Q', its length, the text.
+                static const QByteArray commit("Q\0\0\0\x0b"
+                                               "COMMIT\0",
+                    12);
+                const QByteArray bytes = client->readAll();
+                *commitSent = *commitSent || bytes.contains(commit);
+                server->write(bytes);
+            });
+            connect(server, &QIODevice::readyRead, this, [this, client, server, commitSent] {
+                const QByteArray bytes = server->readAll();
+                if (*commitSent) {
+                    m_cut = true;
+                    client->abort();
+                    return;
+                }
+                client->write(bytes);
+            });
+        }
+    }
+
+    QTcpServer m_listener;
+    bool m_cut = false;
+};
+
+} // namespace
 
 class TestRemittanceCrash : public QObject {
     Q_OBJECT
@@ -26,6 +92,7 @@ private slots:
     void init();
     void interruptedGeneration_data();
     void interruptedGeneration();
+    void commitAnswerLost();
     void sendingSettlesFirst_data();
     void sendingSettlesFirst();
 
@@ -46,6 +113,8 @@ private:
     // are gone.
     bool terminateOtherBackends();
     QString enviados() { return m_db.home().path() + QStringLiteral("Enviados"); }
+    // One more generation over new titles and one sending, then the checks.
+    void goOnAndVerify(bool committed);
     void verifyEveryRemittanceHasItsOneFile();
 
     TestDatabase m_db;
@@ -160,6 +229,11 @@ void TestRemittanceCrash::interruptedGeneration()
     const QStringList visible = QDir(pendentes(m_db)).entryList(QDir::Files);
     QVERIFY(step == QLatin1String("after-rename") ? visible == QStringList { fileName } : visible.isEmpty());
 
+    goOnAndVerify(committed);
+}
+
+void TestRemittanceCrash::goOnAndVerify(bool committed)
+{
     // The user goes on: new titles, one more generation, one sending.
     for (int i = 4; i <= 5; ++i)
         m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("T%1").arg(i) },
@@ -173,6 +247,33 @@ void TestRemittanceCrash::interruptedGeneration()
     QCOMPARE(counter(m_db), committed ? 43 : 42);
     QCOMPARE(countStatus(m_db, QStringLiteral("A")), 0);
     verifyEveryRemittanceHasItsOneFile();
+}
+
+// The server applies the COMMIT, but its answer never reaches the program
+// (the connection drops just then): the program keeps the file hidden, and
+// the next generation finds the remittance in the database and publishes it.
+void TestRemittanceCrash::commitAnswerLost()
+{
+    CommitAnswerCutter relay;
+    QVERIFY(relay.listen());
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGHOST"), QStringLiteral("127.0.0.1"));
+    env.insert(QStringLiteral("PGPORT"), QString::number(relay.port()));
+    env.insert(QStringLiteral("PGSSLMODE"), QStringLiteral("disable")); // the relay reads the statements
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral(VARNEL_CLI_PATH), generationArgs());
+    QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 30000);
+    QVERIFY(relay.cut());
+    QCOMPARE(child.exitCode(), 1);
+    const QString err = QString::fromUtf8(child.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("não se sabe se ela foi gravada")), qPrintable(err));
+
+    const QString fileName = kCompanyCnpj + QStringLiteral("_42.xml");
+    QCOMPARE(counter(m_db), 42);
+    QCOMPARE(countStatus(m_db, QStringLiteral("E")), 3);
+    QCOMPARE(pendentesEntries(m_db), QStringList { QLatin1Char('.') + fileName + QStringLiteral(".tmp") });
+    goOnAndVerify(true);
 }
 
 bool TestRemittanceCrash::startGenerationPausedAt(QProcess& child, const QString& step)
