@@ -35,6 +35,7 @@ private slots:
     void duplicateNamesOtherPayerAndKeepsText();
     void retireThenRegisterSameNumberAgain();
     void retireAnsweredNoAndEmptyList();
+    void payerRetiredElsewhere();
     void editWritesChangedRowInPlace();
     void keyClashWithAnotherStation();
     void functionKeysOnBothPages();
@@ -336,6 +337,27 @@ void TestCadSacado::retireAnsweredNoAndEmptyList()
     QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Deseja Excluir") });
     QCOMPARE(column(QStringLiteral("STATUS"), 1), QStringLiteral("A"));
     QCOMPARE(win.w.rows().size(), 1);
+}
+
+// Another workstation retires the listed payer first: F4 here is refused in
+// one box, writes nothing, and the payer leaves this list too.
+void TestCadSacado::payerRetiredElsewhere()
+{
+    m_db.addPayer(1, QStringLiteral("SAI"), QStringLiteral("12345678909"));
+    m_db.addPayer(2, QStringLiteral("FICA"), QStringLiteral("11222333000181"));
+    FakeMessageBox boxes;
+    Window win(*m_dtm);
+    QCOMPARE(win.w.rows().first().COD_SACADO, 1);
+    m_db.exec(QStringLiteral("update varnel.sacado set \"STATUS\" = 'E', \"CPF_CNPJ\" = '', \"NOME_SACADO\" = 'OUTRA' "
+                             "where \"COD_SACADO\" = 1"));
+    boxes.setNextAnswer(MessageBox::Answer::Yes);
+    win.press(Qt::Key_F4);
+    QCOMPARE(boxes.texts(),
+        (QStringList { QStringLiteral("Deseja Excluir"),
+            QStringLiteral("O sacado 1 não está mais cadastrado: foi excluído em outra estação.") }));
+    QCOMPARE(column(QStringLiteral("NOME_SACADO"), 1), QStringLiteral("OUTRA"));
+    QCOMPARE(win.w.rows().size(), 1);
+    QCOMPARE(win.w.rows().first().NOME_SACADO, QStringLiteral("FICA"));
 }
 
 void TestCadSacado::editWritesChangedRowInPlace()
