@@ -523,9 +523,10 @@ void TFCadTitulo::CancelarExecute()
     m_ui->pnGrid->setEnabled(true);
     m_state = State::Browse;
     m_record = Titulo {};
+    const int row = m_current;
     if (m_listStale)
         readList();
-    makeCurrent(m_current >= 0 && m_current < m_model->rowCount() ? m_current : int(m_model->rowCount()) - 1);
+    makeCurrent(row >= 0 && row < m_model->rowCount() ? row : int(m_model->rowCount()) - 1);
     showKindGroup();
 }
 
