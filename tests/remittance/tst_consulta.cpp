@@ -60,6 +60,8 @@ private:
         QLabel* total;
     };
     Window open();
+    // Titles 1 to count of one payer, entered on the day, listed in a new window.
+    Window openListing(int count);
     void setPeriod(Window& w, const QDate& a, const QDate& b);
     QList<int> listedCodes(Window& w);
     TestDatabase m_db;
@@ -98,6 +100,17 @@ TestConsulta::Window TestConsulta::open()
     w.gerar = w.w->findChild<QToolButton*>(QStringLiteral("BitBtn2"));
     w.model = w.w->findChild<QTableView*>(QStringLiteral("cxGrid1"))->model();
     w.total = w.w->findChild<QLabel*>(QStringLiteral("lblTotal"));
+    return w;
+}
+
+TestConsulta::Window TestConsulta::openListing(int count)
+{
+    for (int i = 1; i <= count; ++i)
+        m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QString::number(i) }, { QStringLiteral("COD_SACADO"), 1 },
+            { QStringLiteral("DATA_ENTRADA"), m_day } });
+    Window w = open();
+    setPeriod(w, m_day, m_day);
+    QTest::mouseClick(w.pesquisar, Qt::LeftButton);
     return w;
 }
 
@@ -278,13 +291,8 @@ void TestConsulta::errorBoxShowsReasonOnItsOwnLine()
 
 void TestConsulta::titleSentElsewhere()
 {
-    for (int i = 1; i <= 3; ++i)
-        m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QString::number(i) }, { QStringLiteral("COD_SACADO"), 1 },
-            { QStringLiteral("DATA_ENTRADA"), m_day } });
     FakeMessageBox boxes;
-    Window w = open();
-    setPeriod(w, m_day, m_day);
-    QTest::mouseClick(w.pesquisar, Qt::LeftButton);
+    Window w = openListing(3);
     QCOMPARE(w.model->rowCount(), 3);
     // Another workstation sends title 2 meanwhile.
     auto other = m_db.newDtm();
@@ -305,13 +313,8 @@ void TestConsulta::titleSentElsewhere()
 // the list with the user's ticks stays for the next try.
 void TestConsulta::unreachableDatabaseKeepsTheTicks()
 {
-    for (int i = 1; i <= 3; ++i)
-        m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QString::number(i) }, { QStringLiteral("COD_SACADO"), 1 },
-            { QStringLiteral("DATA_ENTRADA"), m_day } });
     FakeMessageBox boxes;
-    Window w = open();
-    setPeriod(w, m_day, m_day);
-    QTest::mouseClick(w.pesquisar, Qt::LeftButton);
+    Window w = openListing(3);
     QCOMPARE(w.model->rowCount(), 3);
     QVERIFY(w.model->setData(w.model->index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
     const int unticked = w.model->index(1, 1).data().toInt();
