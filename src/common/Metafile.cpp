@@ -340,7 +340,8 @@ void wmfRegionPaint(wmfAPI* api, wmfPolyRectangle_t* rects)
     QPainterPath path;
     for (unsigned int i = 0; i < rects->count; ++i)
         path.addRect(rectOf(rects->TL[i], rects->BR[i]));
-    paintShape(api, rects->dc, path.simplified(), true);
+    // A painted region takes the brush only, no outline.
+    canvasOf(api)->painter->fillPath(path.simplified(), brushOf(rects->dc));
 }
 
 void wmfRegionFrame(wmfAPI* api, wmfPolyRectangle_t* rects)
@@ -386,17 +387,17 @@ void wmfBmpRead(wmfAPI*, wmfBMP_Read_t* read)
         quint32 colours = u32At(dib, 32);
         if (colours == 0 && bits <= 8)
             colours = 1u << bits;
+        if (colours > 65536)
+            return;
         paletteBytes = colours * 4 + (compression == 3 && headerSize == 40 ? 12 : 0);
     } else {
         const quint16 bits = qFromLittleEndian<quint16>(dib.constData() + 10);
         paletteBytes = bits <= 8 ? (1u << bits) * 3 : 0;
     }
     QByteArray file("BM");
-    const quint32 fileSize = quint32(14 + dib.size());
-    const quint32 bitsOffset = 14 + headerSize + paletteBytes;
-    file.append(reinterpret_cast<const char*>(&fileSize), 4); // little-endian machines only (Debian amd64)
-    file.append(4, '\0');
-    file.append(reinterpret_cast<const char*>(&bitsOffset), 4);
+    file.resize(14, '\0');
+    qToLittleEndian<quint32>(quint32(14 + dib.size()), file.data() + 2); // the file's size
+    qToLittleEndian<quint32>(14 + headerSize + paletteBytes, file.data() + 10); // where the pixels start
     file.append(dib);
     QImage image;
     if (!image.loadFromData(file, "BMP") || image.isNull())
@@ -474,6 +475,12 @@ void wmfText(wmfAPI* api, wmfDrawText_t* text)
 
 void wmfNothing(wmfAPI*) { }
 
+// Flood fills and raster operations need the pixels underneath, which a
+// vector drawing does not have; user records carry nothing to draw.
+void wmfNoFlood(wmfAPI*, wmfFlood_t*) { }
+void wmfNoRop(wmfAPI*, wmfROP_Draw_t*) { }
+void wmfNoUserData(wmfAPI*, wmfUserData_t*) { }
+
 // Called by wmf_lite_create: the device layer's functions and data.
 void wmfDeviceLayer(wmfAPI* api)
 {
@@ -482,8 +489,8 @@ void wmfDeviceLayer(wmfAPI* api)
     fr->device_close = wmfNothing;
     fr->device_begin = wmfNothing;
     fr->device_end = wmfNothing;
-    fr->flood_interior = nullptr;
-    fr->flood_exterior = nullptr;
+    fr->flood_interior = wmfNoFlood;
+    fr->flood_exterior = wmfNoFlood;
     fr->draw_pixel = wmfPixel;
     fr->draw_pie = wmfPie;
     fr->draw_chord = wmfChord;
@@ -494,15 +501,15 @@ void wmfDeviceLayer(wmfAPI* api)
     fr->draw_polygon = wmfPolygon;
     fr->draw_polypolygon = wmfPolyPolygon;
     fr->draw_rectangle = wmfRectangle;
-    fr->rop_draw = nullptr;
+    fr->rop_draw = wmfNoRop;
     fr->bmp_draw = wmfBmpDraw;
     fr->bmp_read = wmfBmpRead;
     fr->bmp_free = wmfBmpFree;
     fr->draw_text = wmfText;
-    fr->udata_init = nullptr;
-    fr->udata_copy = nullptr;
-    fr->udata_set = nullptr;
-    fr->udata_free = nullptr;
+    fr->udata_init = wmfNoUserData;
+    fr->udata_copy = wmfNoUserData;
+    fr->udata_set = wmfNoUserData;
+    fr->udata_free = wmfNoUserData;
     fr->region_frame = wmfRegionFrame;
     fr->region_paint = wmfRegionPaint;
     fr->region_clip = wmfRegionClip;

@@ -45,6 +45,7 @@ private slots:
     void fixturesAreMetafiles();
     void loadsShapesInTheirColours_data();
     void loadsShapesInTheirColours();
+    void wmfBitmap();
     void drawsIntoItsBoxOnly_data();
     void drawsIntoItsBoxOnly();
     void staysVectorInPdf_data();
@@ -94,6 +95,19 @@ void TestMetafiles::loadsShapesInTheirColours()
     QVERIFY_COLOUR(image, 395, 5, Qt::white); // the corners outside the ellipse: background
     QVERIFY_COLOUR(image, 395, 195, Qt::white);
     QVERIFY_COLOUR(image, 215, 5, Qt::white);
+}
+
+// A bitmap kept inside a WMF (a scanned logo) is drawn over its frame, top
+// row on top.
+void TestMetafiles::wmfBitmap()
+{
+    const Result<Picture> picture = LoadPictureFile(MetafileFixture(QStringLiteral("bitmap.wmf")));
+    QVERIFY2(picture.ok(), qPrintable(picture ? QString() : picture.error().fullText()));
+    const QImage image = picture->toImage(QSize(400, 200), Qt::white);
+    QVERIFY_COLOUR(image, 100, 50, Qt::blue);
+    QVERIFY_COLOUR(image, 300, 50, Qt::red);
+    QVERIFY_COLOUR(image, 100, 150, Qt::green);
+    QVERIFY_COLOUR(image, 300, 150, Qt::magenta);
 }
 
 void TestMetafiles::drawsIntoItsBoxOnly_data()

@@ -6,6 +6,9 @@
 //   whose corners stay empty.
 // Neither shape has an outline (a null pen). The tests read these colours
 // and places back from the loaded pictures and the printed pages.
+// It also writes bitmap.wmf: a 2 x 2 pixel bitmap stretched over the same
+// frame, blue and red on top, green and magenta below, as logos scanned
+// into a Windows drawing program are kept.
 
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +77,30 @@ bool writeWmf(const std::string& path)
     return ok;
 }
 
+bool writeBitmapWmf(const std::string& path)
+{
+    WMFTRACK* wt = nullptr;
+    WMFHANDLES* wht = nullptr;
+    if (wmf_start(path.c_str(), 16384, 4096, &wt) != 0 || wmf_htable_create(16, 16, &wht) != 0)
+        return false;
+    U_PAIRF* size = U_PAIRF_set(80 / 25.4f, 40 / 25.4f);
+    const bool header = wmf_header_append(reinterpret_cast<U_METARECORD*>(U_WMRHEADER_set(size, 254)), wt, 1) == 0;
+    std::free(size);
+    auto add = [wt](char* record) { return record && wmf_append(reinterpret_cast<U_METARECORD*>(record), wt, 1) == 0; };
+    // Rows from the bottom, blue-green-red bytes, each row padded to 4 bytes.
+    const char pixels[16] = { 0, char(255), 0, char(255), 0, char(255), 0, 0, char(255), 0, 0, 0, 0, char(255), 0, 0 };
+    PU_BITMAPINFO info = bitmapinfo_set(bitmapinfoheader_set(2, 2, 1, 24, U_BI_RGB, 16, 2835, 2835, 0, 0), nullptr);
+    const bool ok = header && add(U_WMRSETWINDOWORG_set(point16_set(0, 0)))
+        && add(U_WMRSETWINDOWEXT_set(point16_set(kWidth, kHeight)))
+        && add(U_WMRSTRETCHDIB_set(point16_set(0, 0), point16_set(kWidth, kHeight), point16_set(0, 0),
+            point16_set(2, 2), U_DIB_RGB_COLORS, U_SRCCOPY, info, sizeof pixels, pixels))
+        && add(U_WMREOF_set()) && wmf_finish(wt) == 0;
+    std::free(info);
+    wmf_free(&wt);
+    wmf_htable_free(&wht);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -83,7 +110,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
-    if (!writeEmf(folder + "/logo.emf") || !writeWmf(folder + "/logo.wmf")) {
+    if (!writeEmf(folder + "/logo.emf") || !writeWmf(folder + "/logo.wmf") || !writeBitmapWmf(folder + "/bitmap.wmf")) {
         std::fprintf(stderr, "could not write the metafiles into %s\n", argv[1]);
         return 1;
     }
