@@ -2,7 +2,8 @@
 # shellcheck shell=bash
 
 VARNEL_PACKAGES=(qt6-base-dev qt6-base-dev-tools libqt6sql6-psql libcurl4-openssl-dev postgresql-15
-                 python3-pyftpdlib poppler-utils fonts-liberation cmake g++ ccache make curl)
+                 python3-pyftpdlib poppler-utils fonts-liberation cmake g++ ccache make curl
+                 qt6-svg-dev libemf2svg-dev libuemf-dev libwmf-dev pkg-config)
 
 # Installs the missing Debian packages (as root), or says how and stops.
 varnel_install_packages() {

@@ -54,6 +54,8 @@ bool CliContext::writePdf(const Result<PrintDocument>& document, const QString& 
         m_err << document.error().fullText() << Qt::endl;
         return false;
     }
+    for (const QString& notice : document->notices)
+        m_err << "Aviso: " << notice << Qt::endl;
     if (Status s = ReportRenderer::writePdf(*document, path); !s) {
         m_err << s.error().fullText() << Qt::endl;
         return false;

@@ -144,6 +144,7 @@ public:
     PrintDocument run()
     {
         m_doc.title = m_report.title;
+        m_doc.notices = m_report.notices;
         m_doc.pageSize = m_report.page.paper;
         startPage();
         for (int row = 0; row < m_report.rowCount; ++row) {
@@ -217,7 +218,7 @@ BandElement BandElement::rectangle(
     return b;
 }
 
-BandElement BandElement::picture(const QString& name, const QRectF& box, const QImage& image)
+BandElement BandElement::picture(const QString& name, const QRectF& box, const Picture& image)
 {
     BandElement b;
     b.design = makeElement(ElementKind::Picture, name, box);

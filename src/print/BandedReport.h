@@ -47,8 +47,8 @@ struct BandElement {
         const QPointF& from, const QPointF& to, double penWidth = 0.2, Qt::PenStyle style = Qt::SolidLine);
     static BandElement rectangle(const QString& name, const QRectF& box, double penWidth = 0.2,
         const QColor& fill = QColor(), Qt::PenStyle style = Qt::SolidLine);
-    // Stretched to the box; a null image draws nothing.
-    static BandElement picture(const QString& name, const QRectF& box, const QImage& image = QImage());
+    // Stretched to the box; no picture draws nothing.
+    static BandElement picture(const QString& name, const QRectF& box, const Picture& image = Picture());
     // prefix + "dd/MM/yyyy HH:mm:ss" of the build's moment.
     static BandElement printDateTime(const QString& name, const QRectF& box, const QString& prefix,
         const FontSpec& font, Qt::Alignment alignment = Qt::AlignRight);
@@ -116,6 +116,7 @@ class BandedReport {
 public:
     PageSetup page;
     QString title;
+    QStringList notices; // passed on to the built document
     QList<Band> pageHeader; // at the top of every page, in order
     Band detail; // one per data row
     int rowCount = 0;

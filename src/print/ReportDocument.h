@@ -1,7 +1,8 @@
 #pragma once
 
+#include "common/Picture.h"
+
 #include <QColor>
-#include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
@@ -24,7 +25,7 @@ enum class ElementKind {
     Text, // a label or memo: text in a box
     Line, // from rect.topLeft() to rect.bottomRight() (a zero width or height)
     Rectangle, // border and fill
-    Picture, // an image stretched to the box
+    Picture, // a picture (raster or vector) stretched to the box
 };
 
 struct PrintElement {
@@ -40,7 +41,7 @@ struct PrintElement {
     double penWidth = 0.2; // millimetres; lines and borders
     Qt::PenStyle penStyle = Qt::SolidLine;
     int rotation = 0; // degrees counter-clockwise, text and pictures (90: reads upwards)
-    QImage picture;
+    Picture picture;
 };
 
 struct PrintPage {
@@ -56,6 +57,9 @@ struct PrintPage {
 
 struct PrintDocument {
     QString title; // print job and preview title
+    // What the user is told about this printout when it is shown or written
+    // (a logo that could not be read and was left out), one text per matter.
+    QStringList notices;
     QSizeF pageSize = QSizeF(210, 297); // millimetres, portrait A4
     QList<PrintPage> pages;
 

@@ -3,13 +3,14 @@
 #include "common/PictureLoader.h"
 #include "print/BandedReport.h"
 
-Status LoadReportLogo(BandElement& picture)
+QString LoadReportLogo(BandElement& picture)
 {
-    Result<QImage> logo = LoadLogo();
+    Result<Picture> logo = LoadLogo();
     if (!logo) {
-        picture.design.picture = QImage();
-        return logo.error();
+        picture.design.picture = Picture();
+        return QStringLiteral("A impressão sai sem o logotipo da empresa.\n%1\n%2")
+            .arg(logo.error().message, logo.error().detail);
     }
     picture.design.picture = *logo;
-    return {};
+    return QString();
 }

@@ -94,8 +94,7 @@ public:
             }
             break;
         case ElementKind::Picture:
-            if (!e.picture.isNull())
-                m_p.drawImage(box, e.picture);
+            e.picture.draw(m_p, box);
             break;
         }
         if (turned) {

@@ -5,10 +5,7 @@
 Result<PrintDocument> PayerStatusReportDocument(
     const CompanyHeader& company, const QString& caption, const QList<PayerReportRow>& rows, const QDateTime& printed)
 {
-    Result<BandedReport> frame = FrameReport(company, caption, 5.6);
-    if (!frame)
-        return frame.error();
-    BandedReport report = std::move(*frame);
+    BandedReport report = FrameReport(company, caption, 5.6);
     report.title = QStringLiteral("Relatório Sacados");
     const double width = report.page.bandWidth();
 

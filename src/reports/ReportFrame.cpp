@@ -34,7 +34,7 @@ QString CompanyHeader::dadosText() const
         + FormatCNPJ(cnpjEmpresa);
 }
 
-Result<BandedReport> FrameReport(const CompanyHeader& company, const QString& titleLine, double titleBandHeight)
+BandedReport FrameReport(const CompanyHeader& company, const QString& titleLine, double titleBandHeight)
 {
     BandedReport report;
     report.page = PageSetup { QSizeF(210, 297), 3.0, 3.0, 5.0, 5.0 };
@@ -44,8 +44,8 @@ Result<BandedReport> FrameReport(const CompanyHeader& company, const QString& ti
     header.add(
         BandElement::rectangle(QStringLiteral("QRShape1"), QRectF(2.9, 1.3, 25.7, 24.6), 0.2, QColor(), Qt::DotLine));
     BandElement logo = BandElement::picture(QStringLiteral("QRImage1"), QRectF(4.0, 2.4, 22.8, 22.2));
-    if (Status s = LoadReportLogo(logo); !s)
-        return s.error();
+    if (const QString notice = LoadReportLogo(logo); !notice.isEmpty())
+        report.notices << notice;
     header.add(std::move(logo));
     header.add(BandElement::label(
         QStringLiteral("QrEmpresa"), QRectF(29.6, 1.6, 81.2, 4.5), company.empresaText(), ReportFont(10, true))

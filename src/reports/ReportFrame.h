@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/Result.h"
 #include "print/BandedReport.h"
 
 #include <QString>
@@ -22,8 +21,9 @@ struct CompanyHeader {
 // The report frame (TFrmModeloRel's QuickRep1): A4 portrait, margins of
 // 3 mm top and bottom and 5 mm at the sides, the company header
 // PageHeaderBand1 and the title band ChildBand1 on every page. The logo
-// comes through LoadReportLogo; its loader's error is returned.
-Result<BandedReport> FrameReport(const CompanyHeader& company, const QString& titleLine, double titleBandHeight = 5.8);
+// comes through LoadReportLogo; one that cannot be read is left out, and the
+// report's notices say why.
+BandedReport FrameReport(const CompanyHeader& company, const QString& titleLine, double titleBandHeight = 5.8);
 
 // The fonts of the reports' bands.
 FontSpec ReportFont(double pointSize, bool bold = false);

@@ -7,10 +7,7 @@
 Result<PrintDocument> TitlesReportDocument(
     const CompanyHeader& company, const QString& caption, const QList<TitleReportRow>& rows, const QDateTime& printed)
 {
-    Result<BandedReport> frame = FrameReport(company, caption);
-    if (!frame)
-        return frame.error();
-    BandedReport report = std::move(*frame);
+    BandedReport report = FrameReport(company, caption);
     report.title = caption;
     const double width = report.page.bandWidth();
 

@@ -265,12 +265,12 @@ Result<PrintDocument> DuplicataDocument(const DuplicataEmpresa& empresa, const Q
         return built.error();
     const Forms forms = std::make_shared<const QVector<Form>>(std::move(*built));
 
+    BandedReport report;
     BandElement logo = BandElement::picture(QStringLiteral("QRImage1"), QRectF(3.7, 4.8, 33.6, 21.2));
-    if (Status s = LoadReportLogo(logo); !s)
-        return s.error();
+    if (const QString notice = LoadReportLogo(logo); !notice.isEmpty())
+        report.notices << notice;
     substituteMissingFonts();
 
-    BandedReport report;
     report.title = QStringLiteral("Duplicatas");
     report.page = PageSetup { QSizeF(210, 297), 5.0, 5.0, 10.0, 10.0 };
 

@@ -28,8 +28,8 @@ QString DuplicataPayerDocument(const QString& cpfCnpj);
 
 // Builds the forms of these titles with their payers (by COD_SACADO; a title
 // whose payer is absent prints an empty payer block). Fails, printing
-// nothing, when a value cannot be spelled ("Valor acima do permitido") or the
-// logo file cannot be read.
+// nothing, when a value cannot be spelled ("Valor acima do permitido"). A
+// logo file that cannot be read is left out, and the document's notices say why.
 Result<PrintDocument> DuplicataDocument(const DuplicataEmpresa& empresa, const QVector<Titulo>& titles,
     const QHash<int, DuplicataSacado>& payers, const QDateTime& printed = QDateTime::currentDateTime());
 

@@ -193,6 +193,9 @@ PrintPreview::Backend* g_backend = &g_windowBackend;
 
 void PrintPreview::show(QWidget* parent, const PrintDocument& document)
 {
+    // Told once per printout, before the pages appear (a logo left out).
+    if (!document.notices.isEmpty())
+        MessageBox::warning(parent, document.notices.join(QStringLiteral("\n\n")));
     g_backend->show(parent, document);
 }
 

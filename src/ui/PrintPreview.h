@@ -18,6 +18,7 @@ public:
 
     // The preview window: maximised, at 100 %, with page navigation, zoom,
     // printing (one copy unless the user asks for more) and saving, PDF first.
+    // The document's notices are shown first, in one warning box.
     static void show(QWidget* parent, const PrintDocument& document);
 
     // Replaces the real preview (tests); nullptr restores it.

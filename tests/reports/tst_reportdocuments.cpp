@@ -10,9 +10,12 @@
 #include "reports/ReportFrame.h"
 #include "reports/ReportQueries.h"
 #include "reports/TitlesReport.h"
+#include "support/LogoPages.h"
+#include "support/Metafiles.h"
 #include "support/PdfText.h"
 #include "support/TestDatabase.h"
 
+#include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,7 +39,10 @@ private slots:
     void titlesPdfText();
     void payerReportCount();
     void logoFromSettings();
-    void unreadableLogoIsAnError();
+    void metafileLogo_data();
+    void metafileLogo();
+    void unreadableLogoIsLeftOut_data();
+    void unreadableLogoIsLeftOut();
 
 private:
     void setCompany(const QString& cnpj);
@@ -272,15 +278,92 @@ void TestReportDocuments::logoFromSettings()
     QVERIFY(without->pages.first().find(QStringLiteral("QRImage1"))->picture.isNull());
 }
 
-void TestReportDocuments::unreadableLogoIsAnError()
+void TestReportDocuments::metafileLogo_data()
 {
-    m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 } });
-    QVERIFY(m_db.home().write(QStringLiteral("logo.png"), "not a picture"));
-    WriteSetting(QStringLiteral("Hambiente"), QStringLiteral("LOGO"), m_db.home().file(QStringLiteral("logo.png")));
+    QTest::addColumn<QString>("file");
+    QTest::newRow("emf") << QStringLiteral("logo.emf");
+    QTest::newRow("wmf") << QStringLiteral("logo.wmf");
+}
+
+// A metafile logo prints in the header's logo box, as a drawing, and leaves
+// the rest of the page as it prints without a logo.
+void TestReportDocuments::metafileLogo()
+{
+    QFETCH(QString, file);
+    setCompany(QStringLiteral("11444777000161"));
+    m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 }, { QStringLiteral("NUM_TITULO"), QStringLiteral("A-1") } });
+    QTemporaryDir dir;
+    const QString without = dir.filePath(QStringLiteral("sem_logo.pdf"));
+    const QString with = dir.filePath(QStringLiteral("com_logo.pdf"));
+    auto plain = titles();
+    QVERIFY(plain.ok());
+    QVERIFY(ReportRenderer::writePdf(*plain, without).ok());
+
+    QVERIFY(WriteSetting(QStringLiteral("Hambiente"), QStringLiteral("LOGO"), MetafileFixture(file)));
     auto doc = titles();
-    QVERIFY(!doc.ok());
-    QVERIFY(!doc.error().message.isEmpty());
-    WriteSetting(QStringLiteral("Hambiente"), QStringLiteral("LOGO"), QString());
+    QVERIFY(doc.ok());
+    QVERIFY(doc->notices.isEmpty());
+    const PrintElement* logo = doc->pages.first().find(QStringLiteral("QRImage1"));
+    QVERIFY(logo && logo->picture.isVector());
+    // The header's box: 4.0, 2.4 in a band that starts 5 mm across and 3 mm down.
+    QCOMPARE(logo->rect, QRectF(9.0, 5.4, 22.8, 22.2));
+    QVERIFY(ReportRenderer::writePdf(*doc, with).ok());
+    const QString problem = CheckMetafileLogoPage(with, without, logo->rect);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void TestReportDocuments::unreadableLogoIsLeftOut_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("reason");
+    QFile emf(MetafileFixture(QStringLiteral("logo.emf")));
+    QVERIFY(emf.open(QIODevice::ReadOnly));
+    const QByteArray good = emf.readAll();
+    QTest::newRow("corrupt emf") << QStringLiteral("logo.emf") << good.left(good.size() / 2)
+                                 << QStringLiteral("O arquivo não é um metarquivo EMF válido: está danificado ou é de "
+                                                   "outro tipo.");
+    QTest::newRow("wmf that is text") << QStringLiteral("logo.wmf") << QByteArray("logotipo\n")
+                                      << QStringLiteral(
+                                             "O arquivo não é um metarquivo WMF válido: está danificado ou é "
+                                             "de outro tipo.");
+    QTest::newRow("png that is text") << QStringLiteral("logo.png") << QByteArray("not a picture")
+                                      << QStringLiteral(
+                                             "O arquivo não é uma imagem PNG válida: está danificado ou é de "
+                                             "outro tipo.");
+}
+
+// A logo that cannot be read never stops the report: it prints without the
+// logo, and the document carries the one notice saying why.
+void TestReportDocuments::unreadableLogoIsLeftOut()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, reason);
+    m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 } });
+    QVERIFY(m_db.home().write(name, contents));
+    const QString path = m_db.home().file(name);
+    WriteSetting(QStringLiteral("Hambiente"), QStringLiteral("LOGO"), path);
+    auto doc = titles();
+    QVERIFY(doc.ok());
+    QCOMPARE(doc->pageCount(), 1);
+    QVERIFY(doc->pages.first().find(QStringLiteral("QRImage1"))->picture.isNull());
+    QCOMPARE(doc->notices,
+        QStringList {
+            QStringLiteral("A impressão sai sem o logotipo da empresa.\n") + reason + QLatin1Char('\n') + path });
+    auto payers = PayerStatusReportDocument(CompanyHeader::read(m_dtm->qyParametros()), QStringLiteral("x"),
+        *LoadPayerReport(*m_dtm, PayerStatusChoice::Todos));
+    QVERIFY(payers.ok());
+    QCOMPARE(payers->notices.size(), 1);
+
+    // A path that names a folder, or a file that is gone, is no logo and nothing to tell.
+    for (const QString& none : { m_db.home().path(), m_db.home().file(QStringLiteral("apagado.emf")) }) {
+        WriteSetting(QStringLiteral("Hambiente"), QStringLiteral("LOGO"), none);
+        doc = titles();
+        QVERIFY(doc.ok());
+        QVERIFY(doc->pages.first().find(QStringLiteral("QRImage1"))->picture.isNull());
+        QVERIFY(doc->notices.isEmpty());
+    }
 }
 
 QTEST_MAIN(TestReportDocuments)

@@ -2,6 +2,7 @@
 // real database; the preview is taken through its seam.
 
 #include "app/TFMenu.h"
+#include "common/IniFile.h"
 #include "data/ParametersRecord.h"
 #include "data/TDTM.h"
 #include "print/BandedReport.h"
@@ -60,6 +61,7 @@ private slots:
     void titlesWindowFilters();
     void titlesWindowNothingMatches();
     void titlesWindowDatabaseError();
+    void unreadableLogoTellsOnceAndPrints();
     void payerWindowChoices();
     void companyChangesShowAtNextPrint();
     void realPreviewWindow();
@@ -80,6 +82,7 @@ void TestReportWindows::initTestCase()
 void TestReportWindows::init()
 {
     QVERIFY(m_db.clear());
+    QVERIFY(WriteSetting(QStringLiteral("Hambiente"), QStringLiteral("LOGO"), QString()));
     m_db.exec(QStringLiteral("INSERT INTO varnel.parametros (\"NOME_EMPRESA\", \"CNPJ_EMPRESA\") VALUES ('Aurora', "
                              "'11222333000181')"));
     QVERIFY(m_dtm->qyParametros().refresh().ok());
@@ -195,6 +198,40 @@ void TestReportWindows::titlesWindowDatabaseError()
     // The window works again once the table is back.
     QTest::mouseClick(child<QPushButton>(&window, "BitBtn1"), Qt::LeftButton);
     QCOMPARE(preview.documents.size(), 1);
+}
+
+// Both report windows print with a logo they cannot read: one warning box
+// saying why, then the preview, without the logo; the command line writes
+// the report and the same words.
+void TestReportWindows::unreadableLogoTellsOnceAndPrints()
+{
+    QVERIFY(m_db.home().write(QStringLiteral("marca.wmf"), "nao sou um desenho"));
+    const QString path = m_db.home().file(QStringLiteral("marca.wmf"));
+    QVERIFY(WriteSetting(QStringLiteral("Hambiente"), QStringLiteral("LOGO"), path));
+    const QString notice
+        = QStringLiteral("A impressão sai sem o logotipo da empresa.\nO arquivo não é um metarquivo WMF "
+                         "válido: está danificado ou é de outro tipo.\n")
+        + path;
+    FakeMessageBox boxes;
+    FakePrintPreview preview;
+    TFRelTitulos titles(*m_dtm);
+    QTest::mouseClick(child<QPushButton>(&titles, "BitBtn1"), Qt::LeftButton);
+    TFRelStatusSacado payers(*m_dtm);
+    QTest::mouseClick(child<QPushButton>(&payers, "BitBtn1"), Qt::LeftButton);
+    QCOMPARE(boxes.texts(), QStringList({ notice, notice }));
+    QCOMPARE(boxes.last().kind, MessageBox::Kind::Warning);
+    QCOMPARE(preview.documents.size(), 2);
+    for (const PrintDocument& doc : preview.documents)
+        QVERIFY(doc.pages.first().find(QStringLiteral("QRImage1"))->picture.isNull());
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("relatorio.pdf"));
+    QProcess cli;
+    cli.start(QStringLiteral(VARNEL_CLI), { QStringLiteral("relatorio-titulos"), QStringLiteral("--pdf"), pdf });
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(cli.readAllStandardError()), QStringLiteral("Aviso: ") + notice + QLatin1Char('\n'));
+    QVERIFY(PdfText(pdf).contains(QStringLiteral("T1")));
 }
 
 void TestReportWindows::payerWindowChoices()

@@ -9,6 +9,7 @@
 #include "data/TDTM.h"
 #include "settings/TFConfiguracao.h"
 #include "support/FakeDialogs.h"
+#include "support/Metafiles.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>
@@ -83,6 +84,12 @@ private slots:
     void incluirCancelledDialogChangesNothing();
     void limparWritesEmptyLogo();
     void unreadableLogo();
+    void metafileLogoFillsFrame_data();
+    void metafileLogoFillsFrame();
+    void unreadableMetafileSaysWhy_data();
+    void unreadableMetafileSaysWhy();
+    void logoPathWithoutFileShowsNothing_data();
+    void logoPathWithoutFileShowsNothing();
     void pictureFilterInQtForm_data();
     void pictureFilterInQtForm();
     void mainWindowOpensModalScreen();
@@ -697,6 +704,97 @@ void TestConfiguracao::unreadableLogo()
     QCOMPARE(m_boxes->last().kind, MessageBox::Kind::Error);
     QCOMPARE(m_boxes->last().text, loaderError.error().fullText());
     QCOMPARE(logoSetting(), bad);
+    QVERIFY(control<QLabel>("Image1")->pixmap().isNull());
+    QVERIFY(control<QLabel>("lblLogoMarca")->isVisible());
+}
+
+void TestConfiguracao::metafileLogoFillsFrame_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("emf") << QStringLiteral("logo.emf");
+    QTest::newRow("wmf") << QStringLiteral("logo.wmf");
+}
+
+// A metafile chosen with "Incluir" fills the logo frame as a bitmap does:
+// stretched to the frame, the blue half on the left, the red ellipse right.
+void TestConfiguracao::metafileLogoFillsFrame()
+{
+    QFETCH(QString, file);
+    openForm();
+    m_files->setNextAnswer(MetafileFixture(file));
+    click("BtnIncImg");
+    QCOMPARE(m_boxes->shown.size(), 0);
+    QCOMPARE(logoSetting(), MetafileFixture(file));
+    auto* image = control<QLabel>("Image1");
+    QVERIFY(!image->pixmap().isNull());
+    QVERIFY(!control<QLabel>("lblLogoMarca")->isVisible());
+    const QImage shown = image->grab().toImage();
+    const QPoint left(shown.width() / 4, shown.height() / 2);
+    const QPoint right(shown.width() * 3 / 4, shown.height() / 2);
+    QCOMPARE(shown.pixelColor(left), MetafileLogo::blue);
+    QCOMPARE(shown.pixelColor(right), MetafileLogo::red);
+    QCOMPARE(shown.pixelColor(2, 2), MetafileLogo::blue); // from edge to edge
+    QCOMPARE(shown.pixelColor(shown.width() - 3, shown.height() / 2), MetafileLogo::red);
+
+    // Opened again, the screen shows it from the settings file.
+    m_form.reset();
+    openForm();
+    QVERIFY(!control<QLabel>("Image1")->pixmap().isNull());
+    QCOMPARE(m_boxes->shown.size(), 0);
+}
+
+void TestConfiguracao::unreadableMetafileSaysWhy_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("reason");
+    QFile emf(MetafileFixture(QStringLiteral("logo.emf")));
+    QVERIFY(emf.open(QIODevice::ReadOnly));
+    const QByteArray good = emf.readAll();
+    QTest::newRow("corrupt emf") << QStringLiteral("marca.emf") << good.left(good.size() / 2)
+                                 << QStringLiteral("O arquivo não é um metarquivo EMF válido: está danificado ou é de "
+                                                   "outro tipo.");
+    QTest::newRow("wmf that is text") << QStringLiteral("marca.wmf") << QByteArray("LOGOTIPO DA EMPRESA\r\n")
+                                      << QStringLiteral(
+                                             "O arquivo não é um metarquivo WMF válido: está danificado ou é "
+                                             "de outro tipo.");
+}
+
+// At the moment the picture is chosen the screen says, in one box, why it
+// cannot show it; the path is kept, as for any other picture.
+void TestConfiguracao::unreadableMetafileSaysWhy()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, reason);
+    QVERIFY(m_db.home().write(name, contents));
+    const QString path = m_db.home().file(name);
+    openForm();
+    m_files->setNextAnswer(path);
+    click("BtnIncImg");
+    QCOMPARE(m_boxes->shown.size(), 1);
+    QCOMPARE(m_boxes->last().kind, MessageBox::Kind::Error);
+    QCOMPARE(m_boxes->last().text, reason + QLatin1Char('\n') + path);
+    QCOMPARE(logoSetting(), path);
+    QVERIFY(control<QLabel>("Image1")->pixmap().isNull());
+    QVERIFY(control<QLabel>("lblLogoMarca")->isVisible());
+}
+
+void TestConfiguracao::logoPathWithoutFileShowsNothing_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("a folder") << m_db.home().path();
+    QTest::newRow("a file that is gone") << m_db.home().file(QStringLiteral("apagado.wmf"));
+}
+
+// A path that names no file is no picture: the frame shows its caption and
+// no box opens.
+void TestConfiguracao::logoPathWithoutFileShowsNothing()
+{
+    QFETCH(QString, path);
+    QVERIFY(WriteSetting(QStringLiteral("Hambiente"), QStringLiteral("LOGO"), path));
+    openForm();
+    QCOMPARE(m_boxes->shown.size(), 0);
     QVERIFY(control<QLabel>("Image1")->pixmap().isNull());
     QVERIFY(control<QLabel>("lblLogoMarca")->isVisible());
 }

@@ -1,7 +1,10 @@
 #include "common/IniFile.h"
 #include "data/ParametersRecord.h"
 #include "data/TDTM.h"
+#include "print/ReportRenderer.h"
 #include "support/FakeDialogs.h"
+#include "support/LogoPages.h"
+#include "support/Metafiles.h"
 #include "support/PdfText.h"
 #include "support/TestDatabase.h"
 #include "titles/DuplicataReport.h"
@@ -38,7 +41,12 @@ private slots:
     void rectanglesBeforeTheirTexts();
     void valueAboveLimitShowsErrorAndPrintsNothing();
     void logo();
+    void metafileLogo_data();
+    void metafileLogo();
+    void unreadableLogoPrintsWithoutIt_data();
+    void unreadableLogoPrintsWithoutIt();
     void commandLine();
+    void commandLineLogo();
     void commandLineRefused_data();
     void commandLineRefused();
 
@@ -448,16 +456,95 @@ void TestDuplicata::logo()
     doc = build();
     QCOMPARE(doc.pageCount(), 1);
     QVERIFY(doc.pages[0].find(QStringLiteral("QRImage1"))->picture.isNull());
-    // One that is there but does not decode is the loader's error: nothing prints.
-    QVERIFY(m_db.home().write(QStringLiteral("logo.bmp"), "not a picture"));
+    QVERIFY(doc.notices.isEmpty());
+}
+
+void TestDuplicata::metafileLogo_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("emf") << QStringLiteral("logo.emf");
+    QTest::newRow("wmf") << QStringLiteral("logo.wmf");
+}
+
+// A metafile logo prints in the form's logo box of both forms of the page,
+// and the rest of the page is as it prints without a logo.
+void TestDuplicata::metafileLogo()
+{
+    QFETCH(QString, file);
+    addTitle(QStringLiteral("D1"), QStringLiteral("DP"), 1);
+    QTemporaryDir dir;
+    const QString without = dir.filePath(QStringLiteral("sem_logo.pdf"));
+    const QString with = dir.filePath(QStringLiteral("com_logo.pdf"));
+    QVERIFY(ReportRenderer::writePdf(build(), without).ok());
+    QVERIFY(WriteSetting(QStringLiteral("Hambiente"), QStringLiteral("LOGO"), MetafileFixture(file)));
+    const PrintDocument doc = build();
+    QVERIFY(doc.notices.isEmpty());
+    const PrintElement* logo = doc.pages.value(0).find(QStringLiteral("QRImage1"));
+    QVERIFY(logo && logo->picture.isVector());
+    QCOMPARE(logo->rect, QRectF(13.7, 9.8, 33.6, 21.2));
+    QVERIFY(ReportRenderer::writePdf(doc, with).ok());
+    const QString problem = CheckMetafileLogoPage(with, without, logo->rect);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void TestDuplicata::unreadableLogoPrintsWithoutIt_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("reason");
+    QFile emf(MetafileFixture(QStringLiteral("logo.emf")));
+    QVERIFY(emf.open(QIODevice::ReadOnly));
+    const QByteArray good = emf.readAll();
+    QTest::newRow("corrupt emf") << QStringLiteral("logo.emf") << good.left(good.size() - 24)
+                                 << QStringLiteral("O arquivo não é um metarquivo EMF válido: está danificado ou é de "
+                                                   "outro tipo.");
+    QTest::newRow("wmf that is text") << QStringLiteral("logo.wmf") << QByteArray("Logotipo: ver pasta da empresa\r\n")
+                                      << QStringLiteral(
+                                             "O arquivo não é um metarquivo WMF válido: está danificado ou é "
+                                             "de outro tipo.");
+    QTest::newRow("bitmap that is text") << QStringLiteral("logo.bmp") << QByteArray("not a picture")
+                                         << QStringLiteral(
+                                                "O arquivo não é uma imagem BMP válida: está danificado ou é "
+                                                "de outro tipo.");
+}
+
+// The "Duplicatas" button with a logo that cannot be read: one warning that
+// says why, then the preview of every form, without the logo.
+void TestDuplicata::unreadableLogoPrintsWithoutIt()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, reason);
+    addTitle(QStringLiteral("D1"), QStringLiteral("DP"), 1);
+    addTitle(QStringLiteral("D2"), QStringLiteral("DP"), 2);
+    addTitle(QStringLiteral("D3"), QStringLiteral("DP"), 1);
+    QVERIFY(m_db.home().write(name, contents));
+    const QString path = m_db.home().file(name);
+    QVERIFY(WriteSetting(QStringLiteral("Hambiente"), QStringLiteral("LOGO"), path));
     FakeMessageBox boxes;
     FakePrintPreview preview;
     auto w = openWindow();
     QTest::mouseClick(w->findChild<QWidget*>(QStringLiteral("BitBtn2")), Qt::LeftButton);
     QCOMPARE(boxes.shown.size(), 1);
-    QCOMPARE(boxes.last().kind, MessageBox::Kind::Error);
-    QVERIFY2(boxes.last().text.startsWith(QStringLiteral("Imagem inválida")), qPrintable(boxes.last().text));
-    QCOMPARE(preview.documents.size(), 0);
+    QCOMPARE(boxes.last().kind, MessageBox::Kind::Warning);
+    QCOMPARE(boxes.last().text,
+        QStringLiteral("A impressão sai sem o logotipo da empresa.\n") + reason + QLatin1Char('\n') + path);
+    QCOMPARE(preview.documents.size(), 1);
+    const PrintDocument& doc = preview.documents.first();
+    QCOMPARE(doc.pageCount(), 2);
+    QCOMPARE(doc.count(QStringLiteral("QRImage1")), 3);
+    for (const PrintPage& page : doc.pages) {
+        for (const PrintElement* logo : page.named(QStringLiteral("QRImage1")))
+            QVERIFY(logo->picture.isNull());
+    }
+
+    // A path that names a folder prints without a logo and without a word.
+    QVERIFY(WriteSetting(QStringLiteral("Hambiente"), QStringLiteral("LOGO"), m_db.home().path()));
+    boxes.shown.clear();
+    QTest::mouseClick(w->findChild<QWidget*>(QStringLiteral("BitBtn2")), Qt::LeftButton);
+    QCOMPARE(boxes.shown.size(), 0);
+    QCOMPARE(preview.documents.size(), 2);
+    QVERIFY(preview.documents.last().notices.isEmpty());
 }
 
 void TestDuplicata::commandLine()
@@ -481,6 +568,44 @@ void TestDuplicata::commandLine()
              QStringLiteral("Aurora Têxtil Ltda"), QStringLiteral("Assinatura do Emitente") })
         QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in:\n") + text));
     QVERIFY(!text.contains(QStringLiteral("SENT")));
+}
+
+// The command line prints a WMF logo (libwmf and libemf2svg in one program)
+// and, with a logo it cannot read, still writes the forms and says why.
+void TestDuplicata::commandLineLogo()
+{
+    addTitle(QStringLiteral("D1"), QStringLiteral("DP"), 1);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("duplicatas.pdf"));
+    const auto run = [&pdf](QProcess& cli) {
+        cli.start(QStringLiteral(VARNEL_CLI), { QStringLiteral("duplicatas"), QStringLiteral("--pdf"), pdf });
+        return cli.waitForFinished(60000);
+    };
+    QVERIFY(
+        WriteSetting(QStringLiteral("Hambiente"), QStringLiteral("LOGO"), MetafileFixture(QStringLiteral("logo.wmf"))));
+    QProcess good;
+    QVERIFY(run(good));
+    QCOMPARE(good.exitCode(), 0);
+    QCOMPARE(good.readAllStandardError(), QByteArray());
+    // The logo's box on the page: 10 + 3.7 mm across, 5 + 4.8 mm down, 33.6 by 21.2 mm.
+    const QImage page = PdfPageImage(pdf, 1, 100);
+    QVERIFY(!page.isNull());
+    const double dots = 100 / 25.4;
+    QCOMPARE(page.pixelColor(qRound((13.7 + 33.6 / 4) * dots), qRound((9.8 + 10.6) * dots)), MetafileLogo::blue);
+
+    QVERIFY(m_db.home().write(QStringLiteral("texto.wmf"), "nada aqui"));
+    QVERIFY(WriteSetting(
+        QStringLiteral("Hambiente"), QStringLiteral("LOGO"), m_db.home().file(QStringLiteral("texto.wmf"))));
+    QVERIFY(QFile::remove(pdf));
+    QProcess bad;
+    QVERIFY(run(bad));
+    QCOMPARE(bad.exitCode(), 0);
+    const QString err = QString::fromUtf8(bad.readAllStandardError());
+    QVERIFY2(err.startsWith(QStringLiteral("Aviso: A impressão sai sem o logotipo da empresa.\nO arquivo não é um "
+                                           "metarquivo WMF válido")),
+        qPrintable(err));
+    QCOMPARE(err.count(QStringLiteral("Aviso:")), 1);
+    QVERIFY(PdfText(pdf).contains(QStringLiteral("DUPLICATA")));
 }
 
 void TestDuplicata::commandLineRefused_data()
