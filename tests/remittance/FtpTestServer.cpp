@@ -10,6 +10,7 @@
 FtpTestServer::FtpTestServer()
 {
     QDir().mkpath(remoteFolder());
+    QDir().mkpath(m_dir.path() + QStringLiteral("/raw"));
 }
 
 FtpTestServer::~FtpTestServer()
@@ -29,7 +30,8 @@ bool FtpTestServer::start(const Options& options)
     m_output.clear();
     const QString script = qEnvironmentVariable("VARNEL_SOURCE_DIR") + QStringLiteral("/scripts/ftpserver.py");
     QStringList args = { script, QStringLiteral("--home"), home(), QStringLiteral("--user"), user(),
-        QStringLiteral("--password"), password(), QStringLiteral("--port"), QString::number(m_port) };
+        QStringLiteral("--password"), password(), QStringLiteral("--port"), QString::number(m_port),
+        QStringLiteral("--raw"), m_dir.path() + QStringLiteral("/raw") };
     for (const QString& name : options.refuse)
         args << QStringLiteral("--refuse") << name;
     if (options.stallStor)
@@ -84,15 +86,40 @@ QStringList FtpTestServer::remoteFiles() const
     return QDir(remoteFolder()).entryList(QDir::Files, QDir::Name);
 }
 
-QStringList FtpTestServer::events()
+QByteArray FtpTestServer::wireBytes(const QString& name) const
+{
+    QFile f(m_dir.path() + QStringLiteral("/raw/") + name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList FtpTestServer::lines()
 {
     if (m_process.state() != QProcess::NotRunning) {
         while (m_process.waitForReadyRead(100))
             m_output += m_process.readAllStandardOutput();
     }
     m_output += m_process.readAllStandardOutput();
-    QStringList lines = QString::fromUtf8(m_output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return lines;
+    return QString::fromUtf8(m_output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList FtpTestServer::events()
+{
+    QStringList events;
+    for (const QString& line : lines()) {
+        if (!line.startsWith(QLatin1String("> ")))
+            events << line;
+    }
+    return events;
+}
+
+QStringList FtpTestServer::commands()
+{
+    QStringList commands;
+    for (const QString& line : lines()) {
+        if (line.startsWith(QLatin1String("> ")))
+            commands << line.mid(2);
+    }
+    return commands;
 }
 
 int FtpTestServer::logins()
@@ -106,6 +133,8 @@ void FtpTestServer::writeNetrc(const QString& text)
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(text.toUtf8());
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     qputenv("NETRC", path.toUtf8());
 }
 

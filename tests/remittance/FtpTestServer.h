@@ -7,7 +7,9 @@
 // A real FTP server (scripts/ftpserver.py on Debian's pyftpdlib) on
 // 127.0.0.1 with a temporary home and one account, started by the test.
 // It also writes a temporary netrc file for the account and points NETRC at
-// it, and can write the [FTP] section of the test's Varnel.ini.
+// it, and can write the [FTP] section of the test's Varnel.ini. It logs every
+// command it receives and keeps the bytes of each upload as they crossed the
+// wire (the stored file has LF line ends).
 class FtpTestServer {
 public:
     struct Options {
@@ -37,11 +39,17 @@ public:
     QByteArray remoteFile(const QString& name) const;
     QStringList remoteFiles() const;
 
+    // The bytes of the last upload of that name as the client sent them.
+    QByteArray wireBytes(const QString& name) const;
+
     // The server's event lines so far ("LOGIN varneltst", "RECEIVED x.xml", ...).
     QStringList events();
+    // The commands received so far, in order ("USER varneltst", "PASS ******", ...).
+    QStringList commands();
     int logins();
 
-    // NETRC names a file with this text; the default is the account's entry.
+    // NETRC names a file with this text, readable by its owner only; the
+    // default is the account's entry.
     void writeNetrc(const QString& text);
     void writeNetrc()
     {
@@ -51,6 +59,8 @@ public:
     void configure(int stallSeconds = 60) const;
 
 private:
+    QStringList lines();
+
     QTemporaryDir m_dir;
     QProcess m_process;
     QByteArray m_output;

@@ -40,7 +40,7 @@ private slots:
     void cleanup();
 
     void sendsEveryFileInListingOrderOneLoginEach();
-    void wireCarriesSingleCrLf();
+    void wireIsActiveAsciiOneCwd();
     void serverDownThenBackSendsAll();
     void loginRefusedStops();
     void remoteFolderMissingStops();
@@ -54,6 +54,8 @@ private slots:
     void missingServerOrPasswordBeforeAnyConnection();
     void netrcEntries_data();
     void netrcEntries();
+    void netrcOpenToOthersRefused_data();
+    void netrcOpenToOthersRefused();
     void settingsFromIni_data();
     void settingsFromIni();
 
@@ -132,27 +134,43 @@ void TestFtpSender::sendsEveryFileInListingOrderOneLoginEach()
     QVERIFY(pending().isEmpty());
     QCOMPARE(sent(), names);
     for (int i = 0; i < 3; ++i) {
-        // Unchanged locally; on the server only the line ends may differ.
+        // Unchanged locally and on the wire; the server stores its own line ends.
         QCOMPARE(readFile(EnviadosFolder() + names[i]), exportContent(i + 1));
+        QCOMPARE(m_server->wireBytes(names[i]), exportContent(i + 1));
         QCOMPARE(m_server->remoteFile(names[i]), QByteArray(exportContent(i + 1)).replace("\r\n", "\n"));
     }
+    QCOMPARE(m_server->commands().filter(QStringLiteral("CWD ")),
+        QStringList(3, QStringLiteral("CWD temp/mirtal/varnel")));
+    QCOMPARE(m_server->commands().filter(QStringLiteral("QUIT")).size(), 3);
 }
 
-void TestFtpSender::wireCarriesSingleCrLf()
+void TestFtpSender::wireIsActiveAsciiOneCwd()
 {
-    // The server turns each CR LF of an ASCII upload into LF: a stored CR
-    // means the wire carried CR CR LF.
     QVERIFY2(m_server->start(), qPrintable(m_server->error()));
     m_server->writeNetrc();
     m_server->configure();
     const QByteArray mixed = "linha 1\r\nlinha 2\nlinha 3\r\n\r\nfim";
-    addPending(QStringLiteral("a.xml"), mixed);
+    addPending(QStringLiteral("11222333000181_7.xml"), mixed);
     const FtpSender::Report report = FtpSender().sendPending();
     QVERIFY(report.allSent());
-    const QByteArray stored = m_server->remoteFile(QStringLiteral("a.xml"));
-    QVERIFY2(!stored.contains('\r'), stored.constData());
-    QCOMPARE(stored, QByteArray("linha 1\nlinha 2\nlinha 3\n\nfim"));
-    QCOMPARE(readFile(EnviadosFolder() + QStringLiteral("a.xml")), mixed);
+
+    // Login, the whole folder in one step, the server connecting back to the
+    // client (active mode), ASCII type, the entry name, goodbye.
+    QStringList commands = m_server->commands();
+    for (QString& c : commands) {
+        if (c.startsWith(QLatin1String("EPRT ")) || c.startsWith(QLatin1String("PORT ")))
+            c = QStringLiteral("PORT/EPRT");
+    }
+    QCOMPARE(commands,
+        (QStringList { QStringLiteral("USER varneltst"), QStringLiteral("PASS ******"), QStringLiteral("PWD"),
+            QStringLiteral("CWD temp/mirtal/varnel"), QStringLiteral("PORT/EPRT"), QStringLiteral("TYPE A"),
+            QStringLiteral("STOR 11222333000181_7.xml"), QStringLiteral("QUIT") }));
+    // Exactly one CR LF per line on the wire, whatever the local line ends.
+    QCOMPARE(m_server->wireBytes(QStringLiteral("11222333000181_7.xml")),
+        QByteArray("linha 1\r\nlinha 2\r\nlinha 3\r\n\r\nfim"));
+    QCOMPARE(m_server->remoteFile(QStringLiteral("11222333000181_7.xml")),
+        QByteArray("linha 1\nlinha 2\nlinha 3\n\nfim"));
+    QCOMPARE(readFile(EnviadosFolder() + QStringLiteral("11222333000181_7.xml")), mixed);
 }
 
 void TestFtpSender::serverDownThenBackSendsAll()
@@ -418,6 +436,7 @@ void TestFtpSender::netrcEntries()
     QFETCH(QString, expectedLogin);
     QFETCH(QString, expectedPassword);
     QVERIFY(m_home->write(QStringLiteral("netrc"), netrc.toUtf8()));
+    QVERIFY(QFile::setPermissions(m_home->file(QStringLiteral("netrc")), QFile::ReadOwner | QFile::WriteOwner));
 
     const Result<NetrcAccount> account = FindNetrcAccount(m_home->file(QStringLiteral("netrc")), machine, login);
     if (expectedLogin.isEmpty()) {
@@ -428,6 +447,49 @@ void TestFtpSender::netrcEntries()
     QVERIFY2(account, account ? "" : qPrintable(account.error().fullText()));
     QCOMPARE(account->login, expectedLogin);
     QCOMPARE(account->password, expectedPassword);
+}
+
+void TestFtpSender::netrcOpenToOthersRefused_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("0644 readable by all") << 0644 << true;
+    QTest::newRow("0640 readable by the group") << 0640 << true;
+    QTest::newRow("0602 writable by all") << 0602 << true;
+    QTest::newRow("0600 owner only") << 0600 << false;
+    QTest::newRow("0400 owner reads") << 0400 << false;
+}
+
+void TestFtpSender::netrcOpenToOthersRefused()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, refused);
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    m_server->writeNetrc();
+    m_server->configure();
+    const QString netrc = qEnvironmentVariable("NETRC");
+    QFileDevice::Permissions permissions;
+    for (const auto& [bit, flag] : { std::pair { 0400, QFile::ReadOwner }, { 0200, QFile::WriteOwner },
+             { 040, QFile::ReadGroup }, { 020, QFile::WriteGroup }, { 04, QFile::ReadOther }, { 02, QFile::WriteOther } }) {
+        if (mode & bit)
+            permissions |= flag;
+    }
+    QVERIFY(QFile::setPermissions(netrc, permissions));
+    addPending(QStringLiteral("a.xml"), exportContent(1));
+
+    const FtpSender::Report report = FtpSender().sendPending();
+    if (!refused) {
+        QVERIFY(report.allSent());
+        return;
+    }
+    QVERIFY(report.error);
+    QCOMPARE(report.error->message, QStringLiteral("O arquivo netrc não é protegido."));
+    QVERIFY2(report.error->detail.endsWith(QStringLiteral("Corrija com: chmod 600 ") + netrc),
+        qPrintable(report.error->detail));
+    QVERIFY(!report.error->fullText().contains(FtpTestServer::password()));
+    QVERIFY(report.outcomes.isEmpty());
+    QCOMPARE(m_server->commands(), QStringList());
+    QCOMPARE(pending(), QStringList { QStringLiteral("a.xml") });
 }
 
 void TestFtpSender::settingsFromIni_data()
