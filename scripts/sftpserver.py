@@ -3,13 +3,13 @@
 
 Run it with Debian's interpreter (/usr/bin/python3, module python3-asyncssh).
 It serves one account whose files live under --home (the client sees --home
-as "/"), with a password and, when --authorized-keys names a file, the public
-keys listed there. Its host key is the OpenSSH private key in --host-key,
-made (ed25519) when the file does not exist yet.
+as "/"), logging in with a password or with the client key in --client-key.
+Its host key is the OpenSSH private key in --host-key. Both keys are made
+(ed25519, OpenSSH format, no passphrase) when their files do not exist yet.
 
-It binds --port (0: a free port) and prints "HOSTKEY <public key line>", then
-"PORT <n>", then one line per event: "LOGIN <user>", "LOGIN-FAILED <user>",
-"RECEIVED <name>".
+It binds --port (0: a free port) and prints "HOSTKEY <public key>",
+"CLIENTKEY <public key>", then "PORT <n>", then one line per event:
+"LOGIN <user>", "LOGIN-FAILED <user>", "RECEIVED <name>".
 """
 import argparse
 import asyncio
@@ -34,14 +34,20 @@ def main():
     parser.add_argument("--user", required=True)
     parser.add_argument("--password", required=True)
     parser.add_argument("--host-key", required=True)
-    parser.add_argument("--authorized-keys")
+    parser.add_argument("--client-key", required=True)
     parser.add_argument("--port", type=int, default=0)
     args = parser.parse_args()
 
-    if not os.path.exists(args.host_key):
-        asyncssh.generate_private_key("ssh-ed25519").write_private_key(args.host_key)
-    host_key = asyncssh.read_private_key(args.host_key)
+    def key(path):
+        if not os.path.exists(path):
+            asyncssh.generate_private_key("ssh-ed25519").write_private_key(path)
+            os.chmod(path, 0o600)
+        return asyncssh.read_private_key(path)
+
+    host_key = key(args.host_key)
+    client_key = key(args.client_key).export_public_key()
     say("HOSTKEY " + host_key.export_public_key().decode().strip())
+    say("CLIENTKEY " + client_key.decode().strip())
 
     class Server(asyncssh.SSHServer):
         def begin_auth(self, username):
@@ -56,18 +62,13 @@ def main():
             return ok
 
         def public_key_auth_supported(self):
-            return bool(args.authorized_keys)
+            return True
 
         def validate_public_key(self, username, key):
-            ok = username == args.user and key.export_public_key() in authorized
+            ok = username == args.user and key.export_public_key() == client_key
             if ok:
                 say("LOGIN " + username)
             return ok
-
-    authorized = set()
-    if args.authorized_keys:
-        for key in asyncssh.read_public_key_list(args.authorized_keys):
-            authorized.add(key.export_public_key())
 
     class Files(asyncssh.SFTPServer):
         def __init__(self, chan):

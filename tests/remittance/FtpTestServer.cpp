@@ -127,9 +127,8 @@ int FtpTestServer::logins()
     return int(events().filter(QRegularExpression(QStringLiteral("^LOGIN "))).size());
 }
 
-void FtpTestServer::writeNetrc(const QString& text)
+void WriteTestNetrc(const QString& path, const QString& text)
 {
-    const QString path = m_dir.path() + QStringLiteral("/netrc");
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(text.toUtf8());
@@ -138,16 +137,27 @@ void FtpTestServer::writeNetrc(const QString& text)
     qputenv("NETRC", path.toUtf8());
 }
 
-void FtpTestServer::configure(int stallSeconds) const
+void ConfigureTestServer(const QString& protocol, int port, int stallSeconds)
 {
     const IniFile ini(SettingsFilePath());
     const QString section = QStringLiteral("FTP");
+    ini.writeString(section, QStringLiteral("Protocolo"), protocol);
     ini.writeString(section, QStringLiteral("Servidor"), QStringLiteral("127.0.0.1"));
-    ini.writeString(section, QStringLiteral("Porta"), QString::number(m_port));
-    ini.writeString(section, QStringLiteral("Usuario"), user());
-    ini.writeString(section, QStringLiteral("Pasta"), remoteFolderName());
+    ini.writeString(section, QStringLiteral("Porta"), QString::number(port));
+    ini.writeString(section, QStringLiteral("Usuario"), FtpTestServer::user());
+    ini.writeString(section, QStringLiteral("Pasta"), FtpTestServer::remoteFolderName());
     ini.writeString(section, QStringLiteral("TempoConexao"), QStringLiteral("10"));
     ini.writeString(section, QStringLiteral("TempoSemProgresso"), QString::number(stallSeconds));
+}
+
+void FtpTestServer::writeNetrc(const QString& text)
+{
+    WriteTestNetrc(m_dir.path() + QStringLiteral("/netrc"), text);
+}
+
+void FtpTestServer::configure(int stallSeconds) const
+{
+    ConfigureTestServer(QStringLiteral("ftp"), m_port, stallSeconds);
 }
 
 bool FtpTestServer::start()

@@ -4,6 +4,13 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+// NETRC names the file `path`, written with this text and readable by its owner only.
+void WriteTestNetrc(const QString& path, const QString& text);
+
+// [FTP] of the current program folder's Varnel.ini for a test server on
+// 127.0.0.1 with the test account: protocol "ftp", "ftps" or "sftp".
+void ConfigureTestServer(const QString& protocol, int port, int stallSeconds = 60);
+
 // A real FTP server (scripts/ftpserver.py on Debian's pyftpdlib) on
 // 127.0.0.1 with a temporary home and one account, started by the test.
 // It also writes a temporary netrc file for the account and points NETRC at
