@@ -6,9 +6,10 @@ It serves one account whose home is --home, binds --port (0: a free port) and
 prints "PORT <n>" on its first line, then one line per event:
 "LOGIN <user>", "LOGIN-FAILED <user>", "RECEIVED <name>", "INCOMPLETE <name>",
 and one line "> COMMAND" for every command a client sends (the argument of
-PASS masked). The server stores an ASCII upload with LF line ends; with --raw
-DIR it also keeps the bytes of each upload as they crossed the wire, in
-DIR/<name>.
+PASS masked). With --log FILE those lines go to FILE instead (a client that
+never reads the output cannot stall the server). The server stores an ASCII
+upload with LF line ends; with --raw DIR it also keeps the bytes of each
+upload as they crossed the wire, in DIR/<name>.
 
 Misbehaviours for the tests:
   --refuse NAME     answers "550 Upload refused." to STOR of that file name
@@ -24,9 +25,13 @@ from pyftpdlib.handlers import DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
 
 
-def say(text):
-    sys.stdout.write(text + "\n")
-    sys.stdout.flush()
+log = sys.stdout
+
+
+def say(text, out=None):
+    out = out or log
+    out.write(text + "\n")
+    out.flush()
 
 
 def main():
@@ -39,7 +44,11 @@ def main():
     parser.add_argument("--stall-stor", action="store_true")
     parser.add_argument("--drop-login", type=int, default=0)
     parser.add_argument("--raw")
+    parser.add_argument("--log")
     args = parser.parse_args()
+    if args.log:
+        global log
+        log = open(args.log, "a")
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.home, perm="elradfmwMT")
@@ -107,7 +116,7 @@ def main():
     Handler.banner = "Varnel test server ready."
     server = FTPServer(("127.0.0.1", args.port), Handler)
     server.max_cons = 64
-    say("PORT %d" % server.socket.getsockname()[1])
+    say("PORT %d" % server.socket.getsockname()[1], sys.stdout)
     try:
         server.serve_forever(handle_exit=False)
     except KeyboardInterrupt:

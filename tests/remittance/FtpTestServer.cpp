@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QThread>
 
 FtpTestServer::FtpTestServer()
 {
@@ -28,10 +29,11 @@ bool FtpTestServer::start(const Options& options)
 {
     stop();
     m_output.clear();
+    QFile::remove(logFile());
     const QString script = qEnvironmentVariable("VARNEL_SOURCE_DIR") + QStringLiteral("/scripts/ftpserver.py");
     QStringList args = { script, QStringLiteral("--home"), home(), QStringLiteral("--user"), user(),
         QStringLiteral("--password"), password(), QStringLiteral("--port"), QString::number(m_port),
-        QStringLiteral("--raw"), m_dir.path() + QStringLiteral("/raw") };
+        QStringLiteral("--raw"), m_dir.path() + QStringLiteral("/raw"), QStringLiteral("--log"), logFile() };
     for (const QString& name : options.refuse)
         args << QStringLiteral("--refuse") << name;
     if (options.stallStor)
@@ -92,14 +94,28 @@ QByteArray FtpTestServer::wireBytes(const QString& name) const
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QStringList FtpTestServer::lines()
+QString FtpTestServer::logFile() const
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        while (m_process.waitForReadyRead(100))
-            m_output += m_process.readAllStandardOutput();
+    return m_dir.path() + QStringLiteral("/server.log");
+}
+
+QStringList FtpTestServer::lines() const
+{
+    const auto read = [this] {
+        QFile f(logFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // The server may still be writing what the client's last step caused:
+    // read until the log has been quiet for a moment.
+    QByteArray log = read();
+    for (;;) {
+        QThread::msleep(100);
+        const QByteArray now = read();
+        if (now == log)
+            break;
+        log = now;
     }
-    m_output += m_process.readAllStandardOutput();
-    return QString::fromUtf8(m_output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromUtf8(log).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QStringList FtpTestServer::events()

@@ -66,7 +66,8 @@ public:
     void configure(int stallSeconds = 60) const;
 
 private:
-    QStringList lines();
+    QString logFile() const;
+    QStringList lines() const;
 
     QTemporaryDir m_dir;
     QProcess m_process;
