@@ -291,8 +291,8 @@ int checkHostKey(CURL*, const curl_khkey*, const curl_khkey* found, curl_khmatch
                                                : QByteArray::fromBase64(QByteArray(found->key));
         t->hostKey.type = keyTypeName(found->keytype);
         t->hostKey.fingerprint = QStringLiteral("SHA256:")
-            + QString::fromLatin1(QCryptographicHash::hash(blob, QCryptographicHash::Sha256)
-                                      .toBase64(QByteArray::OmitTrailingEquals));
+            + QString::fromLatin1(
+                QCryptographicHash::hash(blob, QCryptographicHash::Sha256).toBase64(QByteArray::OmitTrailingEquals));
     }
     return match == CURLKHMATCH_OK ? CURLKHSTAT_FINE : CURLKHSTAT_REJECT;
 }
@@ -378,7 +378,8 @@ QString failureText(const FtpSettings& s, const Transfer& t, CURLcode code, cons
             + QStringLiteral(" Nada foi enviado. Confirme a chave com a empresa de fomento antes de acrescentá-la "
                              "a esse arquivo.");
     }
-    const QString clientText = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
+    const QString clientText
+        = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
     if (s.protocol == FtpProtocol::Ftps && code == CURLE_PEER_FAILED_VERIFICATION)
         return QStringLiteral("O certificado do servidor %1 não pôde ser verificado (%2). Nada foi enviado. Confira a "
                               "chave CA da seção [FTP] do Varnel.ini.")
@@ -475,7 +476,7 @@ FtpFileOutcome sendOne(
         else if (t.phase == Phase::LoggedIn)
             // Over SFTP the folder is only met when the file is opened in it.
             kind = s.protocol != FtpProtocol::Sftp || code == CURLE_REMOTE_FILE_NOT_FOUND ? Kind::FolderFailed
-                                                                                         : Kind::UploadFailed;
+                                                                                          : Kind::UploadFailed;
         return failed(outcome, kind, failureText(s, t, code, errorBuffer));
     }
 
@@ -618,8 +619,10 @@ Result<NetrcAccount> FtpSender::account(const FtpSettings& settings)
         return Error { QStringLiteral("Servidor FTP não configurado."),
             QStringLiteral("Informe-o na chave Servidor da seção [FTP] do Varnel.ini.") };
     const auto unreadable = [](const QString& key, const QString& path) {
-        return Error { QStringLiteral("Arquivo da chave %1 não encontrado.").arg(key),
-            QStringLiteral("O arquivo %1, da chave %2 da seção [FTP] do Varnel.ini, não pôde ser lido.").arg(path, key) };
+        return Error {
+            QStringLiteral("Arquivo da chave %1 não encontrado.").arg(key),
+            QStringLiteral("O arquivo %1, da chave %2 da seção [FTP] do Varnel.ini, não pôde ser lido.").arg(path, key)
+        };
     };
     if (settings.protocol == FtpProtocol::Ftps && !settings.caFile.isEmpty()
         && !QFileInfo(settings.caFile).isReadable())

@@ -66,21 +66,39 @@ bool FtpTestServer::start(const Options& options)
     return true;
 }
 
+QByteArray ExportFileSample(int rows)
+{
+    QByteArray bytes = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<xml>\r\n";
+    for (int i = 0; i < rows; ++i)
+        bytes += "  <z:row NOME_SACADO=\"Jo\xe3o da Concei\xe7\xe3o " + QByteArray::number(i) + "\"/>\r\n";
+    return bytes + "</xml>\r\n";
+}
+
+QByteArray ReadWholeFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void StopTestProcess(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
 void FtpTestServer::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    StopTestProcess(m_process);
 }
 
 QByteArray FtpTestServer::remoteFile(const QString& name) const
 {
-    QFile f(remoteFolder() + name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return ReadWholeFile(remoteFolder() + name);
 }
 
 QStringList FtpTestServer::remoteFiles() const
@@ -90,8 +108,7 @@ QStringList FtpTestServer::remoteFiles() const
 
 QByteArray FtpTestServer::wireBytes(const QString& name) const
 {
-    QFile f(m_dir.path() + QStringLiteral("/raw/") + name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return ReadWholeFile(m_dir.path() + QStringLiteral("/raw/") + name);
 }
 
 QString FtpTestServer::logFile() const
@@ -101,16 +118,12 @@ QString FtpTestServer::logFile() const
 
 QStringList FtpTestServer::lines() const
 {
-    const auto read = [this] {
-        QFile f(logFile());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
     // The server may still be writing what the client's last step caused:
     // read until the log has been quiet for a moment.
-    QByteArray log = read();
+    QByteArray log = ReadWholeFile(logFile());
     for (;;) {
         QThread::msleep(100);
-        const QByteArray now = read();
+        const QByteArray now = ReadWholeFile(logFile());
         if (now == log)
             break;
         log = now;

@@ -4,6 +4,14 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+// An export file's kind of content: Windows line ends, accents in Latin-1.
+QByteArray ExportFileSample(int rows);
+// A whole file; empty when it cannot be read.
+QByteArray ReadWholeFile(const QString& path);
+
+// Ends a server process: asked first, killed when it does not go.
+void StopTestProcess(QProcess& process);
+
 // NETRC names the file `path`, written with this text and readable by its owner only.
 void WriteTestNetrc(const QString& path, const QString& text);
 

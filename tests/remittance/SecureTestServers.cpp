@@ -39,44 +39,54 @@ int freePort()
     return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QStringList filesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files, QDir::Name);
-}
-
-void stopProcess(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
-
 } // namespace
+
+// ---- both -------------------------------------------------------------------------
+
+SecureTestServer::SecureTestServer()
+{
+    QDir().mkpath(remoteFolder());
+}
+
+SecureTestServer::~SecureTestServer()
+{
+    stop();
+    qunsetenv("NETRC");
+}
+
+void SecureTestServer::stop()
+{
+    StopTestProcess(m_process);
+}
+
+QString SecureTestServer::remoteFolder() const
+{
+    return path(QStringLiteral("home/")) + FtpTestServer::remoteFolderName() + QLatin1Char('/');
+}
+
+QByteArray SecureTestServer::remoteFile(const QString& name) const
+{
+    return ReadWholeFile(remoteFolder() + name);
+}
+
+QStringList SecureTestServer::remoteFiles() const
+{
+    return QDir(remoteFolder()).entryList(QDir::Files, QDir::Name);
+}
+
+void SecureTestServer::writeNetrc(const QString& password)
+{
+    WriteTestNetrc(path(QStringLiteral("netrc")),
+        QStringLiteral("machine 127.0.0.1 login %1 password \"%2\"\n").arg(FtpTestServer::user(), password));
+}
 
 // ---- FTPS (proftpd) ------------------------------------------------------------
 
 FtpsTestServer::FtpsTestServer()
 {
     // As root the server works as nobody: its files must be reachable by it.
-    QFile::setPermissions(m_dir.path(),
-        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
-    QDir().mkpath(remoteFolder());
-}
-
-FtpsTestServer::~FtpsTestServer()
-{
-    stop();
-    qunsetenv("NETRC");
+    QFile::setPermissions(
+        m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
 }
 
 QString FtpsTestServer::caFile() const
@@ -89,33 +99,12 @@ QString FtpsTestServer::otherCaFile() const
     return path(QStringLiteral("other-ca.pem"));
 }
 
-QString FtpsTestServer::remoteFolder() const
-{
-    return path(QStringLiteral("home/")) + FtpTestServer::remoteFolderName() + QLatin1Char('/');
-}
-
-QByteArray FtpsTestServer::remoteFile(const QString& name) const
-{
-    return readAll(remoteFolder() + name);
-}
-
-QStringList FtpsTestServer::remoteFiles() const
-{
-    return filesIn(remoteFolder());
-}
-
 int FtpsTestServer::logins()
 {
     // Run in the foreground, the server logs to its standard error.
     m_process.waitForReadyRead(200);
     m_log += m_process.readAll();
     return int(m_log.count("Login successful"));
-}
-
-void FtpsTestServer::writeNetrc()
-{
-    WriteTestNetrc(path(QStringLiteral("netrc")),
-        QStringLiteral("machine 127.0.0.1 login %1 password \"%2\"\n").arg(FtpTestServer::user(), FtpTestServer::password()));
 }
 
 void FtpsTestServer::configure(const QString& caFile) const
@@ -170,8 +159,8 @@ bool FtpsTestServer::makeFiles()
         uid = nobody->pw_uid;
         gid = nobody->pw_gid;
         const QString home = path(QStringLiteral("home"));
-        for (const QString& d : { home, home + QStringLiteral("/temp"), home + QStringLiteral("/temp/mirtal"),
-                 remoteFolder() }) {
+        for (const QString& d :
+            { home, home + QStringLiteral("/temp"), home + QStringLiteral("/temp/mirtal"), remoteFolder() }) {
             if (chown(QFile::encodeName(d).constData(), uid, gid) != 0) {
                 m_error = QStringLiteral("chown failed on ") + d;
                 return false;
@@ -197,36 +186,35 @@ bool FtpsTestServer::start()
         m_port = freePort();
 
     const bool root = geteuid() == 0;
-    QString conf = QStringLiteral(
-        "ServerType standalone\n"
-        "ServerName \"Varnel FTPS test\"\n"
-        "DefaultAddress 127.0.0.1\n"
-        "SocketBindTight on\n"
-        "UseIPv6 off\n"
-        "Port %1\n"
-        "MaxInstances 64\n"
-        "Umask 022\n"
-        "AuthOrder mod_auth_file.c\n"
-        "AuthUserFile %2/passwd\n"
-        "RequireValidShell off\n"
-        "UseReverseDNS off\n"
-        "WtmpLog off\n"
-        "DelayEngine off\n"
-        "ScoreboardFile %2/scoreboard\n"
-        "PidFile %2/proftpd.pid\n"
-        "<IfModule mod_dso.c>\n"
-        "  ModulePath /usr/lib/proftpd\n"
-        "  LoadModule mod_tls.c\n"
-        "</IfModule>\n"
-        "TLSEngine on\n"
-        "TLSRequired on\n"
-        "TLSProtocol TLSv1.2 TLSv1.3\n"
-        "TLSRSACertificateFile %2/server.pem\n"
-        "TLSRSACertificateKeyFile %2/server.key\n"
-        "TLSVerifyClient off\n"
-        "<Directory ~>\n"
-        "  AllowOverwrite on\n"
-        "</Directory>\n")
+    QString conf = QStringLiteral("ServerType standalone\n"
+                                  "ServerName \"Varnel FTPS test\"\n"
+                                  "DefaultAddress 127.0.0.1\n"
+                                  "SocketBindTight on\n"
+                                  "UseIPv6 off\n"
+                                  "Port %1\n"
+                                  "MaxInstances 64\n"
+                                  "Umask 022\n"
+                                  "AuthOrder mod_auth_file.c\n"
+                                  "AuthUserFile %2/passwd\n"
+                                  "RequireValidShell off\n"
+                                  "UseReverseDNS off\n"
+                                  "WtmpLog off\n"
+                                  "DelayEngine off\n"
+                                  "ScoreboardFile %2/scoreboard\n"
+                                  "PidFile %2/proftpd.pid\n"
+                                  "<IfModule mod_dso.c>\n"
+                                  "  ModulePath /usr/lib/proftpd\n"
+                                  "  LoadModule mod_tls.c\n"
+                                  "</IfModule>\n"
+                                  "TLSEngine on\n"
+                                  "TLSRequired on\n"
+                                  "TLSProtocol TLSv1.2 TLSv1.3\n"
+                                  "TLSRSACertificateFile %2/server.pem\n"
+                                  "TLSRSACertificateKeyFile %2/server.key\n"
+                                  "TLSVerifyClient off\n"
+                                  "<Directory ~>\n"
+                                  "  AllowOverwrite on\n"
+                                  "</Directory>\n")
                        .arg(m_port)
                        .arg(m_dir.path());
     // Only root can lock the account into its home (and must drop its rights).
@@ -260,23 +248,7 @@ bool FtpsTestServer::start()
     return false;
 }
 
-void FtpsTestServer::stop()
-{
-    stopProcess(m_process);
-}
-
 // ---- SFTP (asyncssh) ---------------------------------------------------------------
-
-SftpTestServer::SftpTestServer()
-{
-    QDir().mkpath(remoteFolder());
-}
-
-SftpTestServer::~SftpTestServer()
-{
-    stop();
-    qunsetenv("NETRC");
-}
 
 QString SftpTestServer::knownHostsLine(const QString& key) const
 {
@@ -297,21 +269,6 @@ QString SftpTestServer::clientKeyFile() const
     return path(QStringLiteral("client_key"));
 }
 
-QString SftpTestServer::remoteFolder() const
-{
-    return path(QStringLiteral("home/")) + FtpTestServer::remoteFolderName() + QLatin1Char('/');
-}
-
-QByteArray SftpTestServer::remoteFile(const QString& name) const
-{
-    return readAll(remoteFolder() + name);
-}
-
-QStringList SftpTestServer::remoteFiles() const
-{
-    return filesIn(remoteFolder());
-}
-
 QStringList SftpTestServer::events()
 {
     if (m_process.state() != QProcess::NotRunning) {
@@ -320,12 +277,6 @@ QStringList SftpTestServer::events()
     }
     m_output += m_process.readAllStandardOutput();
     return QString::fromUtf8(m_output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-void SftpTestServer::writeNetrc(const QString& password)
-{
-    WriteTestNetrc(path(QStringLiteral("netrc")),
-        QStringLiteral("machine 127.0.0.1 login %1 password \"%2\"\n").arg(FtpTestServer::user(), password));
 }
 
 void SftpTestServer::configure(const QString& knownHostsFile) const
@@ -373,9 +324,4 @@ bool SftpTestServer::start()
             return true;
         }
     }
-}
-
-void SftpTestServer::stop()
-{
-    stopProcess(m_process);
 }

@@ -278,11 +278,10 @@ void TestFtpWindow::untrustedPasswordOrServerRefused_data()
 {
     QTest::addColumn<QString>("situation");
     QTest::addColumn<QString>("text"); // its start
-    QTest::newRow("netrc readable by others") << QStringLiteral("netrc")
-                                              << QStringLiteral("O arquivo netrc não é protegido.\n");
-    QTest::newRow("sftp host key unknown")
-        << QStringLiteral("sftp")
-        << QStringLiteral("Ocorreu um erro na Conexão FTP!\rA chave do servidor 127.0.0.1 é desconhecida");
+    QTest::newRow("netrc readable by others")
+        << QStringLiteral("netrc") << QStringLiteral("O arquivo netrc não é protegido.\n");
+    QTest::newRow("sftp host key unknown") << QStringLiteral(
+        "sftp") << QStringLiteral("Ocorreu um erro na Conexão FTP!\rA chave do servidor 127.0.0.1 é desconhecida");
 }
 
 void TestFtpWindow::untrustedPasswordOrServerRefused()
@@ -291,8 +290,8 @@ void TestFtpWindow::untrustedPasswordOrServerRefused()
     QFETCH(QString, text);
     SftpTestServer sftp;
     if (situation == QLatin1String("netrc")) {
-        QVERIFY(QFile::setPermissions(qEnvironmentVariable("NETRC"),
-            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(QFile::setPermissions(
+            qEnvironmentVariable("NETRC"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     } else {
         QVERIFY2(sftp.start(), qPrintable(sftp.error()));
         sftp.writeNetrc(FtpTestServer::password());

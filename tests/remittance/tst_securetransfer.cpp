@@ -15,25 +15,6 @@
 
 using Kind = FtpFileOutcome::Kind;
 
-namespace {
-
-// An export file's kind of content: Windows line ends, accents in Latin-1.
-QByteArray exportContent(int n)
-{
-    QByteArray bytes = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<xml>\r\n";
-    for (int i = 0; i < n; ++i)
-        bytes += "  <z:row NOME_SACADO=\"Jo\xe3o da Concei\xe7\xe3o " + QByteArray::number(i) + "\"/>\r\n";
-    return bytes + "</xml>\r\n";
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
-
 class TestSecureTransfer : public QObject {
     Q_OBJECT
 private slots:
@@ -81,8 +62,8 @@ void TestSecureTransfer::ftpsFilesArrive()
     QVERIFY2(server.start(), qPrintable(server.error()));
     server.writeNetrc();
     server.configure(server.caFile());
-    addPending(QStringLiteral("11222333000181_1.xml"), exportContent(1));
-    addPending(QStringLiteral("11222333000181_2.xml"), exportContent(2));
+    addPending(QStringLiteral("11222333000181_1.xml"), ExportFileSample(1));
+    addPending(QStringLiteral("11222333000181_2.xml"), ExportFileSample(2));
 
     const FtpSender::Report report = FtpSender().sendPending();
     for (const FtpFileOutcome& o : report.outcomes)
@@ -93,8 +74,8 @@ void TestSecureTransfer::ftpsFilesArrive()
     QCOMPARE(server.logins(), 2);
     QCOMPARE(server.remoteFiles(), sent());
     QCOMPARE(sent(), (QStringList { QStringLiteral("11222333000181_1.xml"), QStringLiteral("11222333000181_2.xml") }));
-    QCOMPARE(server.remoteFile(QStringLiteral("11222333000181_2.xml")), exportContent(2).replace("\r\n", "\n"));
-    QCOMPARE(readFile(EnviadosFolder() + QStringLiteral("11222333000181_2.xml")), exportContent(2));
+    QCOMPARE(server.remoteFile(QStringLiteral("11222333000181_2.xml")), ExportFileSample(2).replace("\r\n", "\n"));
+    QCOMPARE(ReadWholeFile(EnviadosFolder() + QStringLiteral("11222333000181_2.xml")), ExportFileSample(2));
     QVERIFY(pending().isEmpty());
 }
 
@@ -104,8 +85,8 @@ void TestSecureTransfer::ftpsCertificateOfAnotherCaRefused()
     QVERIFY2(server.start(), qPrintable(server.error()));
     server.writeNetrc();
     server.configure(server.otherCaFile());
-    addPending(QStringLiteral("a.xml"), exportContent(1));
-    addPending(QStringLiteral("b.xml"), exportContent(2));
+    addPending(QStringLiteral("a.xml"), ExportFileSample(1));
+    addPending(QStringLiteral("b.xml"), ExportFileSample(2));
 
     const FtpSender::Report report = FtpSender().sendPending();
     QCOMPARE(report.outcomes.size(), 1);
@@ -135,14 +116,14 @@ void TestSecureTransfer::sftpFilesArriveByteForByte()
     startSftp(server);
     // Mixed line ends and a lone CR travel untouched.
     const QByteArray odd = "linha 1\r\nlinha 2\nlinha 3\r\r\n\xe7\xe3o";
-    addPending(QStringLiteral("a.xml"), exportContent(2));
+    addPending(QStringLiteral("a.xml"), ExportFileSample(2));
     addPending(QStringLiteral("b.xml"), odd);
 
     const FtpSender::Report report = FtpSender().sendPending();
     for (const FtpFileOutcome& o : report.outcomes)
         QVERIFY2(o.sent(), qPrintable(o.name + QLatin1Char(' ') + o.error));
     QVERIFY(report.allSent());
-    QCOMPARE(server.remoteFile(QStringLiteral("a.xml")), exportContent(2));
+    QCOMPARE(server.remoteFile(QStringLiteral("a.xml")), ExportFileSample(2));
     QCOMPARE(server.remoteFile(QStringLiteral("b.xml")), odd);
     const QString login = QStringLiteral("LOGIN ") + FtpTestServer::user();
     QCOMPARE(server.events(),
@@ -158,13 +139,13 @@ void TestSecureTransfer::sftpLogsInWithPrivateKey()
     // No netrc at all: the key and Usuario are enough.
     qputenv("NETRC", QByteArray(m_home->path().toUtf8() + "sem-netrc"));
     WriteSetting(QStringLiteral("FTP"), QStringLiteral("Chave"), server.clientKeyFile());
-    addPending(QStringLiteral("a.xml"), exportContent(1));
+    addPending(QStringLiteral("a.xml"), ExportFileSample(1));
 
     const FtpSender::Report report = FtpSender().sendPending();
     QVERIFY2(!report.error, report.error ? qPrintable(report.error->fullText()) : "");
     QCOMPARE(report.outcomes.size(), 1);
     QVERIFY2(report.outcomes[0].sent(), qPrintable(report.outcomes[0].error));
-    QCOMPARE(server.remoteFile(QStringLiteral("a.xml")), exportContent(1));
+    QCOMPARE(server.remoteFile(QStringLiteral("a.xml")), ExportFileSample(1));
     QVERIFY(server.events().filter(QStringLiteral("LOGIN-FAILED")).isEmpty());
 }
 
@@ -173,8 +154,8 @@ void TestSecureTransfer::sftpHostKeyNotTrusted_data()
     QTest::addColumn<QString>("knownHosts"); // the file's lines; "none": no file
     QTest::addColumn<QString>("expected"); // the error's start; empty: stopped before connecting
 
-    QTest::newRow("unknown: another port") << QStringLiteral("[127.0.0.1]:1 HOSTKEY")
-                                           << QStringLiteral("A chave do servidor 127.0.0.1 é desconhecida");
+    QTest::newRow("unknown: another port")
+        << QStringLiteral("[127.0.0.1]:1 HOSTKEY") << QStringLiteral("A chave do servidor 127.0.0.1 é desconhecida");
     QTest::newRow("unknown: empty file") << QString() << QStringLiteral("A chave do servidor 127.0.0.1 é desconhecida");
     QTest::newRow("changed") << QStringLiteral("[127.0.0.1]:PORT OTHERKEY")
                              << QStringLiteral("A chave do servidor 127.0.0.1 mudou");
@@ -188,14 +169,14 @@ void TestSecureTransfer::sftpHostKeyNotTrusted()
     SftpTestServer server;
     startSftp(server);
     QString file = server.writeKnownHosts({ QString(knownHosts)
-            .replace(QStringLiteral("PORT"), QString::number(server.port()))
-            .replace(QStringLiteral("OTHERKEY"), server.otherHostKey())
-            .replace(QStringLiteral("HOSTKEY"), server.hostKey()) });
+                                                .replace(QStringLiteral("PORT"), QString::number(server.port()))
+                                                .replace(QStringLiteral("OTHERKEY"), server.otherHostKey())
+                                                .replace(QStringLiteral("HOSTKEY"), server.hostKey()) });
     if (knownHosts == QLatin1String("none"))
         file = m_home->file(QStringLiteral("sem-known_hosts"));
     WriteSetting(QStringLiteral("FTP"), QStringLiteral("HostKeys"), file);
-    addPending(QStringLiteral("a.xml"), exportContent(1));
-    addPending(QStringLiteral("b.xml"), exportContent(2));
+    addPending(QStringLiteral("a.xml"), ExportFileSample(1));
+    addPending(QStringLiteral("b.xml"), ExportFileSample(2));
 
     const FtpSender::Report report = FtpSender().sendPending();
     if (expected.isEmpty()) {
@@ -211,8 +192,9 @@ void TestSecureTransfer::sftpHostKeyNotTrusted()
         QVERIFY2(error.startsWith(expected), qPrintable(error));
         // The user can compare the key with the one the factoring company gives.
         const QString fingerprint = QStringLiteral("SHA256:")
-            + QString::fromLatin1(QCryptographicHash::hash(QByteArray::fromBase64(server.hostKey().section(QLatin1Char(' '), 1, 1).toLatin1()),
-                                      QCryptographicHash::Sha256)
+            + QString::fromLatin1(QCryptographicHash::hash(
+                QByteArray::fromBase64(server.hostKey().section(QLatin1Char(' '), 1, 1).toLatin1()),
+                QCryptographicHash::Sha256)
                                       .toBase64(QByteArray::OmitTrailingEquals));
         QVERIFY2(error.contains(QStringLiteral("ssh-ed25519 ") + fingerprint), qPrintable(error));
         QVERIFY(error.contains(file));
@@ -230,8 +212,8 @@ void TestSecureTransfer::sftpWrongPasswordStops()
     SftpTestServer server;
     startSftp(server);
     server.writeNetrc(QStringLiteral("errada"));
-    addPending(QStringLiteral("a.xml"), exportContent(1));
-    addPending(QStringLiteral("b.xml"), exportContent(2));
+    addPending(QStringLiteral("a.xml"), ExportFileSample(1));
+    addPending(QStringLiteral("b.xml"), ExportFileSample(2));
 
     const FtpSender::Report report = FtpSender().sendPending();
     QCOMPARE(report.outcomes.size(), 1);
@@ -249,8 +231,8 @@ void TestSecureTransfer::sftpRemoteFolderMissingStops()
     SftpTestServer server;
     startSftp(server);
     QVERIFY(QDir(server.remoteFolder()).removeRecursively());
-    addPending(QStringLiteral("a.xml"), exportContent(1));
-    addPending(QStringLiteral("b.xml"), exportContent(2));
+    addPending(QStringLiteral("a.xml"), ExportFileSample(1));
+    addPending(QStringLiteral("b.xml"), ExportFileSample(2));
 
     const FtpSender::Report report = FtpSender().sendPending();
     QCOMPARE(report.outcomes.size(), 1);
