@@ -5,7 +5,8 @@ Run it with Debian's interpreter (/usr/bin/python3, module python3-asyncssh).
 It serves one account whose files live under --home (the client sees --home
 as "/"), logging in with a password or with the client key in --client-key.
 Its host key is the OpenSSH private key in --host-key. Both keys are made
-(ed25519, OpenSSH format, no passphrase) when their files do not exist yet.
+(ed25519, OpenSSH format, no passphrase) when their files do not exist yet;
+an existing client key may be protected by --client-passphrase.
 
 It binds --port (0: a free port) and prints "HOSTKEY <public key>",
 "CLIENTKEY <public key>", then "PORT <n>", then one line per event:
@@ -35,17 +36,18 @@ def main():
     parser.add_argument("--password", required=True)
     parser.add_argument("--host-key", required=True)
     parser.add_argument("--client-key", required=True)
+    parser.add_argument("--client-passphrase")
     parser.add_argument("--port", type=int, default=0)
     args = parser.parse_args()
 
-    def key(path):
+    def key(path, passphrase=None):
         if not os.path.exists(path):
             asyncssh.generate_private_key("ssh-ed25519").write_private_key(path)
             os.chmod(path, 0o600)
-        return asyncssh.read_private_key(path)
+        return asyncssh.read_private_key(path, passphrase)
 
     host_key = key(args.host_key)
-    client_key = key(args.client_key).export_public_key()
+    client_key = key(args.client_key, args.client_passphrase).export_public_key()
     say("HOSTKEY " + host_key.export_public_key().decode().strip())
     say("CLIENTKEY " + client_key.decode().strip())
 

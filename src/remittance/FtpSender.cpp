@@ -522,9 +522,14 @@ Result<FtpSettings> FtpSettings::load()
     if (!stall)
         return stall.error();
     s.stallSeconds = *stall;
-    s.caFile = ini.readString(kSection, QStringLiteral("CA"));
-    s.hostKeysFile = ini.readString(kSection, QStringLiteral("HostKeys"));
-    s.keyFile = ini.readString(kSection, QStringLiteral("Chave"));
+    // A relative path starts at the folder of Varnel.ini.
+    const auto file = [&ini](const QString& key) {
+        const QString name = ini.readString(kSection, key);
+        return name.isEmpty() ? name : QDir(ProgramFolder()).absoluteFilePath(QDir::fromNativeSeparators(name));
+    };
+    s.caFile = file(QStringLiteral("CA"));
+    s.hostKeysFile = file(QStringLiteral("HostKeys"));
+    s.keyFile = file(QStringLiteral("Chave"));
     return s;
 }
 

@@ -269,6 +269,17 @@ QString SftpTestServer::clientKeyFile() const
     return path(QStringLiteral("client_key"));
 }
 
+bool SftpTestServer::protectClientKey(const QString& passphrase)
+{
+    m_clientPassphrase = passphrase;
+    QFile::remove(clientKeyFile());
+    return run(QStringLiteral("openssl"),
+        { QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("RSA"), QStringLiteral("-pkeyopt"),
+            QStringLiteral("rsa_keygen_bits:2048"), QStringLiteral("-aes-256-cbc"), QStringLiteral("-pass"),
+            QStringLiteral("pass:") + passphrase, QStringLiteral("-out"), clientKeyFile() },
+        m_error);
+}
+
 QStringList SftpTestServer::events()
 {
     if (m_process.state() != QProcess::NotRunning) {
@@ -291,11 +302,13 @@ bool SftpTestServer::start()
     m_output.clear();
     const QString script = qEnvironmentVariable("VARNEL_SOURCE_DIR") + QStringLiteral("/scripts/sftpserver.py");
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.start(QStringLiteral("/usr/bin/python3"),
-        { script, QStringLiteral("--home"), path(QStringLiteral("home")), QStringLiteral("--user"),
-            FtpTestServer::user(), QStringLiteral("--password"), FtpTestServer::password(),
-            QStringLiteral("--host-key"), path(QStringLiteral("host_key")), QStringLiteral("--client-key"),
-            clientKeyFile(), QStringLiteral("--port"), QString::number(m_port) });
+    QStringList args = { script, QStringLiteral("--home"), path(QStringLiteral("home")), QStringLiteral("--user"),
+        FtpTestServer::user(), QStringLiteral("--password"), FtpTestServer::password(), QStringLiteral("--host-key"),
+        path(QStringLiteral("host_key")), QStringLiteral("--client-key"), clientKeyFile(), QStringLiteral("--port"),
+        QString::number(m_port) };
+    if (!m_clientPassphrase.isEmpty())
+        args << QStringLiteral("--client-passphrase") << m_clientPassphrase;
+    m_process.start(QStringLiteral("/usr/bin/python3"), args);
     if (!m_process.waitForStarted(10000)) {
         m_error = QStringLiteral("the SFTP server did not start: ") + m_process.errorString();
         return false;

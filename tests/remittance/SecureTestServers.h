@@ -75,8 +75,12 @@ public:
     QString knownHostsLine(const QString& key) const;
     // A known hosts file holding these lines; its path.
     QString writeKnownHosts(const QStringList& lines) const;
-    // The private key (OpenSSH format, no passphrase) the server accepts for the account.
+    // The private key the server accepts for the account: OpenSSH format
+    // without a passphrase, or, once protectClientKey() made it, an RSA key
+    // in encrypted PEM.
     QString clientKeyFile() const;
+    // Before start(): the client key becomes one protected by this passphrase.
+    bool protectClientKey(const QString& passphrase);
 
     // "LOGIN varneltst", "LOGIN-FAILED varneltst", "RECEIVED x.xml", ...
     QStringList events();
@@ -86,6 +90,7 @@ public:
 
 private:
     QByteArray m_output;
+    QString m_clientPassphrase;
     QString m_hostKey;
     QString m_otherHostKey;
 };

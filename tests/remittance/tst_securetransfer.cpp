@@ -25,6 +25,7 @@ private slots:
     void ftpsCertificateOfAnotherCaRefused();
     void sftpFilesArriveByteForByte();
     void sftpLogsInWithPrivateKey();
+    void sftpKeyPassphraseFromNetrc();
     void sftpHostKeyNotTrusted_data();
     void sftpHostKeyNotTrusted();
     void sftpWrongPasswordStops();
@@ -149,6 +150,24 @@ void TestSecureTransfer::sftpLogsInWithPrivateKey()
     QVERIFY(server.events().filter(QStringLiteral("LOGIN-FAILED")).isEmpty());
 }
 
+void TestSecureTransfer::sftpKeyPassphraseFromNetrc()
+{
+    SftpTestServer server;
+    QVERIFY2(server.protectClientKey(QStringLiteral("frase secreta")), qPrintable(server.error()));
+    startSftp(server);
+    // The netrc entry's password opens the key; the account has another password.
+    server.writeNetrc(QStringLiteral("frase secreta"));
+    WriteSetting(QStringLiteral("FTP"), QStringLiteral("Chave"), server.clientKeyFile());
+    addPending(QStringLiteral("a.xml"), ExportFileSample(1));
+
+    const FtpSender::Report report = FtpSender().sendPending();
+    QVERIFY2(!report.error, report.error ? qPrintable(report.error->fullText()) : "");
+    QCOMPARE(report.outcomes.size(), 1);
+    QVERIFY2(report.outcomes[0].sent(), qPrintable(report.outcomes[0].error));
+    QCOMPARE(server.remoteFile(QStringLiteral("a.xml")), ExportFileSample(1));
+    QVERIFY(server.events().filter(QStringLiteral("LOGIN-FAILED")).isEmpty());
+}
+
 void TestSecureTransfer::sftpHostKeyNotTrusted_data()
 {
     QTest::addColumn<QString>("knownHosts"); // the file's lines; "none": no file
@@ -247,13 +266,19 @@ void TestSecureTransfer::protocolFromIni_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<int>("protocol");
     QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("keyFile"); // %1: the program's folder
 
-    QTest::newRow("default ftp") << QString() << true << int(FtpProtocol::Ftp) << 21;
-    QTest::newRow("ftps on 21") << QStringLiteral("Protocolo=ftps\n") << true << int(FtpProtocol::Ftps) << 21;
-    QTest::newRow("sftp on 22") << QStringLiteral("Protocolo=SFTP\n") << true << int(FtpProtocol::Sftp) << 22;
-    QTest::newRow("sftp, port given") << QStringLiteral("Protocolo=sftp\nPorta=2222\n") << true
-                                      << int(FtpProtocol::Sftp) << 2222;
-    QTest::newRow("unknown") << QStringLiteral("Protocolo=scp\n") << false << 0 << 0;
+    QTest::newRow("default ftp") << QString() << true << int(FtpProtocol::Ftp) << 21 << QString();
+    QTest::newRow("ftps on 21") << QStringLiteral("Protocolo=ftps\n") << true << int(FtpProtocol::Ftps) << 21
+                                << QString();
+    QTest::newRow("sftp on 22") << QStringLiteral("Protocolo=SFTP\n") << true << int(FtpProtocol::Sftp) << 22
+                                << QString();
+    QTest::newRow("sftp, port and key given")
+        << QStringLiteral("Protocolo=sftp\nPorta=2222\nChave=/etc/varnel/id_ed25519\n") << true
+        << int(FtpProtocol::Sftp) << 2222 << QStringLiteral("/etc/varnel/id_ed25519");
+    QTest::newRow("key beside Varnel.ini") << QStringLiteral("Protocolo=sftp\nChave=chaves/id_ed25519\n") << true
+                                           << int(FtpProtocol::Sftp) << 22 << QStringLiteral("%1chaves/id_ed25519");
+    QTest::newRow("unknown") << QStringLiteral("Protocolo=scp\n") << false << 0 << 0 << QString();
 }
 
 void TestSecureTransfer::protocolFromIni()
@@ -269,8 +294,10 @@ void TestSecureTransfer::protocolFromIni()
     }
     QFETCH(int, protocol);
     QFETCH(int, port);
+    QFETCH(QString, keyFile);
     QCOMPARE(int(s->protocol), protocol);
     QCOMPARE(s->port, port);
+    QCOMPARE(s->keyFile, keyFile.contains(QLatin1String("%1")) ? keyFile.arg(ProgramFolder()) : keyFile);
 }
 
 QTEST_GUILESS_MAIN(TestSecureTransfer)
