@@ -3,7 +3,8 @@
 
 VARNEL_PACKAGES=(qt6-base-dev qt6-base-dev-tools libqt6sql6-psql libcurl4-openssl-dev postgresql-15
                  python3-pyftpdlib poppler-utils fonts-liberation cmake g++ ccache make curl
-                 qt6-svg-dev libemf2svg-dev libuemf-dev libwmf-dev pkg-config)
+                 qt6-svg-dev libemf2svg-dev libuemf-dev libwmf-dev pkg-config
+                 proftpd-core proftpd-mod-crypto python3-asyncssh openssl)
 
 # Installs the missing Debian packages (as root), or says how and stops.
 varnel_install_packages() {
@@ -20,6 +21,16 @@ varnel_install_packages() {
   echo "Instalando pacotes: ${missing[*]}"
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # proftpd is only the tests' FTPS peer: its system service, which the
+  # package starts for every system account, stays off.
+  if [[ " ${missing[*]} " == *" proftpd-core "* ]]; then
+    if command -v systemctl >/dev/null && [ -d /run/systemd/system ]; then
+      systemctl disable --now proftpd.service proftpd.socket >/dev/null 2>&1 || true
+    else
+      invoke-rc.d proftpd stop >/dev/null 2>&1 || true
+      update-rc.d proftpd disable >/dev/null 2>&1 || true
+    fi
+  fi
 }
 
 # Configures and builds into build/ (ccache when present).

@@ -24,7 +24,8 @@ FTPPID=$!
 for _ in $(seq 50); do grep -q '^PORT' "$FTPDEMO/servidor.log" && break; sleep 0.1; done
 printf '[FTP]\nServidor=127.0.0.1\nPorta=%s\nUsuario=demo\n' "$(sed -n 's/^PORT //p' "$FTPDEMO/servidor.log")" \
   >"$FTPDEMO/programa/Varnel.ini"
-printf 'machine 127.0.0.1 login demo password %s\n' "$DEMO_SENHA" >"$FTPDEMO/netrc"
+# The netrc file must be private, or the password is not used.
+(umask 077; printf 'machine 127.0.0.1 login demo password %s\n' "$DEMO_SENHA" >"$FTPDEMO/netrc")
 VARNEL_HOME="$FTPDEMO/programa" NETRC="$FTPDEMO/netrc" "$CLI" enviar
 echo "No servidor: $(ls "$FTPDEMO/servidor/temp/mirtal/varnel" | tr '\n' ' ')"
 kill "$FTPPID" 2>/dev/null; wait "$FTPPID" 2>/dev/null

@@ -4,7 +4,12 @@
 Run it with Debian's interpreter (/usr/bin/python3, module python3-pyftpdlib).
 It serves one account whose home is --home, binds --port (0: a free port) and
 prints "PORT <n>" on its first line, then one line per event:
-"LOGIN <user>", "LOGIN-FAILED <user>", "RECEIVED <name>", "INCOMPLETE <name>".
+"LOGIN <user>", "LOGIN-FAILED <user>", "RECEIVED <name>", "INCOMPLETE <name>",
+and one line "> COMMAND" for every command a client sends (the argument of
+PASS masked). With --log FILE those lines go to FILE instead (a client that
+never reads the output cannot stall the server). The server stores an ASCII
+upload with LF line ends; with --raw DIR it also keeps the bytes of each
+upload as they crossed the wire, in DIR/<name>.
 
 Misbehaviours for the tests:
   --refuse NAME     answers "550 Upload refused." to STOR of that file name
@@ -16,13 +21,17 @@ import os
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
 
 
-def say(text):
-    sys.stdout.write(text + "\n")
-    sys.stdout.flush()
+log = sys.stdout
+
+
+def say(text, out=None):
+    out = out or log
+    out.write(text + "\n")
+    out.flush()
 
 
 def main():
@@ -34,15 +43,45 @@ def main():
     parser.add_argument("--refuse", action="append", default=[])
     parser.add_argument("--stall-stor", action="store_true")
     parser.add_argument("--drop-login", type=int, default=0)
+    parser.add_argument("--raw")
+    parser.add_argument("--log")
     args = parser.parse_args()
+    if args.log:
+        global log
+        log = open(args.log, "a")
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.home, perm="elradfmwMT")
+
+    class RawKeepingDTP(DTPHandler):
+        """Copies each received chunk before the ASCII line-end conversion."""
+        raw_file = None
+
+        def recv(self, buffer_size):
+            chunk = DTPHandler.recv(self, buffer_size)
+            if args.raw and chunk and self.receive and self.file_obj is not None:
+                if self.raw_file is None:
+                    name = os.path.basename(self.file_obj.name)
+                    self.raw_file = open(os.path.join(args.raw, name), "wb")
+                self.raw_file.write(chunk)
+                self.raw_file.flush()
+            return chunk
+
+        def close(self):
+            if self.raw_file is not None:
+                self.raw_file.close()
+                self.raw_file = None
+            DTPHandler.close(self)
 
     class Handler(FTPHandler):
         logins = 0
         # Failed logins answer at once: the tests need no brute-force delay.
         auth_failed_timeout = 0
+        dtp_handler = RawKeepingDTP
+
+        def pre_process_command(self, line, cmd, arg):
+            say("> " + ("PASS ******" if cmd == "PASS" else line))
+            return FTPHandler.pre_process_command(self, line, cmd, arg)
 
         def ftp_PASS(self, line):
             Handler.logins += 1
@@ -77,7 +116,7 @@ def main():
     Handler.banner = "Varnel test server ready."
     server = FTPServer(("127.0.0.1", args.port), Handler)
     server.max_cons = 64
-    say("PORT %d" % server.socket.getsockname()[1])
+    say("PORT %d" % server.socket.getsockname()[1], sys.stdout)
     try:
         server.serve_forever(handle_exit=False)
     except KeyboardInterrupt:

@@ -91,7 +91,7 @@ int main(int argc, char* argv[])
             return 1;
         }
 
-        // The curl command line, one invocation per file, same mode and type.
+        // The curl command line, one invocation per file, same mode, type and folder method.
         clearFolder(server.remoteFolder());
         const QStringList paths = writeFiles(curlSource);
         timer.restart();
@@ -100,7 +100,8 @@ int main(int argc, char* argv[])
             curl.start(QStringLiteral("curl"),
                 { QStringLiteral("-sS"), QStringLiteral("--ipv4"), QStringLiteral("--netrc-file"), netrc,
                     QStringLiteral("--ftp-port"), QStringLiteral("-"), QStringLiteral("--use-ascii"),
-                    QStringLiteral("-T"), path, QString::fromUtf8(url) });
+                    QStringLiteral("--ftp-method"), QStringLiteral("singlecwd"), QStringLiteral("-T"), path,
+                    QString::fromUtf8(url) });
             if (!curl.waitForFinished(60000) || curl.exitCode() != 0) {
                 out << "bench_ftp: curl failed: " << QString::fromUtf8(curl.readAllStandardError()) << Qt::endl;
                 return 1;

@@ -52,7 +52,13 @@ std::vector<CliCommand> commands()
             QStringLiteral("gerar-arquivo --inicio AAAA-MM-DD --fim AAAA-MM-DD [--sacado CPF_OU_CNPJ]"),
             QStringLiteral("gera a remessa dos títulos em aberto do período em Pendentes"), runGerarArquivo },
         { QStringLiteral("enviar"), QStringLiteral("enviar"),
-            QStringLiteral("envia por FTP os arquivos de Pendentes e os move para Enviados"), runEnviar },
+            QStringLiteral("envia os arquivos de Pendentes e os move para Enviados; seção [FTP] do Varnel.ini:\n"
+                           "      Protocolo ftp (padrão), ftps ou sftp; Servidor, Porta, Usuario, Pasta;\n"
+                           "      CA (ftps: certificado da autoridade do servidor; padrão: as do sistema);\n"
+                           "      HostKeys (sftp: chaves conhecidas; padrão: ~/.ssh/known_hosts);\n"
+                           "      Chave (sftp: chave privada no lugar da senha). A senha vem do arquivo\n"
+                           "      netrc (~/.netrc ou NETRC), que só o usuário pode ler (chmod 600)"),
+            runEnviar },
         { QStringLiteral("relatorio-titulos"),
             QStringLiteral("relatorio-titulos --pdf ARQUIVO [--tipo CH|DP|NP] [--entrada AAAA-MM-DD AAAA-MM-DD] "
                            "[--vencimento AAAA-MM-DD AAAA-MM-DD] [--vencidos]"),

@@ -6,10 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QThread>
 
 FtpTestServer::FtpTestServer()
 {
     QDir().mkpath(remoteFolder());
+    QDir().mkpath(m_dir.path() + QStringLiteral("/raw"));
 }
 
 FtpTestServer::~FtpTestServer()
@@ -27,9 +29,11 @@ bool FtpTestServer::start(const Options& options)
 {
     stop();
     m_output.clear();
+    QFile::remove(logFile());
     const QString script = qEnvironmentVariable("VARNEL_SOURCE_DIR") + QStringLiteral("/scripts/ftpserver.py");
     QStringList args = { script, QStringLiteral("--home"), home(), QStringLiteral("--user"), user(),
-        QStringLiteral("--password"), password(), QStringLiteral("--port"), QString::number(m_port) };
+        QStringLiteral("--password"), password(), QStringLiteral("--port"), QString::number(m_port),
+        QStringLiteral("--raw"), m_dir.path() + QStringLiteral("/raw"), QStringLiteral("--log"), logFile() };
     for (const QString& name : options.refuse)
         args << QStringLiteral("--refuse") << name;
     if (options.stallStor)
@@ -62,21 +66,39 @@ bool FtpTestServer::start(const Options& options)
     return true;
 }
 
+QByteArray ExportFileSample(int rows)
+{
+    QByteArray bytes = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<xml>\r\n";
+    for (int i = 0; i < rows; ++i)
+        bytes += "  <z:row NOME_SACADO=\"Jo\xe3o da Concei\xe7\xe3o " + QByteArray::number(i) + "\"/>\r\n";
+    return bytes + "</xml>\r\n";
+}
+
+QByteArray ReadWholeFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void StopTestProcess(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
 void FtpTestServer::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    StopTestProcess(m_process);
 }
 
 QByteArray FtpTestServer::remoteFile(const QString& name) const
 {
-    QFile f(remoteFolder() + name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return ReadWholeFile(remoteFolder() + name);
 }
 
 QStringList FtpTestServer::remoteFiles() const
@@ -84,15 +106,49 @@ QStringList FtpTestServer::remoteFiles() const
     return QDir(remoteFolder()).entryList(QDir::Files, QDir::Name);
 }
 
+QByteArray FtpTestServer::wireBytes(const QString& name) const
+{
+    return ReadWholeFile(m_dir.path() + QStringLiteral("/raw/") + name);
+}
+
+QString FtpTestServer::logFile() const
+{
+    return m_dir.path() + QStringLiteral("/server.log");
+}
+
+QStringList FtpTestServer::lines() const
+{
+    // The server may still be writing what the client's last step caused:
+    // read until the log has been quiet for a moment.
+    QByteArray log = ReadWholeFile(logFile());
+    for (;;) {
+        QThread::msleep(100);
+        const QByteArray now = ReadWholeFile(logFile());
+        if (now == log)
+            break;
+        log = now;
+    }
+    return QString::fromUtf8(log).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 QStringList FtpTestServer::events()
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        while (m_process.waitForReadyRead(100))
-            m_output += m_process.readAllStandardOutput();
+    QStringList events;
+    for (const QString& line : lines()) {
+        if (!line.startsWith(QLatin1String("> ")))
+            events << line;
     }
-    m_output += m_process.readAllStandardOutput();
-    QStringList lines = QString::fromUtf8(m_output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return lines;
+    return events;
+}
+
+QStringList FtpTestServer::commands()
+{
+    QStringList commands;
+    for (const QString& line : lines()) {
+        if (line.startsWith(QLatin1String("> ")))
+            commands << line.mid(2);
+    }
+    return commands;
 }
 
 int FtpTestServer::logins()
@@ -100,25 +156,37 @@ int FtpTestServer::logins()
     return int(events().filter(QRegularExpression(QStringLiteral("^LOGIN "))).size());
 }
 
-void FtpTestServer::writeNetrc(const QString& text)
+void WriteTestNetrc(const QString& path, const QString& text)
 {
-    const QString path = m_dir.path() + QStringLiteral("/netrc");
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(text.toUtf8());
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     qputenv("NETRC", path.toUtf8());
+}
+
+void ConfigureTestServer(const QString& protocol, int port, int stallSeconds)
+{
+    const IniFile ini(SettingsFilePath());
+    const QString section = QStringLiteral("FTP");
+    ini.writeString(section, QStringLiteral("Protocolo"), protocol);
+    ini.writeString(section, QStringLiteral("Servidor"), QStringLiteral("127.0.0.1"));
+    ini.writeString(section, QStringLiteral("Porta"), QString::number(port));
+    ini.writeString(section, QStringLiteral("Usuario"), FtpTestServer::user());
+    ini.writeString(section, QStringLiteral("Pasta"), FtpTestServer::remoteFolderName());
+    ini.writeString(section, QStringLiteral("TempoConexao"), QStringLiteral("10"));
+    ini.writeString(section, QStringLiteral("TempoSemProgresso"), QString::number(stallSeconds));
+}
+
+void FtpTestServer::writeNetrc(const QString& text)
+{
+    WriteTestNetrc(m_dir.path() + QStringLiteral("/netrc"), text);
 }
 
 void FtpTestServer::configure(int stallSeconds) const
 {
-    const IniFile ini(SettingsFilePath());
-    const QString section = QStringLiteral("FTP");
-    ini.writeString(section, QStringLiteral("Servidor"), QStringLiteral("127.0.0.1"));
-    ini.writeString(section, QStringLiteral("Porta"), QString::number(m_port));
-    ini.writeString(section, QStringLiteral("Usuario"), user());
-    ini.writeString(section, QStringLiteral("Pasta"), remoteFolderName());
-    ini.writeString(section, QStringLiteral("TempoConexao"), QStringLiteral("10"));
-    ini.writeString(section, QStringLiteral("TempoSemProgresso"), QString::number(stallSeconds));
+    ConfigureTestServer(QStringLiteral("ftp"), m_port, stallSeconds);
 }
 
 bool FtpTestServer::start()

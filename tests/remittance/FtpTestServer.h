@@ -4,10 +4,27 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+// An export file's kind of content: Windows line ends, accents in Latin-1.
+QByteArray ExportFileSample(int rows);
+// A whole file; empty when it cannot be read.
+QByteArray ReadWholeFile(const QString& path);
+
+// Ends a server process: asked first, killed when it does not go.
+void StopTestProcess(QProcess& process);
+
+// NETRC names the file `path`, written with this text and readable by its owner only.
+void WriteTestNetrc(const QString& path, const QString& text);
+
+// [FTP] of the current program folder's Varnel.ini for a test server on
+// 127.0.0.1 with the test account: protocol "ftp", "ftps" or "sftp".
+void ConfigureTestServer(const QString& protocol, int port, int stallSeconds = 60);
+
 // A real FTP server (scripts/ftpserver.py on Debian's pyftpdlib) on
 // 127.0.0.1 with a temporary home and one account, started by the test.
 // It also writes a temporary netrc file for the account and points NETRC at
-// it, and can write the [FTP] section of the test's Varnel.ini.
+// it, and can write the [FTP] section of the test's Varnel.ini. It logs every
+// command it receives and keeps the bytes of each upload as they crossed the
+// wire (the stored file has LF line ends).
 class FtpTestServer {
 public:
     struct Options {
@@ -37,11 +54,17 @@ public:
     QByteArray remoteFile(const QString& name) const;
     QStringList remoteFiles() const;
 
+    // The bytes of the last upload of that name as the client sent them.
+    QByteArray wireBytes(const QString& name) const;
+
     // The server's event lines so far ("LOGIN varneltst", "RECEIVED x.xml", ...).
     QStringList events();
+    // The commands received so far, in order ("USER varneltst", "PASS ******", ...).
+    QStringList commands();
     int logins();
 
-    // NETRC names a file with this text; the default is the account's entry.
+    // NETRC names a file with this text, readable by its owner only; the
+    // default is the account's entry.
     void writeNetrc(const QString& text);
     void writeNetrc()
     {
@@ -51,6 +74,9 @@ public:
     void configure(int stallSeconds = 60) const;
 
 private:
+    QString logFile() const;
+    QStringList lines() const;
+
     QTemporaryDir m_dir;
     QProcess m_process;
     QByteArray m_output;

@@ -1,6 +1,7 @@
 // varnel-cli enviar against a real FTP server on 127.0.0.1.
 
 #include "FtpTestServer.h"
+#include "SecureTestServers.h"
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
 #include "support/TestHome.h"
@@ -18,6 +19,9 @@ private slots:
     void enviar_data();
     void enviar();
     void missingServerStopsBeforeConnecting();
+    void enviarSecure_data();
+    void enviarSecure();
+    void helpNamesTheTransferKeys();
 
 private:
     struct Run {
@@ -25,7 +29,7 @@ private:
         QStringList lines;
         QString errors;
     };
-    static Run runCli();
+    static Run runCli(const QStringList& args = { QStringLiteral("enviar") });
 
     std::unique_ptr<TestHome> m_home;
     std::unique_ptr<FtpTestServer> m_server;
@@ -45,10 +49,10 @@ void TestFtpCli::cleanup()
     m_home.reset();
 }
 
-TestFtpCli::Run TestFtpCli::runCli()
+TestFtpCli::Run TestFtpCli::runCli(const QStringList& args)
 {
     QProcess cli;
-    cli.start(QStringLiteral(VARNEL_CLI_PATH), { QStringLiteral("enviar") });
+    cli.start(QStringLiteral(VARNEL_CLI_PATH), args);
     Run run;
     if (!cli.waitForFinished(120000))
         return run;
@@ -133,6 +137,63 @@ void TestFtpCli::missingServerStopsBeforeConnecting()
     QVERIFY2(run.errors.contains(QStringLiteral("Servidor FTP não configurado.\n")), qPrintable(run.errors));
     QVERIFY(run.lines.isEmpty());
     QCOMPARE(m_server->events(), QStringList());
+}
+
+void TestFtpCli::enviarSecure_data()
+{
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<bool>("trusted"); // the CA file or the known hosts file lists the server
+    QTest::addColumn<QString>("expectedLine"); // its start
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("ftps") << QStringLiteral("ftps") << true << QStringLiteral("Enviado: a.xml") << 0;
+    QTest::newRow("ftps, another CA") << QStringLiteral("ftps") << false
+                                      << QStringLiteral("Pendente: a.xml (erro na conexão FTP: O certificado do "
+                                                        "servidor 127.0.0.1 não pôde ser verificado")
+                                      << 1;
+    QTest::newRow("sftp") << QStringLiteral("sftp") << true << QStringLiteral("Enviado: a.xml") << 0;
+    QTest::newRow("sftp, unknown host key")
+        << QStringLiteral("sftp") << false
+        << QStringLiteral("Pendente: a.xml (erro na conexão FTP: A chave do servidor 127.0.0.1 é desconhecida") << 1;
+}
+
+void TestFtpCli::enviarSecure()
+{
+    QFETCH(QString, protocol);
+    QFETCH(bool, trusted);
+    QFETCH(QString, expectedLine);
+    QFETCH(int, exitCode);
+
+    FtpsTestServer ftps;
+    SftpTestServer sftp;
+    if (protocol == QLatin1String("ftps")) {
+        QVERIFY2(ftps.start(), qPrintable(ftps.error()));
+        ftps.writeNetrc();
+        ftps.configure(trusted ? ftps.caFile() : ftps.otherCaFile());
+    } else {
+        QVERIFY2(sftp.start(), qPrintable(sftp.error()));
+        sftp.writeNetrc(FtpTestServer::password());
+        sftp.configure(sftp.writeKnownHosts({ trusted ? sftp.knownHostsLine(sftp.hostKey()) : QString() }));
+    }
+    QVERIFY(m_home->write(QStringLiteral("Pendentes/a.xml"), "<xml>\r\n</xml>\r\n"));
+
+    const Run run = runCli();
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.lines.size(), 1);
+    QVERIFY2(run.lines.first().startsWith(expectedLine), qPrintable(run.lines.first()));
+    QVERIFY(!run.lines.first().contains(FtpTestServer::password()));
+    const QStringList remote = protocol == QLatin1String("ftps") ? ftps.remoteFiles() : sftp.remoteFiles();
+    QCOMPARE(remote, trusted ? QStringList { QStringLiteral("a.xml") } : QStringList());
+}
+
+void TestFtpCli::helpNamesTheTransferKeys()
+{
+    const Run run = runCli({ QStringLiteral("--help") });
+    QCOMPARE(run.exitCode, 0);
+    const QString help = run.lines.join(QLatin1Char('\n'));
+    for (const QString& key : { QStringLiteral("Protocolo ftp (padrão), ftps ou sftp"), QStringLiteral("CA (ftps"),
+             QStringLiteral("HostKeys (sftp"), QStringLiteral("Chave (sftp"), QStringLiteral("chmod 600") })
+        QVERIFY2(help.contains(key), qPrintable(key));
 }
 
 QTEST_GUILESS_MAIN(TestFtpCli)

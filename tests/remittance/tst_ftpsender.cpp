@@ -13,26 +13,6 @@
 using Kind = FtpFileOutcome::Kind;
 Q_DECLARE_METATYPE(Kind)
 
-namespace {
-
-// An export file's kind of content: Windows line ends, accents in Latin-1.
-QByteArray exportContent(int n)
-{
-    QByteArray bytes = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<xml>\r\n";
-    for (int i = 0; i < n; ++i)
-        bytes += "  <z:row NOME_SACADO=\"Jo\xe3o da Concei\xe7\xe3o " + QByteArray::number(i) + "\"/>\r\n";
-    bytes += "</xml>\r\n";
-    return bytes;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
-
 class TestFtpSender : public QObject {
     Q_OBJECT
 private slots:
@@ -40,7 +20,7 @@ private slots:
     void cleanup();
 
     void sendsEveryFileInListingOrderOneLoginEach();
-    void wireCarriesSingleCrLf();
+    void wireIsActiveAsciiOneCwd();
     void serverDownThenBackSendsAll();
     void loginRefusedStops();
     void remoteFolderMissingStops();
@@ -54,6 +34,8 @@ private slots:
     void missingServerOrPasswordBeforeAnyConnection();
     void netrcEntries_data();
     void netrcEntries();
+    void netrcOpenToOthersRefused_data();
+    void netrcOpenToOthersRefused();
     void settingsFromIni_data();
     void settingsFromIni();
 
@@ -96,7 +78,7 @@ void TestFtpSender::sendsEveryFileInListingOrderOneLoginEach()
     const QStringList names = { QStringLiteral("11222333000181_40.xml"), QStringLiteral("11222333000181_41.xml"),
         QStringLiteral("11222333000181_42.xml") };
     for (int i = 0; i < 3; ++i)
-        addPending(names[i], exportContent(i + 1));
+        addPending(names[i], ExportFileSample(i + 1));
 
     QStringList started;
     qint64 lastSent = -1;
@@ -132,27 +114,43 @@ void TestFtpSender::sendsEveryFileInListingOrderOneLoginEach()
     QVERIFY(pending().isEmpty());
     QCOMPARE(sent(), names);
     for (int i = 0; i < 3; ++i) {
-        // Unchanged locally; on the server only the line ends may differ.
-        QCOMPARE(readFile(EnviadosFolder() + names[i]), exportContent(i + 1));
-        QCOMPARE(m_server->remoteFile(names[i]), QByteArray(exportContent(i + 1)).replace("\r\n", "\n"));
+        // Unchanged locally and on the wire; the server stores its own line ends.
+        QCOMPARE(ReadWholeFile(EnviadosFolder() + names[i]), ExportFileSample(i + 1));
+        QCOMPARE(m_server->wireBytes(names[i]), ExportFileSample(i + 1));
+        QCOMPARE(m_server->remoteFile(names[i]), QByteArray(ExportFileSample(i + 1)).replace("\r\n", "\n"));
     }
+    QCOMPARE(
+        m_server->commands().filter(QStringLiteral("CWD ")), QStringList(3, QStringLiteral("CWD temp/mirtal/varnel")));
+    QCOMPARE(m_server->commands().filter(QStringLiteral("QUIT")).size(), 3);
 }
 
-void TestFtpSender::wireCarriesSingleCrLf()
+void TestFtpSender::wireIsActiveAsciiOneCwd()
 {
-    // The server turns each CR LF of an ASCII upload into LF: a stored CR
-    // means the wire carried CR CR LF.
     QVERIFY2(m_server->start(), qPrintable(m_server->error()));
     m_server->writeNetrc();
     m_server->configure();
     const QByteArray mixed = "linha 1\r\nlinha 2\nlinha 3\r\n\r\nfim";
-    addPending(QStringLiteral("a.xml"), mixed);
+    addPending(QStringLiteral("11222333000181_7.xml"), mixed);
     const FtpSender::Report report = FtpSender().sendPending();
     QVERIFY(report.allSent());
-    const QByteArray stored = m_server->remoteFile(QStringLiteral("a.xml"));
-    QVERIFY2(!stored.contains('\r'), stored.constData());
-    QCOMPARE(stored, QByteArray("linha 1\nlinha 2\nlinha 3\n\nfim"));
-    QCOMPARE(readFile(EnviadosFolder() + QStringLiteral("a.xml")), mixed);
+
+    // Login, the whole folder in one step, the server connecting back to the
+    // client (active mode), ASCII type, the entry name, goodbye.
+    QStringList commands = m_server->commands();
+    for (QString& c : commands) {
+        if (c.startsWith(QLatin1String("EPRT ")) || c.startsWith(QLatin1String("PORT ")))
+            c = QStringLiteral("PORT/EPRT");
+    }
+    QCOMPARE(commands,
+        (QStringList { QStringLiteral("USER varneltst"), QStringLiteral("PASS ******"), QStringLiteral("PWD"),
+            QStringLiteral("CWD temp/mirtal/varnel"), QStringLiteral("PORT/EPRT"), QStringLiteral("TYPE A"),
+            QStringLiteral("STOR 11222333000181_7.xml"), QStringLiteral("QUIT") }));
+    // Exactly one CR LF per line on the wire, whatever the local line ends.
+    QCOMPARE(m_server->wireBytes(QStringLiteral("11222333000181_7.xml")),
+        QByteArray("linha 1\r\nlinha 2\r\nlinha 3\r\n\r\nfim"));
+    QCOMPARE(
+        m_server->remoteFile(QStringLiteral("11222333000181_7.xml")), QByteArray("linha 1\nlinha 2\nlinha 3\n\nfim"));
+    QCOMPARE(ReadWholeFile(EnviadosFolder() + QStringLiteral("11222333000181_7.xml")), mixed);
 }
 
 void TestFtpSender::serverDownThenBackSendsAll()
@@ -161,8 +159,8 @@ void TestFtpSender::serverDownThenBackSendsAll()
     m_server->writeNetrc();
     m_server->configure();
     m_server->stop();
-    addPending(QStringLiteral("a.xml"), exportContent(1));
-    addPending(QStringLiteral("b.xml"), exportContent(2));
+    addPending(QStringLiteral("a.xml"), ExportFileSample(1));
+    addPending(QStringLiteral("b.xml"), ExportFileSample(2));
 
     const FtpSender::Report down = FtpSender().sendPending();
     QCOMPARE(down.outcomes.size(), 1);
@@ -186,8 +184,8 @@ void TestFtpSender::loginRefusedStops()
     QVERIFY2(m_server->start(), qPrintable(m_server->error()));
     m_server->writeNetrc(QStringLiteral("machine 127.0.0.1 login %1 password errada\n").arg(FtpTestServer::user()));
     m_server->configure();
-    addPending(QStringLiteral("a.xml"), exportContent(1));
-    addPending(QStringLiteral("b.xml"), exportContent(1));
+    addPending(QStringLiteral("a.xml"), ExportFileSample(1));
+    addPending(QStringLiteral("b.xml"), ExportFileSample(1));
 
     const FtpSender::Report report = FtpSender().sendPending();
     QCOMPARE(report.outcomes.size(), 1);
@@ -204,8 +202,8 @@ void TestFtpSender::remoteFolderMissingStops()
     m_server->writeNetrc();
     m_server->configure();
     QVERIFY(QDir(m_server->remoteFolder()).removeRecursively());
-    addPending(QStringLiteral("a.xml"), exportContent(1));
-    addPending(QStringLiteral("b.xml"), exportContent(1));
+    addPending(QStringLiteral("a.xml"), ExportFileSample(1));
+    addPending(QStringLiteral("b.xml"), ExportFileSample(1));
 
     const FtpSender::Report report = FtpSender().sendPending();
     QCOMPARE(report.outcomes.size(), 1);
@@ -223,9 +221,9 @@ void TestFtpSender::connectionFailsOnSecondOfThree()
     QVERIFY2(m_server->start(options), qPrintable(m_server->error()));
     m_server->writeNetrc();
     m_server->configure();
-    addPending(QStringLiteral("a.xml"), exportContent(1));
-    addPending(QStringLiteral("b.xml"), exportContent(2));
-    addPending(QStringLiteral("c.xml"), exportContent(3));
+    addPending(QStringLiteral("a.xml"), ExportFileSample(1));
+    addPending(QStringLiteral("b.xml"), ExportFileSample(2));
+    addPending(QStringLiteral("c.xml"), ExportFileSample(3));
 
     const FtpSender::Report report = FtpSender().sendPending();
     QCOMPARE(report.outcomes.size(), 2);
@@ -244,8 +242,8 @@ void TestFtpSender::refusedUploadGoesOnWithNext()
     QVERIFY2(m_server->start(options), qPrintable(m_server->error()));
     m_server->writeNetrc();
     m_server->configure();
-    addPending(QStringLiteral("a.xml"), exportContent(1));
-    addPending(QStringLiteral("b.xml"), exportContent(2));
+    addPending(QStringLiteral("a.xml"), ExportFileSample(1));
+    addPending(QStringLiteral("b.xml"), ExportFileSample(2));
 
     const FtpSender::Report report = FtpSender().sendPending();
     QCOMPARE(report.outcomes.size(), 2);
@@ -264,7 +262,7 @@ void TestFtpSender::subfolderEntryStaysPending()
     m_server->writeNetrc();
     m_server->configure();
     QVERIFY(QDir().mkpath(PendentesFolder() + QStringLiteral("a_pasta")));
-    addPending(QStringLiteral("b.xml"), exportContent(1));
+    addPending(QStringLiteral("b.xml"), ExportFileSample(1));
 
     const FtpSender::Report report = FtpSender().sendPending();
     QCOMPARE(report.pending, 2);
@@ -280,9 +278,9 @@ void TestFtpSender::nameAlreadyInEnviadosStaysPending()
     QVERIFY2(m_server->start(), qPrintable(m_server->error()));
     m_server->writeNetrc();
     m_server->configure();
-    addPending(QStringLiteral("a.xml"), exportContent(2));
-    QVERIFY(m_home->write(QStringLiteral("Enviados/a.xml"), exportContent(1)));
-    addPending(QStringLiteral("b.xml"), exportContent(3));
+    addPending(QStringLiteral("a.xml"), ExportFileSample(2));
+    QVERIFY(m_home->write(QStringLiteral("Enviados/a.xml"), ExportFileSample(1)));
+    addPending(QStringLiteral("b.xml"), ExportFileSample(3));
 
     const FtpSender::Report report = FtpSender().sendPending();
     QCOMPARE(report.outcomes.size(), 2);
@@ -290,8 +288,8 @@ void TestFtpSender::nameAlreadyInEnviadosStaysPending()
     QVERIFY(report.outcomes[0].error.contains(QStringLiteral("a.xml")));
     QCOMPARE(report.outcomes[1].kind, Kind::Sent);
     // Both copies of a.xml kept as they were; nothing of it went out.
-    QCOMPARE(readFile(PendentesFolder() + QStringLiteral("a.xml")), exportContent(2));
-    QCOMPARE(readFile(EnviadosFolder() + QStringLiteral("a.xml")), exportContent(1));
+    QCOMPARE(ReadWholeFile(PendentesFolder() + QStringLiteral("a.xml")), ExportFileSample(2));
+    QCOMPARE(ReadWholeFile(EnviadosFolder() + QStringLiteral("a.xml")), ExportFileSample(1));
     QCOMPARE(m_server->remoteFiles(), QStringList { QStringLiteral("b.xml") });
     QVERIFY(!report.allSent());
 }
@@ -318,7 +316,7 @@ void TestFtpSender::stalledServerTimesOut()
     QVERIFY2(m_server->start(options), qPrintable(m_server->error()));
     m_server->writeNetrc();
     m_server->configure(2);
-    addPending(QStringLiteral("a.xml"), exportContent(1));
+    addPending(QStringLiteral("a.xml"), ExportFileSample(1));
 
     const FtpSender::Report report = FtpSender().sendPending();
     QCOMPARE(report.outcomes.size(), 1);
@@ -362,7 +360,7 @@ void TestFtpSender::missingServerOrPasswordBeforeAnyConnection()
         qputenv("NETRC", QByteArray(m_home->path().toUtf8() + "sem-netrc"));
     else
         m_server->writeNetrc(netrc);
-    addPending(QStringLiteral("a.xml"), exportContent(1));
+    addPending(QStringLiteral("a.xml"), ExportFileSample(1));
 
     const FtpSender::Report report = FtpSender().sendPending();
     QVERIFY(report.error);
@@ -418,6 +416,7 @@ void TestFtpSender::netrcEntries()
     QFETCH(QString, expectedLogin);
     QFETCH(QString, expectedPassword);
     QVERIFY(m_home->write(QStringLiteral("netrc"), netrc.toUtf8()));
+    QVERIFY(QFile::setPermissions(m_home->file(QStringLiteral("netrc")), QFile::ReadOwner | QFile::WriteOwner));
 
     const Result<NetrcAccount> account = FindNetrcAccount(m_home->file(QStringLiteral("netrc")), machine, login);
     if (expectedLogin.isEmpty()) {
@@ -428,6 +427,50 @@ void TestFtpSender::netrcEntries()
     QVERIFY2(account, account ? "" : qPrintable(account.error().fullText()));
     QCOMPARE(account->login, expectedLogin);
     QCOMPARE(account->password, expectedPassword);
+}
+
+void TestFtpSender::netrcOpenToOthersRefused_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("0644 readable by all") << 0644 << true;
+    QTest::newRow("0640 readable by the group") << 0640 << true;
+    QTest::newRow("0602 writable by all") << 0602 << true;
+    QTest::newRow("0600 owner only") << 0600 << false;
+    QTest::newRow("0400 owner reads") << 0400 << false;
+}
+
+void TestFtpSender::netrcOpenToOthersRefused()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, refused);
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    m_server->writeNetrc();
+    m_server->configure();
+    const QString netrc = qEnvironmentVariable("NETRC");
+    QFileDevice::Permissions permissions;
+    for (const auto& [bit, flag] :
+        { std::pair { 0400, QFile::ReadOwner }, { 0200, QFile::WriteOwner }, { 040, QFile::ReadGroup },
+            { 020, QFile::WriteGroup }, { 04, QFile::ReadOther }, { 02, QFile::WriteOther } }) {
+        if (mode & bit)
+            permissions |= flag;
+    }
+    QVERIFY(QFile::setPermissions(netrc, permissions));
+    addPending(QStringLiteral("a.xml"), ExportFileSample(1));
+
+    const FtpSender::Report report = FtpSender().sendPending();
+    if (!refused) {
+        QVERIFY(report.allSent());
+        return;
+    }
+    QVERIFY(report.error);
+    QCOMPARE(report.error->message, QStringLiteral("O arquivo netrc não é protegido."));
+    QVERIFY2(report.error->detail.endsWith(QStringLiteral("Corrija com: chmod 600 ") + netrc),
+        qPrintable(report.error->detail));
+    QVERIFY(!report.error->fullText().contains(FtpTestServer::password()));
+    QVERIFY(report.outcomes.isEmpty());
+    QCOMPARE(m_server->commands(), QStringList());
+    QCOMPARE(pending(), QStringList { QStringLiteral("a.xml") });
 }
 
 void TestFtpSender::settingsFromIni_data()

@@ -1,6 +1,7 @@
 // The transfer window "Enviar Arquivos" against a real FTP server, offscreen.
 
 #include "FtpTestServer.h"
+#include "SecureTestServers.h"
 #include "app/TFMenu.h"
 #include "common/ProgramFolder.h"
 #include "data/TDTM.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -90,6 +92,8 @@ private slots:
     void failureMessages();
     void emptyPendentesShowsNothing();
     void missingSettingsSaidBeforeConnecting();
+    void untrustedPasswordOrServerRefused_data();
+    void untrustedPasswordOrServerRefused();
     void menuButtonOpensWindowModally();
 
 private:
@@ -291,6 +295,45 @@ void TestFtpWindow::missingSettingsSaidBeforeConnecting()
     QVERIFY(boxes.boxes.first().text.contains(QStringLiteral("127.0.0.1")));
     QCOMPARE(m_server->events(), QStringList());
     QCOMPARE(entries(PendentesFolder()), QStringList { QStringLiteral("a.xml") });
+}
+
+void TestFtpWindow::untrustedPasswordOrServerRefused_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("text"); // its start
+    QTest::newRow("netrc readable by others")
+        << QStringLiteral("netrc") << QStringLiteral("O arquivo netrc não é protegido.\n");
+    QTest::newRow("sftp host key unknown") << QStringLiteral(
+        "sftp") << QStringLiteral("Ocorreu um erro na Conexão FTP!\rA chave do servidor 127.0.0.1 é desconhecida");
+}
+
+void TestFtpWindow::untrustedPasswordOrServerRefused()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, text);
+    SftpTestServer sftp;
+    if (situation == QLatin1String("netrc")) {
+        QVERIFY(QFile::setPermissions(
+            qEnvironmentVariable("NETRC"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    } else {
+        QVERIFY2(sftp.start(), qPrintable(sftp.error()));
+        sftp.writeNetrc(FtpTestServer::password());
+        sftp.configure(sftp.writeKnownHosts({ QString() }));
+    }
+    addPending(QStringLiteral("a.xml"), 1);
+    TFArquivo window;
+    window.show();
+    WindowWatchingBoxes boxes(window);
+    clickEnviar(window);
+
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes.first().kind, MessageBox::Kind::Information);
+    QVERIFY2(boxes.boxes.first().text.startsWith(text), qPrintable(boxes.boxes.first().text));
+    QVERIFY(!boxes.boxes.first().text.contains(FtpTestServer::password()));
+    QCOMPARE(m_server->commands(), QStringList());
+    QVERIFY(sftp.events().isEmpty());
+    QCOMPARE(entries(PendentesFolder()), QStringList { QStringLiteral("a.xml") });
+    QVERIFY(entries(EnviadosFolder()).isEmpty());
 }
 
 void TestFtpWindow::menuButtonOpensWindowModally()
