@@ -321,7 +321,7 @@ void TestFtpWindow::untrustedPasswordOrServerRefused()
         sftp.configure(sftp.writeKnownHosts({ QString() }));
     }
     addPending(QStringLiteral("a.xml"), 1);
-    TFArquivo window;
+    TFArquivo window(*m_dtm);
     window.show();
     WindowWatchingBoxes boxes(window);
     clickEnviar(window);
