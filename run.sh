@@ -2,7 +2,8 @@
 # Installs what is missing, builds and starts Varnel.
 # With no database named in var/Varnel.ini [Banco] or in libpq's environment,
 # a private PostgreSQL kept in var/pg serves the program (made on the first
-# run with the schema and a demo company; stopped when the program exits).
+# run with the schema and a demo company; durable, reached only through its
+# Unix socket in var/pg; stopped when the program exits).
 # With no display, a short demonstration runs through varnel-cli instead.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")" && pwd)
@@ -24,22 +25,9 @@ server_named() {
     END { exit !found }' "$VAR/Varnel.ini"
 }
 
-PGDIR="$VAR/pg"
 if ! server_named; then
-  fresh=0
-  if [ ! -d "$PGDIR/data" ]; then
-    echo "Criando o banco de dados local em $PGDIR"
-    varnel_pg_init "$PGDIR"
-    fresh=1
-  fi
-  PORT=$(varnel_free_port)
-  varnel_pg_start "$PGDIR" "$PORT"
-  trap 'varnel_pg_stop "$PGDIR"' EXIT INT TERM
-  export PGHOST=127.0.0.1 PGPORT=$PORT PGUSER=postgres PGDATABASE=varnel
-  if [ $fresh -eq 1 ]; then
-    PGDATABASE=postgres varnel_pg_create_db varnel "$ROOT"
-    PGCLIENTENCODING=UTF8 psql -X -q -v ON_ERROR_STOP=1 -d varnel -f "$ROOT/db/demo.sql" >/dev/null
-  fi
+  trap varnel_local_pg_stop EXIT INT TERM
+  varnel_local_pg "$ROOT" "$VAR/pg"
 fi
 
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

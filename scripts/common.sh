@@ -69,21 +69,64 @@ varnel_pg_as_owner() {
 }
 
 # varnel_pg_init DIR: a new cluster in DIR/data, Latin-1 like the deployment.
+# It is made beside and renamed when whole: an initdb cut short leaves no
+# half cluster behind to be started later.
 varnel_pg_init() {
   local dir=$1
   mkdir -p "$dir"
   [ "$(id -u)" -eq 0 ] && chown postgres:postgres "$dir"
   chmod 700 "$dir"
-  varnel_pg_as_owner "$PG_BIN/initdb" -D "$dir/data" -U postgres -A trust -E LATIN1 --locale=C >"$dir/initdb.log" 2>&1 \
-    || { cat "$dir/initdb.log" >&2; return 1; }
+  rm -rf "$dir/data.novo"
+  varnel_pg_as_owner "$PG_BIN/initdb" -D "$dir/data.novo" -U postgres -A trust -E LATIN1 --locale=C \
+    >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; return 1; }
+  mv "$dir/data.novo" "$dir/data"
 }
 
 # varnel_pg_start DIR PORT: the server on 127.0.0.1:PORT, its socket in DIR.
+# Throw-away clusters only (tests, benchmarks): fsync=off trades durability
+# for speed, and TCP with trust is open to every local user.
 varnel_pg_start() {
   local dir=$1 port=$2
   varnel_pg_as_owner "$PG_BIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
     -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=off -c max_connections=200" start >/dev/null \
-    || { cat "$dir/server.log" >&2; return 1; }
+    || { tail -n 20 "$dir/server.log" >&2; return 1; }
+}
+
+# The private cluster of ./run.sh has no TCP port: the port only names its
+# socket file, DIR/.s.PGSQL.5432.
+VARNEL_LOCAL_PG_PORT=5432
+# Beside the data of a private cluster that has always run durably since.
+VARNEL_LOCAL_PG_SYNCED=sempre-duravel
+
+# varnel_pg_start_local DIR: the server of the cluster that keeps the user's
+# data. PostgreSQL's own durability settings (fsync and the rest at their
+# defaults) and no TCP listener: it is reached only through its Unix socket
+# in DIR, a folder that only the server's user can enter. The program enters
+# it as that same user, or as root.
+varnel_pg_start_local() {
+  local dir=$1 socket
+  socket="$dir/.s.PGSQL.$VARNEL_LOCAL_PG_PORT"
+  if [ "$(printf %s "$socket" | wc -c)" -gt 107 ]; then
+    echo "O caminho do soquete do banco local é longo demais (máximo de 107 bytes):" >&2
+    echo "  $socket" >&2
+    echo "Mova o Varnel para uma pasta de caminho mais curto." >&2
+    return 1
+  fi
+  if varnel_pg_as_owner "$PG_BIN/pg_ctl" -D "$dir/data" status >/dev/null 2>&1; then
+    echo "O banco local em $dir já está em uso (outro ./run.sh aberto?)." >&2
+    return 1
+  fi
+  chmod 700 "$dir"
+  # An earlier run.sh ran this cluster with fsync=off: whatever it wrote may
+  # still sit in the system's cache. Put it on disk once before relying on it.
+  if [ ! -e "$dir/$VARNEL_LOCAL_PG_SYNCED" ]; then
+    varnel_pg_as_owner "$PG_BIN/initdb" --sync-only -D "$dir/data" >/dev/null || return 1
+    touch "$dir/$VARNEL_LOCAL_PG_SYNCED"
+  fi
+  VARNEL_LOCAL_PG_STARTED=$dir
+  varnel_pg_as_owner "$PG_BIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+    -o "-c listen_addresses='' -p $VARNEL_LOCAL_PG_PORT -k $(printf %q "$dir")" start >/dev/null \
+    || { tail -n 20 "$dir/server.log" >&2; return 1; }
 }
 
 varnel_pg_stop() {
@@ -96,8 +139,41 @@ varnel_pg_stop() {
 varnel_pg_create_db() {
   local name=$1 root=$2
   psql -X -q -v ON_ERROR_STOP=1 -d postgres \
-    -c "CREATE DATABASE $name ENCODING 'LATIN1' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0" >/dev/null
+    -c "CREATE DATABASE $name ENCODING 'LATIN1' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0" >/dev/null || return 1
   PGCLIENTENCODING=UTF8 psql -X -q -v ON_ERROR_STOP=1 -d "$name" -f "$root/db/schema.sql" >/dev/null
+}
+
+# Stops the private cluster if this script started it (not one that another
+# ./run.sh is using).
+varnel_local_pg_stop() {
+  [ -n "${VARNEL_LOCAL_PG_STARTED:-}" ] || return 0
+  varnel_pg_stop "$VARNEL_LOCAL_PG_STARTED"
+  VARNEL_LOCAL_PG_STARTED=
+}
+
+# varnel_local_pg ROOT DIR: the private cluster of ./run.sh kept in DIR (made
+# on the first call with the schema and the demo company), started, with
+# libpq's environment pointing at its database "varnel" through the socket
+# folder. The caller stops it (varnel_local_pg_stop).
+varnel_local_pg() {
+  local root=$1 dir=$2 found
+  if [ ! -d "$dir/data" ]; then
+    echo "Criando o banco de dados local em $dir"
+    varnel_pg_init "$dir" || return 1
+    touch "$dir/$VARNEL_LOCAL_PG_SYNCED" # initdb put everything on disk
+  fi
+  varnel_pg_start_local "$dir" || return 1
+  export PGHOST=$dir PGPORT=$VARNEL_LOCAL_PG_PORT PGUSER=postgres PGDATABASE=varnel
+  unset PGHOSTADDR PGSERVICE
+  found=$(psql -X -Atq -d postgres -c "SELECT 1 FROM pg_database WHERE datname = 'varnel'") || return 1
+  [ -n "$found" ] && return 0
+  # Filled under another name and renamed when whole: a first run killed
+  # half-way is made again in full by the next one.
+  PGOPTIONS='-c client_min_messages=warning' psql -X -q -v ON_ERROR_STOP=1 -d postgres \
+    -c 'DROP DATABASE IF EXISTS varnel_novo' >/dev/null \
+    && PGDATABASE=postgres varnel_pg_create_db varnel_novo "$root" \
+    && PGCLIENTENCODING=UTF8 psql -X -q -v ON_ERROR_STOP=1 -d varnel_novo -f "$root/db/demo.sql" >/dev/null \
+    && psql -X -q -v ON_ERROR_STOP=1 -d postgres -c 'ALTER DATABASE varnel_novo RENAME TO varnel' >/dev/null
 }
 
 # Qt wants a private runtime folder; headless machines often have none.

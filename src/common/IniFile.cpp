@@ -3,37 +3,75 @@
 #include "common/ProgramFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QList>
 #include <QSaveFile>
 #include <QStringDecoder>
-#include <QStringList>
 
 namespace {
 
-// Files written by the old Windows program are in the ANSI code page; files
-// written here are UTF-8. A file that is valid UTF-8 is read as such.
-QString decode(const QByteArray& bytes)
+std::function<void()>& beforeReplaceHook()
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return QString::fromLatin1(bytes);
+    static std::function<void()> hook;
+    return hook;
 }
 
-QStringList readLines(const QString& path, bool* exists)
+// One line as stored: its bytes without the line end, the line end itself
+// ("\r\n", "\n", or nothing on a last line without one) and its text.
+struct Line {
+    QByteArray bytes;
+    QByteArray end;
+    QString text;
+};
+
+// The file taken apart into lines. Files written by the old Windows program
+// are in the ANSI code page; files written here are UTF-8. A file that is
+// valid UTF-8 is read as such.
+struct Contents {
+    QByteArray bom;
+    bool utf8 = true;
+    QList<Line> lines;
+};
+
+QByteArray encode(const QString& text, bool utf8)
 {
-    QFile file(path);
-    *exists = file.open(QIODevice::ReadOnly);
-    if (!*exists)
-        return {};
-    QString text = decode(file.readAll());
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+    return utf8 ? text.toUtf8() : text.toLatin1();
+}
+
+Contents parse(QByteArray bytes)
+{
+    Contents c;
+    const QByteArray bom("\xEF\xBB\xBF");
+    if (bytes.startsWith(bom)) {
+        c.bom = bom;
+        bytes.remove(0, bom.size());
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString whole = utf8.decode(bytes); // decoding is what finds bytes that are not UTF-8
+    c.utf8 = !utf8.hasError();
+
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        Line line;
+        const qsizetype newline = bytes.indexOf('\n', pos);
+        qsizetype end = newline < 0 ? bytes.size() : newline;
+        if (newline >= 0 && end > pos && bytes.at(end - 1) == '\r')
+            --end;
+        line.bytes = bytes.mid(pos, end - pos);
+        line.end = newline < 0 ? QByteArray() : bytes.mid(end, newline + 1 - end);
+        line.text = c.utf8 ? QString::fromUtf8(line.bytes) : QString::fromLatin1(line.bytes);
+        c.lines.append(line);
+        pos = newline < 0 ? bytes.size() : newline + 1;
+    }
+    return c;
+}
+
+QByteArray serialize(const Contents& c)
+{
+    QByteArray out = c.bom;
+    for (const Line& line : c.lines)
+        out += line.bytes + line.end;
+    return out;
 }
 
 // The section name of a "[name]" line, or a null string for any other line.
@@ -68,73 +106,167 @@ QString unquote(const QString& value)
     return value;
 }
 
-} // namespace
+// Where a key stands: the first line holding it in any block of the
+// section, and the place after the last non-blank line of the section's
+// first block, where a new key goes.
+struct Place {
+    qsizetype keyLine = -1;
+    qsizetype sectionEnd = -1; // -1: no such section
+    QString value;
+};
 
-QString IniFile::readString(const QString& section, const QString& key) const
+Place locate(const QList<Line>& lines, const QString& section, const QString& key)
 {
-    bool exists = false;
-    const QStringList lines = readLines(m_path, &exists);
+    Place place;
     bool inSection = false;
-    for (const QString& line : lines) {
-        const QString name = sectionOf(line);
+    bool firstBlock = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString name = sectionOf(lines[i].text);
         if (!name.isNull()) {
+            firstBlock = false;
             inSection = name.compare(section, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        QString k, v;
-        if (inSection && splitKey(line, &k, &v) && k.compare(key, Qt::CaseInsensitive) == 0)
-            return unquote(v);
-    }
-    return {};
-}
-
-bool IniFile::writeString(const QString& section, const QString& key, const QString& value) const
-{
-    bool exists = false;
-    QStringList lines = readLines(m_path, &exists);
-    const QString entry = key + QLatin1Char('=') + value;
-
-    qsizetype sectionStart = -1; // index of the "[section]" line
-    qsizetype sectionEnd = -1; // index after the last non-blank line of the section
-    bool written = false;
-    for (qsizetype i = 0; i < lines.size() && !written; ++i) {
-        const QString name = sectionOf(lines[i]);
-        if (!name.isNull()) {
-            if (sectionStart >= 0)
-                break; // the next section begins
-            if (name.compare(section, Qt::CaseInsensitive) == 0) {
-                sectionStart = i;
-                sectionEnd = i + 1;
+            if (inSection && place.sectionEnd < 0) {
+                place.sectionEnd = i + 1;
+                firstBlock = true;
             }
             continue;
         }
-        if (sectionStart < 0)
+        if (!inSection)
             continue;
+        if (firstBlock && !lines[i].text.trimmed().isEmpty())
+            place.sectionEnd = i + 1;
         QString k, v;
-        if (splitKey(lines[i], &k, &v) && k.compare(key, Qt::CaseInsensitive) == 0) {
-            lines[i] = entry;
-            written = true;
-        } else if (!lines[i].trimmed().isEmpty()) {
-            sectionEnd = i + 1;
+        if (splitKey(lines[i].text, &k, &v) && k.compare(key, Qt::CaseInsensitive) == 0) {
+            place.keyLine = i;
+            place.value = unquote(v);
+            return place;
         }
     }
-    if (!written) {
-        if (sectionStart >= 0) {
-            lines.insert(sectionEnd, entry);
-        } else {
-            if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
-                lines.append(QString());
-            lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
-            lines.append(entry);
+    return place;
+}
+
+// A line break, another control character or a line or paragraph separator.
+bool breaksTheLine(const QString& value)
+{
+    for (const QChar c : value) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line
+            || category == QChar::Separator_Paragraph)
+            return true;
+    }
+    return false;
+}
+
+bool fitsLatin1(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() > 0xFF)
+            return false;
+    return true;
+}
+
+// The file's contents, empty when there is no file. Anything else that stops
+// the reading is an error: writing then would replace what could not be read.
+Result<Contents> load(const QString& path)
+{
+    QFile file(path);
+    const auto unreadable = [&] {
+        return Error { QStringLiteral("O arquivo de configuração existe mas não pôde ser lido; ele não foi alterado."),
+            path + QStringLiteral(": ") + file.errorString() };
+    };
+    if (!file.open(QIODevice::ReadOnly)) {
+        const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink())
+            return Contents {};
+        return unreadable();
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return unreadable();
+    return parse(bytes);
+}
+
+} // namespace
+
+void IniFile::setBeforeReplaceHook(std::function<void()> hook)
+{
+    beforeReplaceHook() = std::move(hook);
+}
+
+QString IniFile::readString(const QString& section, const QString& key) const
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return locate(parse(file.readAll()).lines, section, key).value;
+}
+
+Status IniFile::write(const QString& section, const QString& key, const QString& value) const
+{
+    if (breaksTheLine(value))
+        return Error { QStringLiteral("O valor não foi gravado no arquivo de configuração: ele contém uma quebra de "
+                                      "linha ou outro caractere de controle."),
+            QStringLiteral("%1 [%2] %3").arg(m_path, section, key) };
+
+    Result<Contents> loaded = load(m_path);
+    if (!loaded)
+        return loaded.error();
+    Contents& c = loaded.value();
+
+    const QString entry = key + QLatin1Char('=') + value;
+    // A value that the ANSI file cannot hold turns the whole file into UTF-8:
+    // every other line keeps its text, though no longer its bytes.
+    if (!c.utf8 && !fitsLatin1(entry)) {
+        c.utf8 = true;
+        for (Line& line : c.lines)
+            line.bytes = line.text.toUtf8();
+    }
+    // New lines end as the file's lines do; a new file as the Windows program
+    // wrote it.
+    QByteArray lineEnd("\r\n");
+    for (const Line& line : std::as_const(c.lines)) {
+        if (!line.end.isEmpty()) {
+            lineEnd = line.end;
+            break;
         }
+    }
+    const auto insertAt = [&](qsizetype index, const QString& text) {
+        if (index > 0 && c.lines[index - 1].end.isEmpty())
+            c.lines[index - 1].end = lineEnd;
+        c.lines.insert(index, Line { encode(text, c.utf8), lineEnd, text });
+    };
+
+    const Place place = locate(c.lines, section, key);
+    if (place.keyLine >= 0) {
+        Line& line = c.lines[place.keyLine];
+        line.bytes = encode(entry, c.utf8);
+        line.text = entry;
+    } else if (place.sectionEnd >= 0) {
+        insertAt(place.sectionEnd, entry);
+    } else {
+        if (!c.lines.isEmpty() && !c.lines.last().text.trimmed().isEmpty())
+            insertAt(c.lines.size(), QString());
+        insertAt(c.lines.size(), QLatin1Char('[') + section + QLatin1Char(']'));
+        insertAt(c.lines.size(), entry);
     }
 
+    // QSaveFile writes a temporary file in the same folder and renames it
+    // over the old one at commit.
     QSaveFile file(m_path);
+    const auto failed = [&] {
+        return Error { QStringLiteral("Não foi possível gravar o arquivo de configuração."),
+            m_path + QStringLiteral(": ") + file.errorString() };
+    };
     if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-    file.write(text.toUtf8());
-    return file.commit();
+        return failed();
+    file.write(serialize(c));
+    if (!file.flush())
+        return failed();
+    if (beforeReplaceHook())
+        beforeReplaceHook()();
+    if (!file.commit())
+        return failed();
+    return {};
 }
 
 QString ReadSetting(const QString& section, const QString& key)

@@ -23,6 +23,14 @@ namespace {
 const QString kSection = QStringLiteral("Hambiente");
 const QString kLogoKey = QStringLiteral("LOGO");
 
+// Records the logo's path (empty: no logo) in Varnel.ini; a refusal is shown
+// and leaves the file as it was.
+void GravarLogo(QWidget* parent, const QString& path)
+{
+    if (const Status saved = IniFile(SettingsFilePath()).write(kSection, kLogoKey, path); !saved)
+        MessageBox::error(parent, saved.error().fullText());
+}
+
 // Address fields keep their text in capitals, whatever is typed or pasted.
 class UpperCaseValidator final : public QValidator {
 public:
@@ -235,17 +243,13 @@ void TFConfiguracao::BtnIncImgClick()
         return;
     // The logo belongs to this workstation: its path goes to Varnel.ini at
     // once, whatever becomes of the company data on the screen.
-    if (!WriteSetting(kSection, kLogoKey, QFileInfo(path).absoluteFilePath()))
-        MessageBox::error(
-            this, QStringLiteral("Não foi possível gravar o arquivo de configuração\n%1").arg(SettingsFilePath()));
+    GravarLogo(this, QFileInfo(path).absoluteFilePath());
     MostrarLogo();
 }
 
 void TFConfiguracao::BtnExcImgClick()
 {
-    if (!WriteSetting(kSection, kLogoKey, QString()))
-        MessageBox::error(
-            this, QStringLiteral("Não foi possível gravar o arquivo de configuração\n%1").arg(SettingsFilePath()));
+    GravarLogo(this, QString());
     MostrarLogo();
 }
 

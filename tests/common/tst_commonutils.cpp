@@ -1,6 +1,7 @@
 #include "common/BrazilianFormat.h"
 #include "common/Files.h"
 #include "common/IniFile.h"
+#include "common/ProgramFolder.h"
 #include "common/StateCodes.h"
 #include "common/TextUtils.h"
 #include "support/TestHome.h"
@@ -8,7 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <csignal>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 class TestCommonUtils : public QObject {
     Q_OBJECT
@@ -17,7 +22,14 @@ private slots:
     void padZeros();
     void replicate();
     void settingsFile();
-    void settingsFileKeepsOtherLinesAndWindowsPaths();
+    void settingsWriteKeepsOtherLines_data();
+    void settingsWriteKeepsOtherLines();
+    void settingsReadWindowsPaths();
+    void settingsWriteRefusesLineBreaks_data();
+    void settingsWriteRefusesLineBreaks();
+    void settingsUnreadableFileNotReplaced_data();
+    void settingsUnreadableFileNotReplaced();
+    void settingsWriteKilledBeforeRename();
     void listFiles();
     void stateCodes();
     void brazilianForms();
@@ -71,25 +83,224 @@ void TestCommonUtils::settingsFile()
     QCOMPARE(ReadSetting(QStringLiteral("Outra"), QStringLiteral("X")), QStringLiteral("1"));
 }
 
-void TestCommonUtils::settingsFileKeepsOtherLinesAndWindowsPaths()
+void TestCommonUtils::settingsWriteKeepsOtherLines_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after");
+    // As the old Windows program left it: ANSI text, CR LF, a backslash path.
+    const QByteArray windows = "; configura\xe7\xe3o\r\n[Hambiente]\r\nLOGO=C:\\Empresa\\Logotipos\\a\xe7o.bmp\r\n"
+                               "\r\n[Banco]\r\nServidor = 10.0.0.5 \r\n";
+    QTest::newRow("ANSI CR LF: new key at the end of its section")
+        << windows << "Hambiente"
+        << "Outra"
+        << "1"
+        << QByteArray("; configura\xe7\xe3o\r\n[Hambiente]\r\n"
+                      "LOGO=C:\\Empresa\\Logotipos\\a\xe7o.bmp\r\n"
+                      "Outra=1\r\n\r\n[Banco]\r\nServidor = 10.0.0.5 \r\n");
+    QTest::newRow("ANSI CR LF: Windows path replaced in place, still ANSI")
+        << windows << "hambiente"
+        << "logo" << QStringLiteral("D:\\Logos\\ma\u00e7\u00e3.bmp")
+        << QByteArray("; configura\xe7\xe3o\r\n[Hambiente]\r\nlogo=D:\\Logos\\ma\xe7\xe3.bmp\r\n"
+                      "\r\n[Banco]\r\nServidor = 10.0.0.5 \r\n");
+    QTest::newRow("ANSI: a value beyond ANSI makes the file UTF-8")
+        << windows << "Banco"
+        << "Usuario" << QStringLiteral("\u0141ukasz")
+        << QByteArray("; configura\xc3\xa7\xc3\xa3o\r\n[Hambiente]\r\nLOGO=C:\\Empresa\\Logotipos\\a\xc3\xa7o.bmp\r\n"
+                      "\r\n[Banco]\r\nServidor = 10.0.0.5 \r\nUsuario=\xc5\x81ukasz\r\n");
+    QTest::newRow("LF kept") << QByteArray("[Hambiente]\nLOGO=/a.png\n[Banco]\nServidor=x\n") << "Hambiente"
+                             << "LOGO"
+                             << "/b.png" << QByteArray("[Hambiente]\nLOGO=/b.png\n[Banco]\nServidor=x\n");
+    QTest::newRow("last line without its line end")
+        << QByteArray("[Banco]\nServidor=x") << "Hambiente"
+        << "LOGO"
+        << "/b.png" << QByteArray("[Banco]\nServidor=x\n\n[Hambiente]\nLOGO=/b.png\n");
+    QTest::newRow("UTF-8 with its mark, key in a later block of the section")
+        << QByteArray("\xEF\xBB\xBF[CEP]\r\nTempo=9\r\n[Hambiente]\r\n; logotipo\r\n[CEP]\r\nServicos=viacep\r\n")
+        << "cep"
+        << "SERVICOS" << QStringLiteral("rep\u00fablica")
+        << QByteArray("\xEF\xBB\xBF[CEP]\r\nTempo=9\r\n[Hambiente]\r\n; logotipo\r\n[CEP]\r\nSERVICOS=rep\xc3\xba"
+                      "blica\r\n");
+}
+
+void TestCommonUtils::settingsWriteKeepsOtherLines()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+    TestHome home;
+    QVERIFY(home.write(QStringLiteral("Varnel.ini"), before));
+    const Status written = IniFile(SettingsFilePath()).write(section, key, value);
+    QVERIFY2(written, written ? "" : qPrintable(written.error().fullText()));
+    QCOMPARE(home.read(QStringLiteral("Varnel.ini")), after);
+    QCOMPARE(ReadSetting(section, key), value);
+}
+
+void TestCommonUtils::settingsReadWindowsPaths()
 {
     TestHome home;
-    // As the old Windows program left it: ANSI text, CR LF, a backslash path.
     QVERIFY(home.write(QStringLiteral("Varnel.ini"),
         "; configura\xe7\xe3o\r\n[Hambiente]\r\nLOGO=C:\\Empresa\\Logotipos\\a\xe7o.bmp\r\n"
         "[Banco]\r\nServidor = 10.0.0.5 \r\n"));
     QCOMPARE(ReadSetting(QStringLiteral("Hambiente"), QStringLiteral("LOGO")),
         QStringLiteral("C:\\Empresa\\Logotipos\\aço.bmp"));
     QCOMPARE(ReadSetting(QStringLiteral("Banco"), QStringLiteral("Servidor")), QStringLiteral("10.0.0.5"));
+    QVERIFY(WriteSetting(QStringLiteral("Hambiente"), QStringLiteral("LOGO"), QStringLiteral("C:\\Novo\\logo.bmp")));
+    QCOMPARE(ReadSetting(QStringLiteral("Hambiente"), QStringLiteral("LOGO")), QStringLiteral("C:\\Novo\\logo.bmp"));
+}
 
-    QVERIFY(WriteSetting(QStringLiteral("Banco"), QStringLiteral("Porta"), QStringLiteral("5433")));
-    QCOMPARE(ReadSetting(QStringLiteral("Hambiente"), QStringLiteral("LOGO")),
-        QStringLiteral("C:\\Empresa\\Logotipos\\aço.bmp"));
-    QCOMPARE(ReadSetting(QStringLiteral("Banco"), QStringLiteral("Porta")), QStringLiteral("5433"));
-    const QString text = QString::fromUtf8(home.read(QStringLiteral("Varnel.ini")));
-    QCOMPARE(text,
-        QStringLiteral("; configuração\r\n[Hambiente]\r\nLOGO=C:\\Empresa\\Logotipos\\aço.bmp\r\n"
-                       "[Banco]\r\nServidor = 10.0.0.5 \r\nPorta=5433\r\n"));
+void TestCommonUtils::settingsWriteRefusesLineBreaks_data()
+{
+    QTest::addColumn<QString>("value");
+    // A logo file name picked in the dialog may hold any of these.
+    QTest::newRow("LF adding a key") << QStringLiteral("C:\\logo.bmp\n[Banco]\nServidor=outro.exemplo");
+    QTest::newRow("CR LF") << QStringLiteral("/logo.bmp\r\nServidor=outro.exemplo");
+    QTest::newRow("CR alone") << QStringLiteral("/logo.bmp\rServidor=outro.exemplo");
+    QTest::newRow("tab") << QStringLiteral("/logo\t.bmp");
+    QTest::newRow("NUL") << QString(QStringLiteral("/logo.bmp")).append(QChar(0));
+    QTest::newRow("DEL") << QStringLiteral("/logo\x7f.bmp");
+    QTest::newRow("NEL") << QStringLiteral("/logo\u0085.bmp");
+    QTest::newRow("line separator") << QStringLiteral("/logo\u2028[Banco]");
+}
+
+void TestCommonUtils::settingsWriteRefusesLineBreaks()
+{
+    QFETCH(QString, value);
+    TestHome home;
+    const QByteArray before = "[Hambiente]\r\nLOGO=C:\\Empresa\\logo.bmp\r\n[Banco]\r\nServidor=10.0.0.5\r\n";
+    QVERIFY(home.write(QStringLiteral("Varnel.ini"), before));
+
+    const Status written
+        = IniFile(SettingsFilePath()).write(QStringLiteral("Hambiente"), QStringLiteral("LOGO"), value);
+    QVERIFY(!written);
+    QVERIFY2(written.error().message.contains(QStringLiteral("quebra de linha")), qPrintable(written.error().message));
+    QCOMPARE(home.read(QStringLiteral("Varnel.ini")), before);
+    QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("Varnel.ini") });
+
+    // Nor is a file created for it.
+    QVERIFY(QFile::remove(home.file(QStringLiteral("Varnel.ini"))));
+    QVERIFY(!WriteSetting(QStringLiteral("Hambiente"), QStringLiteral("LOGO"), value));
+    QVERIFY(!QFile::exists(home.file(QStringLiteral("Varnel.ini"))));
+}
+
+namespace {
+
+// Root reads any file whatever its mode: for as long as it lives, this
+// thread's file accesses are checked as those of the user "nobody" instead.
+class AccessAsNobody {
+public:
+    AccessAsNobody()
+        : m_active(geteuid() == 0)
+    {
+        if (m_active)
+            setfsuid(65534);
+    }
+    ~AccessAsNobody()
+    {
+        if (m_active)
+            setfsuid(0);
+    }
+
+private:
+    bool m_active;
+};
+
+} // namespace
+
+void TestCommonUtils::settingsUnreadableFileNotReplaced_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("file without read permission") << false;
+    QTest::newRow("folder in its place") << true;
+}
+
+void TestCommonUtils::settingsUnreadableFileNotReplaced()
+{
+    QFETCH(bool, folder);
+    TestHome home;
+    const QString ini = home.file(QStringLiteral("Varnel.ini"));
+    const QByteArray before = "[Banco]\r\nServidor=10.0.0.5\r\n[FTP]\r\nServidor=ftp.exemplo\r\n";
+    // The program folder stays writable for everyone: only the reading of
+    // the settings file can stop the write.
+    QVERIFY(QFile::setPermissions(home.path(), QFileDevice::Permissions(0x7777)));
+    if (folder) {
+        QVERIFY(home.write(QStringLiteral("Varnel.ini/dentro.txt"), before));
+    } else {
+        QVERIFY(home.write(QStringLiteral("Varnel.ini"), before));
+        QVERIFY(QFile::setPermissions(ini, QFileDevice::WriteOwner | QFileDevice::WriteOther));
+    }
+
+    Status written = Status();
+    QString read;
+    {
+        AccessAsNobody nobody;
+        read = ReadSetting(QStringLiteral("Banco"), QStringLiteral("Servidor"));
+        written = IniFile(ini).write(QStringLiteral("Hambiente"), QStringLiteral("LOGO"), QStringLiteral("/logo.png"));
+    }
+    QCOMPARE(read, QString()); // reading an unreadable file is no error
+    QVERIFY(!written);
+    QVERIFY2(
+        written.error().message.contains(QStringLiteral("não pôde ser lido")), qPrintable(written.error().message));
+    QVERIFY(written.error().detail.contains(ini));
+    if (folder) {
+        QVERIFY(QFileInfo(ini).isDir());
+        QCOMPARE(home.read(QStringLiteral("Varnel.ini/dentro.txt")), before);
+    } else {
+        QVERIFY(QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(home.read(QStringLiteral("Varnel.ini")), before);
+    }
+    QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("Varnel.ini") });
+}
+
+void TestCommonUtils::settingsWriteKilledBeforeRename()
+{
+    TestHome home;
+    const QByteArray before = "[Hambiente]\r\nLOGO=C:\\Empresa\\logo.bmp\r\n[Banco]\r\nServidor=10.0.0.5\r\n";
+    QVERIFY(home.write(QStringLiteral("Varnel.ini"), before));
+
+    // A child process writes a long value and stops once the new file is
+    // complete but not yet in place; it is killed there.
+    int ready[2];
+    QCOMPARE(pipe(ready), 0);
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        IniFile::setBeforeReplaceHook([&] {
+            const char byte = 'x';
+            if (::write(ready[1], &byte, 1) == 1)
+                for (;;)
+                    pause();
+        });
+        (void)WriteSetting(QStringLiteral("Hambiente"), QStringLiteral("LOGO"), QString(100000, QLatin1Char('n')));
+        _exit(1); // the hook was never reached
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    const ssize_t got = ::read(ready[0], &byte, 1);
+    ::close(ready[0]);
+    // Still in the child's hands: the old file is whole.
+    QByteArray during = home.read(QStringLiteral("Varnel.ini"));
+    kill(child, SIGKILL);
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QCOMPARE(got, ssize_t(1));
+    QVERIFY(WIFSIGNALED(status));
+
+    QCOMPARE(during, before);
+    QCOMPARE(home.read(QStringLiteral("Varnel.ini")), before);
+    QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("Varnel.ini") });
+    // And the next write goes through.
+    QVERIFY(WriteSetting(QStringLiteral("Hambiente"), QStringLiteral("LOGO"), QStringLiteral("/novo.png")));
+    QCOMPARE(ReadSetting(QStringLiteral("Hambiente"), QStringLiteral("LOGO")), QStringLiteral("/novo.png"));
+    QCOMPARE(ReadSetting(QStringLiteral("Banco"), QStringLiteral("Servidor")), QStringLiteral("10.0.0.5"));
 }
 
 void TestCommonUtils::listFiles()

@@ -83,6 +83,7 @@ private slots:
     void incluirThenCancelarKeepsLogo();
     void incluirCancelledDialogChangesNothing();
     void limparWritesEmptyLogo();
+    void incluirRefusesNameWithLineBreak();
     void unreadableLogo();
     void metafileLogoFillsFrame_data();
     void metafileLogoFillsFrame();
@@ -685,6 +686,25 @@ void TestConfiguracao::limparWritesEmptyLogo()
     QVERIFY(m_boxes->shown.isEmpty());
     // The logo file itself is left where it is.
     QVERIFY(QFileInfo::exists(logo));
+}
+
+void TestConfiguracao::incluirRefusesNameWithLineBreak()
+{
+    const QString logo = writeBitmap(QStringLiteral("marca.bmp"));
+    QVERIFY(WriteSetting(QStringLiteral("Hambiente"), QStringLiteral("LOGO"), logo));
+    const QByteArray before = m_db.home().read(QStringLiteral("Varnel.ini"));
+    openForm();
+    // A file name may hold a line break; written raw it would add a key.
+    m_files->setNextAnswer(m_db.home().file(QStringLiteral("logo.bmp\n[Banco]\nServidor=outro.exemplo")));
+    click("BtnIncImg");
+
+    QCOMPARE(m_boxes->shown.size(), 1);
+    QCOMPARE(m_boxes->last().kind, MessageBox::Kind::Error);
+    QVERIFY2(m_boxes->last().text.contains(QStringLiteral("quebra de linha")), qPrintable(m_boxes->last().text));
+    QCOMPARE(m_db.home().read(QStringLiteral("Varnel.ini")), before);
+    QCOMPARE(ReadSetting(QStringLiteral("Banco"), QStringLiteral("Servidor")), QString());
+    QCOMPARE(logoSetting(), logo);
+    QVERIFY(!control<QLabel>("Image1")->pixmap().isNull());
 }
 
 void TestConfiguracao::unreadableLogo()
