@@ -1,5 +1,7 @@
 #pragma once
 
+class QDate;
+class QString;
 class QWidget;
 struct PrintDocument;
 
@@ -19,6 +21,9 @@ public:
     // The preview window: maximised, at 100 %, with page navigation, zoom,
     // printing (one copy unless the user asks for more) and saving, PDF first.
     static void show(QWidget* parent, const PrintDocument& document);
+
+    // The name "Salvar" proposes: the report's title and the day, as a PDF.
+    static QString proposedFileName(const QString& title, const QDate& date);
 
     // Replaces the real preview (tests); nullptr restores it.
     static void setBackend(Backend* backend);
