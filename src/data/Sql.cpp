@@ -51,7 +51,8 @@ Error SqlError(const QSqlError& error)
         detail = QStringLiteral("SQLSTATE %1").arg(error.nativeErrorCode());
     // The server's own words are English: a lost connection says so first.
     if (IsConnectionLost(error))
-        return DatabaseFailure(QStringLiteral("A conexão com o banco de dados foi perdida."), Error { message, detail });
+        return DatabaseFailure(
+            QStringLiteral("A conexão com o banco de dados foi perdida."), Error { message, detail });
     return Error { message, detail };
 }
 

@@ -5,10 +5,10 @@
 #include "titles/DuplicataReport.h"
 #include "ui/DocumentField.h"
 #include "ui/EnterAsTab.h"
+#include "ui/GridColumns.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
 #include "ui/PrintPreview.h"
-#include "ui/GridColumns.h"
 #include "ui/RowTableModel.h"
 #include "ui_TFCadTitulo.h"
 

@@ -168,7 +168,8 @@ private:
     void save()
     {
         QString path = FileDialog::getSaveFileName(this, QStringLiteral("Salvar relatório"),
-            QDir::homePath() + QLatin1Char('/') + PrintPreview::proposedFileName(m_document.title, QDate::currentDate()),
+            QDir::homePath() + QLatin1Char('/')
+                + PrintPreview::proposedFileName(m_document.title, QDate::currentDate()),
             QStringLiteral("Arquivo PDF (*.pdf);;Imagem PNG (*.png)"));
         if (path.isEmpty())
             return;

@@ -188,8 +188,9 @@ void TestFtpWindow::failureMessages_data()
                                     << QStringLiteral("Ocorreu um erro! no Envio do arquivo %1\r550 Upload refused.")
                                     << QStringLiteral("Transferindo Arquivo a.xml")
                                     << QStringList { QStringLiteral("a.xml") } << 50;
-    QTest::newRow("remote folder missing") << QStringLiteral("folder") << int(MessageBox::Kind::Error)
-                                           << QStringLiteral("550 No such file or directory.") << QString() << both << 0;
+    QTest::newRow("remote folder missing")
+        << QStringLiteral("folder") << int(MessageBox::Kind::Error) << QStringLiteral("550 No such file or directory.")
+        << QString() << both << 0;
     QTest::newRow("already in Enviados")
         << QStringLiteral("duplicate") << int(MessageBox::Kind::Information)
         << QStringLiteral("O arquivo %1 não foi enviado: já existe um arquivo com este nome na pasta Enviados. Ele "

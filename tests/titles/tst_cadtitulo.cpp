@@ -196,7 +196,8 @@ void TestCadTitulo::gridShowsDataWhole()
     m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("123456789012345") },
         { QStringLiteral("CPF_CNPJ"), kCnpj }, { QStringLiteral("COD_SACADO"), 2 },
         { QStringLiteral("VALOR_TITULO"), 987654321.99 }, { QStringLiteral("DATA_ENTRADA"), QDate(2026, 12, 13) },
-        { QStringLiteral("VENCIMENTO"), QDate(2027, 12, 31) }, { QStringLiteral("NOTA_FISCAL"), QStringLiteral("999999999999999") },
+        { QStringLiteral("VENCIMENTO"), QDate(2027, 12, 31) },
+        { QStringLiteral("NOTA_FISCAL"), QStringLiteral("999999999999999") },
         { QStringLiteral("CONTA"), QStringLiteral("000123456789012") } });
     auto w = openWindow();
     auto* grid = child<QTableView>(*w, "GridDBTableView1");

@@ -77,7 +77,8 @@ void TestMessageBox::widerThanCaption()
     // The caption, and beside it the title bar's icon and at least two buttons.
     const int titleButton = window.style()->pixelMetric(QStyle::PM_TitleBarHeight);
     QVERIFY2(seen.geometry.width() >= captionWidth(caption) + 3 * titleButton,
-        qPrintable(QStringLiteral("%1 pixels for a caption of %2").arg(seen.geometry.width()).arg(captionWidth(caption))));
+        qPrintable(
+            QStringLiteral("%1 pixels for a caption of %2").arg(seen.geometry.width()).arg(captionWidth(caption))));
 }
 
 void TestMessageBox::centredOverItsWindow()

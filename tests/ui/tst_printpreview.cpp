@@ -92,8 +92,8 @@ void TestPrintPreview::saveProposesTitleAndDate()
     preview->findChild<QAction*>(QStringLiteral("saveDocument"))->trigger();
     QCOMPARE(files.asked.size(), 1);
     QCOMPARE(files.asked.first().mode, FileDialog::Mode::Save);
-    const QString expected = QStringLiteral("Relatório Sacados %1.pdf")
-                                 .arg(QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")));
+    const QString expected
+        = QStringLiteral("Relatório Sacados %1.pdf").arg(QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")));
     QVERIFY2(files.asked.first().folder.endsWith(QLatin1Char('/') + expected), qPrintable(files.asked.first().folder));
     QVERIFY(files.asked.first().filter.startsWith(QStringLiteral("Arquivo PDF"))); // PDF first
     preview->close();
