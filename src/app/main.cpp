@@ -1,4 +1,5 @@
 #include "app/TFMenu.h"
+#include "common/Portuguese.h"
 #include "data/TDTM.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varnel"));
     QApplication::setApplicationVersion(QStringLiteral(VARNEL_VERSION));
+    UseBrazilianPortuguese();
 
     TDTM dtm; // the data module, before the main window
     TFMenu menu(dtm); // connects and opens the parameters record

@@ -5,6 +5,7 @@
 #include "cli/EnviarCommand.h"
 #include "cli/ReportCommands.h"
 #include "common/Files.h"
+#include "common/Portuguese.h"
 #include "common/ProgramFolder.h"
 #include "data/ParametersRecord.h"
 #include "data/Sql.h"
@@ -87,6 +88,7 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Varnel"));
+    UseBrazilianPortuguese();
 
     QStringList args = QGuiApplication::arguments().mid(1);
     CliContext cli(args);

@@ -49,7 +49,32 @@ Error SqlError(const QSqlError& error)
     QString detail;
     if (!error.nativeErrorCode().isEmpty())
         detail = QStringLiteral("SQLSTATE %1").arg(error.nativeErrorCode());
+    // The server's own words are English: a lost connection says so first.
+    if (IsConnectionLost(error))
+        return DatabaseFailure(
+            QStringLiteral("A conexão com o banco de dados foi perdida."), Error { message, detail });
     return Error { message, detail };
+}
+
+Error DatabaseFailure(const QString& sentence, const Error& server)
+{
+    return Error { sentence, server.fullText() };
+}
+
+bool IsConnectionLost(const QSqlError& error)
+{
+    if (error.type() == QSqlError::ConnectionError)
+        return true;
+    // SQLSTATE class 08 is "connection exception"; libpq reports a dropped
+    // server without a state, only with these texts.
+    if (error.nativeErrorCode().startsWith(QLatin1String("08")))
+        return true;
+    const QString text = error.databaseText() + error.driverText();
+    return text.contains(QLatin1String("server closed the connection"))
+        || text.contains(QLatin1String("no connection to the server"))
+        || text.contains(QLatin1String("terminating connection"))
+        || text.contains(QLatin1String("could not receive data from server"))
+        || text.contains(QLatin1String("could not send data to server"));
 }
 
 Result<QSqlQuery> RunSql(TDTM& dtm, const QString& sql, const QVariantMap& params)

@@ -10,8 +10,15 @@
 
 class TDTM;
 
-// The database layer's own message as the user's error.
+// The database layer's own message as the user's error; a broken connection
+// is named in Portuguese first, with the server's message after it.
 Error SqlError(const QSqlError& error);
+
+// A failure told in one Portuguese sentence, the server's text following it.
+Error DatabaseFailure(const QString& sentence, const Error& server);
+
+// The statement failed because the connection is gone (not because of the statement).
+bool IsConnectionLost(const QSqlError& error);
 
 // Runs one statement on the shared connection (connecting first when it is
 // down), binding every outside value as a named parameter: the map's keys are

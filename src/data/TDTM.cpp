@@ -26,22 +26,6 @@ std::shared_future<void>& clientLibraryLoad()
     return load;
 }
 
-bool isConnectionLost(const QSqlError& error)
-{
-    if (error.type() == QSqlError::ConnectionError)
-        return true;
-    // SQLSTATE class 08 is "connection exception"; libpq reports a dropped
-    // server without a state, only with these texts.
-    if (error.nativeErrorCode().startsWith(QLatin1String("08")))
-        return true;
-    const QString text = error.databaseText() + error.driverText();
-    return text.contains(QLatin1String("server closed the connection"))
-        || text.contains(QLatin1String("no connection to the server"))
-        || text.contains(QLatin1String("terminating connection"))
-        || text.contains(QLatin1String("could not receive data from server"))
-        || text.contains(QLatin1String("could not send data to server"));
-}
-
 } // namespace
 
 TDTM::TDTM(QObject* parent)
@@ -95,8 +79,14 @@ Status TDTM::connect()
     db.setUserName(m_settings.user);
     db.setPassword(QString()); // libpq's password file or PGPASSWORD
     db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(m_settings.connectTimeoutSeconds));
-    if (!db.open())
-        return SqlError(db.lastError());
+    if (!db.open()) {
+        // At start and at each later use that connects again.
+        const QSqlError e = db.lastError();
+        QString server = e.databaseText().trimmed();
+        if (server.isEmpty())
+            server = e.driverText().trimmed();
+        return DatabaseFailure(QStringLiteral("Não foi possível conectar ao banco de dados."), Error { server, {} });
+    }
     return {};
 }
 
@@ -124,7 +114,7 @@ Result<QSqlDatabase> TDTM::database()
 
 void TDTM::noteError(const QSqlError& error)
 {
-    if (!isConnectionLost(error))
+    if (!IsConnectionLost(error))
         return;
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (db.isOpen())

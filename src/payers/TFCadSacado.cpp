@@ -3,6 +3,7 @@
 #include "common/DocumentNumber.h"
 #include "ui/DocumentField.h"
 #include "ui/EnterAsTab.h"
+#include "ui/GridColumns.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
 #include "ui_TFCadSacado.h"
@@ -134,9 +135,8 @@ TFCadSacado::TFCadSacado(TDTM& dtm, QWidget* parent)
     m_ui->grdSacado->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_ui->grdSacado->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     m_ui->grdSacado->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = { 55, 200, 120, 200, 120, 75, 120, 50, 100 };
-    for (int i = 0; i < int(std::size(widths)); ++i)
-        m_ui->grdSacado->setColumnWidth(i, widths[i]);
+    GridColumns::keepFitted(m_ui->grdSacado,
+        { { 0, 55 }, { 1, 200 }, { 2, 120 }, { 3, 200 }, { 4, 120 }, { 5, 75 }, { 6, 120 }, { 7, 50 }, { 8, 100 } });
 
     for (QLineEdit* edit : { m_ui->edtNome, m_ui->edtCPFCNPJ, m_ui->DBEdit4, m_ui->edtEndereco, m_ui->edtBairro,
              m_ui->DBEdit3, m_ui->edtCidade })
@@ -150,6 +150,9 @@ TFCadSacado::TFCadSacado(TDTM& dtm, QWidget* parent)
     auto* cepButton = new QAction(ThemeIcon(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView),
         QStringLiteral("Localizar CEP"), m_ui->DBEdit10);
     cepButton->setObjectName(QStringLiteral("DBEdit10Button"));
+    // The lookup from the keyboard too: F8 is the first key the screen's commands leave free.
+    cepButton->setShortcut(QKeySequence(Qt::Key_F8));
+    cepButton->setToolTip(QStringLiteral("Localizar CEP (F8)"));
     m_ui->DBEdit10->addAction(cepButton, QLineEdit::TrailingPosition);
     connect(cepButton, &QAction::triggered, this, &TFCadSacado::DBEdit10ButtonClick);
 

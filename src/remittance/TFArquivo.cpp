@@ -91,41 +91,59 @@ void TFArquivo::showProgress(qint64 sent, qint64 total)
 {
     if (m_fileCount <= 0)
         return;
-    const double current = total > 0 ? double(sent) / double(total) : 0.0;
-    m_ui->Gauge1->setValue(int(100.0 * (m_fileIndex + current) / m_fileCount));
+    // The bytes of the current file move the gauge, but the file counts as
+    // done only once the server has confirmed it (showFinished): the last
+    // bytes handed over are not yet a stored file.
+    const double current = total > 0 ? qMin(double(sent) / double(total), 0.99) : 0.0;
+    m_ui->Gauge1->setValue(int(100.0 * (m_doneCount + current) / m_fileCount));
+}
+
+void TFArquivo::countDone()
+{
+    ++m_doneCount;
+    m_ui->Gauge1->setValue(100 * m_doneCount / m_fileCount);
 }
 
 void TFArquivo::showFinished(const FtpFileOutcome& outcome)
 {
     using Kind = FtpFileOutcome::Kind;
+    // The status line tells what became of this file: the success text only
+    // for a file the server has; after a failure's box, what failed.
     switch (outcome.kind) {
     case Kind::Sent:
         setStatusText(QStringLiteral("Tranferência realizada com sucesso"));
-        m_ui->Gauge1->setValue(100 * (m_fileIndex + 1) / m_fileCount);
+        countDone();
         break;
     case Kind::ConnectionFailed:
         MessageBox::information(
             this, QStringLiteral("Ocorreu um erro na Conexão FTP!") + kCarriageReturn + outcome.error);
+        setStatusText(QStringLiteral("Envio interrompido: falha na conexão FTP"));
         break;
     case Kind::FolderFailed:
         MessageBox::error(this, outcome.error);
+        setStatusText(QStringLiteral("Envio interrompido: pasta remota inacessível"));
         break;
     case Kind::UploadFailed:
         MessageBox::information(this,
             QStringLiteral("Ocorreu um erro! no Envio do arquivo ") + outcome.path + kCarriageReturn + outcome.error);
+        setStatusText(QStringLiteral("Arquivo não enviado: ") + outcome.name);
         break;
     case Kind::AlreadySent:
         MessageBox::information(this,
             QStringLiteral("O arquivo %1 não foi enviado: já existe um arquivo com este nome "
                            "na pasta Enviados. Ele continua em Pendentes.")
                 .arg(outcome.path));
+        setStatusText(QStringLiteral("Arquivo não enviado: ") + outcome.name);
         break;
     case Kind::NotMoved:
+        // The server has it; only the local move failed.
+        countDone();
         MessageBox::information(this,
             QStringLiteral("O arquivo %1 foi enviado, mas não pôde ser movido para a pasta "
                            "Enviados; ele continua em Pendentes.")
                     .arg(outcome.path)
                 + kCarriageReturn + outcome.error);
+        setStatusText(QStringLiteral("Arquivo enviado, mas mantido em Pendentes: ") + outcome.name);
         break;
     }
 }
@@ -137,15 +155,17 @@ void TFArquivo::EnviarArquivos()
     setSending(true);
     m_ui->pnsincronia->setText(QStringLiteral("Enviando Arquivos"));
     m_ui->pnsincronia->show();
+    // Nothing of an earlier sending stays on show.
+    setStatusText(QString());
     m_ui->Gauge1->setFormat(QStringLiteral("%p%"));
     m_ui->Gauge1->setValue(0);
+    m_doneCount = 0;
     QCoreApplication::processEvents();
 
     QElapsedTimer sinceRedraw;
     sinceRedraw.start();
     FtpSender::Callbacks callbacks;
     callbacks.fileStarted = [&](int index, int count, const QString&) {
-        m_fileIndex = index;
         m_fileCount = count;
         m_ui->Gauge1->setFormat(QStringLiteral("%1 de %2").arg(index + 1).arg(count));
         showProgress(0, 0);
@@ -163,8 +183,13 @@ void TFArquivo::EnviarArquivos()
     callbacks.fileFinished = [&](const FtpFileOutcome& outcome) { showFinished(outcome); };
 
     const FtpSender::Report report = FtpSender().sendPending(callbacks);
-    if (report.error)
+    if (report.error) {
         MessageBox::information(this, report.error->fullText());
+        setStatusText(QStringLiteral("Nenhum arquivo enviado"));
+    }
+    // What the server has of what was pending.
+    if (m_fileCount > 0)
+        m_ui->Gauge1->setFormat(QStringLiteral("%1 de %2 enviados").arg(m_doneCount).arg(m_fileCount));
 
     // However the sending ended, the busy panel goes away.
     m_ui->pnsincronia->hide();

@@ -40,6 +40,8 @@ private:
     void setStatusText(const QString& text);
     void showFinished(const FtpFileOutcome& outcome);
     void showProgress(qint64 sent, qint64 total);
+    // One more file that the server has confirmed.
+    void countDone();
     void setSending(bool sending);
 
     TDTM& m_dtm;
@@ -47,6 +49,6 @@ private:
     QStatusBar* m_statusBar = nullptr;
     QLabel* m_panels[2] = {};
     bool m_sending = false;
-    int m_fileIndex = 0;
     int m_fileCount = 0;
+    int m_doneCount = 0; // files of this sending that the server has
 };

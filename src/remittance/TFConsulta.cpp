@@ -4,6 +4,7 @@
 #include "common/TitleKind.h"
 #include "ui/DocumentField.h"
 #include "ui/EnterAsTab.h"
+#include "ui/GridColumns.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
 #include "ui/RowTableModel.h"
@@ -78,7 +79,11 @@ QVector<SelectionModel::Column> listColumns()
 } // namespace
 
 TFConsulta::TFConsulta(TDTM& dtm, QWidget* parent)
-    : QWidget(parent, Qt::Window)
+    // A modeless dialog of the main window: it stays above the main window
+    // instead of going behind it when the main window is clicked.
+    : QWidget(parent,
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_dtm(dtm)
     , m_service(dtm)
     , m_ui(std::make_unique<Ui::TFConsulta>())
@@ -96,10 +101,9 @@ TFConsulta::TFConsulta(TDTM& dtm, QWidget* parent)
 
     m_model = new SelectionModel(listColumns(), this);
     m_ui->cxGrid1->setModel(m_model);
-    static constexpr std::pair<int, int> widths[] = { { 1, 93 }, { 2, 123 }, { 3, 86 }, { 4, 86 }, { 6, 49 },
-        { 7, 102 }, { 8, 64 }, { 9, 85 }, { 11, 38 }, { 13, 49 }, { 14, 81 } };
-    for (const auto& [column, width] : widths)
-        m_ui->cxGrid1->setColumnWidth(column, width);
+    GridColumns::keepFitted(m_ui->cxGrid1,
+        { { 1, 93 }, { 2, 123 }, { 3, 86 }, { 4, 86 }, { 6, 49 }, { 7, 102 }, { 8, 64 }, { 9, 85 }, { 11, 38 },
+            { 13, 49 }, { 14, 81 } });
     m_ui->cxGrid1->verticalHeader()->hide();
     m_ui->lblTotal->setAutoFillBackground(true);
     m_ui->lblTotal->setStyleSheet(QStringLiteral("QLabel { background: blue; color: white; padding: 2px; }"));

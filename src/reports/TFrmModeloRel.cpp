@@ -4,6 +4,7 @@
 #include "print/ReportDocument.h"
 #include "reports/ReportFrame.h"
 #include "reports/ReportQueries.h"
+#include "ui/EnterAsTab.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
 #include "ui/PrintPreview.h"
@@ -11,6 +12,8 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyle>
+#include <algorithm>
 
 TFrmModeloRel::TFrmModeloRel(TDTM& dtm, QWidget* parent)
     : QWidget(parent)
@@ -24,6 +27,7 @@ TFrmModeloRel::TFrmModeloRel(TDTM& dtm, QWidget* parent)
     // when printing and only shown in the preview.
     connect(m_ui->BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(m_ui->BitBtn2, &QPushButton::clicked, this, &TFrmModeloRel::BitBtn2Click);
+    EnterAsTab::install(this);
 }
 
 TFrmModeloRel::~TFrmModeloRel() = default;
@@ -37,8 +41,19 @@ QMdiSubWindow* TFrmModeloRel::openIn(QMdiArea* area, TFrmModeloRel* window)
             | Qt::WindowCloseButtonHint);
     sub->setAttribute(Qt::WA_DeleteOnClose); // FormClose: the window is destroyed
     sub->adjustSize();
-    sub->move(qMax(0, (area->viewport()->width() - sub->width()) / 2),
+    QPoint at(qMax(0, (area->viewport()->width() - sub->width()) / 2),
         qMax(0, (area->viewport()->height() - sub->height()) / 2));
+    // A window already standing there (the same report opened again) would
+    // hide this one exactly: step down and right by a title bar until free.
+    const int step = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+    const QList<QMdiSubWindow*> others = area->subWindowList();
+    auto taken = [&](const QPoint& p) {
+        return std::any_of(
+            others.cbegin(), others.cend(), [&](const QMdiSubWindow* o) { return o != sub && o->pos() == p; });
+    };
+    for (int i = 0; i < 10 && taken(at); ++i)
+        at += QPoint(step, step);
+    sub->move(at);
     sub->show();
     return sub;
 }

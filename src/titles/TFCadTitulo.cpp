@@ -5,6 +5,7 @@
 #include "titles/DuplicataReport.h"
 #include "ui/DocumentField.h"
 #include "ui/EnterAsTab.h"
+#include "ui/GridColumns.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
 #include "ui/PrintPreview.h"
@@ -126,9 +127,10 @@ TFCadTitulo::TFCadTitulo(TDTM& dtm, QWidget* parent)
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->verticalHeader()->setDefaultSectionSize(20);
-    const int widths[] = { 96, 125, 73, 76, 80, 342, 90, 40, 70, 99, 90, 31, 90, 95 };
-    for (int i = 0; i < int(std::size(widths)); ++i)
-        grid->setColumnWidth(i, widths[i]);
+    // The designed widths; the amount, the invoice, the cheque and the account have none.
+    GridColumns::keepFitted(grid,
+        { { 0, 96 }, { 1, 125 }, { 2, 73 }, { 3, 76 }, { 5, 342 }, { 7, 40 }, { 8, 70 }, { 9, 99 }, { 11, 31 },
+            { 13, 95 } });
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
         if (m_showing)
             return;

@@ -1,18 +1,73 @@
 #include "ui/MessageBox.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 
 namespace {
+
+// The nearest shown window at or above the box's parent: a screen that shows
+// a box while it is still being built is not on the screen yet.
+QWidget* anchorWindow(QWidget* parent)
+{
+    for (QWidget* w = parent ? parent->window() : nullptr; w;
+         w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+        if (w->isVisible())
+            return w;
+    }
+    return QApplication::activeWindow();
+}
+
+// QMessageBox sizes itself to its text when shown, after Qt placed it by
+// its earlier size, and it ignores the caption: a short text under a long
+// caption cuts the caption in the title bar. This box is wide enough for
+// its caption and stands centred over its window (or the screen).
+class Box final : public QMessageBox {
+public:
+    Box(QWidget* parent, const QString& caption)
+        : QMessageBox(parent)
+    {
+        setWindowTitle(caption);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        // QMessageBox rebuilds its layout when its icon or texts change, so
+        // the caption's room goes in last, just before it takes its size.
+        if (auto* grid = qobject_cast<QGridLayout*>(layout()); grid && !m_captionRoom) {
+            QFont titleFont = QApplication::font();
+            titleFont.setBold(true);
+            // Beside the caption the title bar holds the window icon and the buttons.
+            const int titleBarHeight = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+            const int needed = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + 4 * titleBarHeight;
+            m_captionRoom = new QSpacerItem(needed, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+            grid->addItem(m_captionRoom, grid->rowCount(), 0, 1, grid->columnCount());
+        }
+        QMessageBox::showEvent(event); // takes the final size
+        QRect over;
+        if (QWidget* anchor = anchorWindow(parentWidget()))
+            over = anchor->frameGeometry();
+        else if (const QScreen* s = screen())
+            over = s->availableGeometry();
+        // move() places the frame: centre the frame, as far as it is known yet.
+        if (over.isValid())
+            move(over.center() - QRect(QPoint(), frameGeometry().size()).center());
+    }
+
+private:
+    QSpacerItem* m_captionRoom = nullptr;
+};
 
 class WidgetBackend final : public MessageBox::Backend {
 public:
     MessageBox::Answer show(QWidget* parent, MessageBox::Kind kind, const QString& caption, const QString& text,
         MessageBox::Answer defaultAnswer) override
     {
-        QMessageBox box(parent);
-        box.setWindowTitle(caption);
+        Box box(parent, caption);
         // A carriage return between a message and its reason shows as a
         // line break, as the texts are written with one.
         QString shown = text;

@@ -7,14 +7,17 @@
 #include "ui/MessageBox.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -57,6 +60,8 @@ public:
             m_zoom->addItem(QStringLiteral("%1 %").arg(percent), percent);
         m_zoom->setCurrentIndex(m_zoom->findData(100));
         connect(m_zoom, &QComboBox::currentIndexChanged, this, [this] { render(); });
+        // After a zoom is chosen the keys turn pages again.
+        connect(m_zoom, &QComboBox::activated, this, [this] { m_scroll->setFocus(); });
         toolbar->addWidget(m_zoom);
         toolbar->addSeparator();
         toolbar
@@ -81,6 +86,12 @@ public:
         m_scroll->setBackgroundRole(QPalette::Dark);
         m_scroll->setWidget(m_view);
         m_scroll->setWidgetResizable(true);
+        // The page view has the focus, so the paging keys reach it rather
+        // than the zoom list; the arrows and the wheel scroll within the page.
+        m_scroll->setObjectName(QStringLiteral("pageScroll"));
+        m_scroll->setFocusPolicy(Qt::StrongFocus);
+        m_scroll->installEventFilter(this);
+        setFocusProxy(m_scroll);
 
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -88,6 +99,28 @@ public:
         layout->addWidget(toolbar);
         layout->addWidget(m_scroll);
         showPage(0);
+        m_scroll->setFocus();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_scroll || event->type() != QEvent::KeyPress)
+            return QDialog::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool control = key->modifiers() == Qt::ControlModifier;
+        const bool plain = key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
+        if (plain && key->key() == Qt::Key_PageDown)
+            showPage(m_page + 1);
+        else if (plain && key->key() == Qt::Key_PageUp)
+            showPage(m_page - 1);
+        else if (control && key->key() == Qt::Key_Home)
+            showPage(0);
+        else if (control && key->key() == Qt::Key_End)
+            showPage(m_document.pageCount() - 1);
+        else
+            return QDialog::eventFilter(watched, event);
+        return true;
     }
 
 private:
@@ -134,7 +167,9 @@ private:
 
     void save()
     {
-        QString path = FileDialog::getSaveFileName(this, QStringLiteral("Salvar relatório"), QDir::homePath(),
+        QString path = FileDialog::getSaveFileName(this, QStringLiteral("Salvar relatório"),
+            QDir::homePath() + QLatin1Char('/')
+                + PrintPreview::proposedFileName(m_document.title, QDate::currentDate()),
             QStringLiteral("Arquivo PDF (*.pdf);;Imagem PNG (*.png)"));
         if (path.isEmpty())
             return;
@@ -197,6 +232,15 @@ void PrintPreview::show(QWidget* parent, const PrintDocument& document)
     if (!document.notices.isEmpty())
         MessageBox::warning(parent, document.notices.join(QStringLiteral("\n\n")));
     g_backend->show(parent, document);
+}
+
+QString PrintPreview::proposedFileName(const QString& title, const QDate& date)
+{
+    QString name = title.trimmed().isEmpty() ? QStringLiteral("Relatório") : title.trimmed();
+    // Characters that no file system of the users takes in a name.
+    static const QRegularExpression forbidden(QStringLiteral("[\\\\/:*?\"<>|]"));
+    name.replace(forbidden, QStringLiteral("-"));
+    return name + QLatin1Char(' ') + date.toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral(".pdf");
 }
 
 void PrintPreview::setBackend(Backend* backend)

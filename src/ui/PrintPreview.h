@@ -1,5 +1,7 @@
 #pragma once
 
+class QDate;
+class QString;
 class QWidget;
 struct PrintDocument;
 
@@ -20,6 +22,9 @@ public:
     // printing (one copy unless the user asks for more) and saving, PDF first.
     // The document's notices are shown first, in one warning box.
     static void show(QWidget* parent, const PrintDocument& document);
+
+    // The name "Salvar" proposes: the report's title and the day, as a PDF.
+    static QString proposedFileName(const QString& title, const QDate& date);
 
     // Replaces the real preview (tests); nullptr restores it.
     static void setBackend(Backend* backend);

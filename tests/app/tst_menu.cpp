@@ -166,7 +166,10 @@ void TestMenu::unreachableServerStillOpensWindow()
     menu.show();
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(int(boxes.last().kind), int(MessageBox::Kind::Error));
-    QVERIFY(!boxes.last().text.isEmpty());
+    // What failed, in Portuguese, before the client library's own words.
+    QVERIFY2(boxes.last().text.startsWith(QStringLiteral("Não foi possível conectar ao banco de dados.\n")),
+        qPrintable(boxes.last().text));
+    QVERIFY(boxes.last().text.contains(QStringLiteral("127.0.0.1")));
     QVERIFY(!dtm.qyParametros().isOpen());
     QVERIFY(menu.isVisible());
     QVERIFY(menu.findChild<QToolBar*>(QStringLiteral("ToolBar1"))->isVisible());

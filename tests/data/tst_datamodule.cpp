@@ -222,11 +222,15 @@ void TestDataModule::unreachableServerGivesOneError()
     dtm.setSettings(s);
     const Status st = dtm.connect();
     QVERIFY(!st);
-    QVERIFY2(st.error().message.contains(QStringLiteral("127.0.0.1")) || !st.error().message.isEmpty(),
-        qPrintable(st.error().message));
+    // One Portuguese sentence first, then the client library's own text.
+    const QString sentence = QStringLiteral("Não foi possível conectar ao banco de dados.");
+    QCOMPARE(st.error().message, sentence);
+    QVERIFY2(st.error().detail.contains(QStringLiteral("127.0.0.1")), qPrintable(st.error().detail));
+    QVERIFY(st.error().fullText().startsWith(sentence + QLatin1Char('\n')));
     QVERIFY(!dtm.isConnected());
     auto q = RunSql(dtm, QStringLiteral("select 1"));
     QVERIFY(!q); // each later use tries again and reports
+    QCOMPARE(q.error().message, sentence);
 }
 
 void TestDataModule::reconnectsOnNextUseAfterFailure()
@@ -238,6 +242,8 @@ void TestDataModule::reconnectsOnNextUseAfterFailure()
     QTest::qWait(100);
     auto broken = RunSql(*dtm, QStringLiteral("select 1"));
     QVERIFY(!broken);
+    QCOMPARE(broken.error().message, QStringLiteral("A conexão com o banco de dados foi perdida."));
+    QVERIFY(!broken.error().detail.isEmpty()); // the server's words follow
     auto again = RunSql(*dtm, QStringLiteral("select 1"));
     QVERIFY2(again, again ? "" : qPrintable(again.error().message));
     QVERIFY(again->next());

@@ -3,6 +3,7 @@
 #include "data/TDTM.h"
 #include "payers/TFCadSacado.h"
 #include "support/FakeDialogs.h"
+#include "support/GridCheck.h"
 #include "support/TestDatabase.h"
 
 #include <QAbstractItemModel>
@@ -42,6 +43,8 @@ private slots:
     void enterMovesToNextField();
     void phoneMaskStoresPunctuation();
     void untouchedPhoneAndStateKeepStoredText();
+    void gridShowsDataWhole();
+    void cepLookupFillsAddress_data();
     void cepLookupFillsAddress();
     void cepLookupFailureChangesNothing();
     void cepLookupOnlyWhileEntering();
@@ -547,8 +550,33 @@ void TestCadSacado::untouchedPhoneAndStateKeepStoredText()
     QCOMPARE(column(QStringLiteral("FONE"), 1), QStringLiteral("(11) 2345-6789"));
 }
 
+void TestCadSacado::gridShowsDataWhole()
+{
+    m_db.addPayer(1, QStringLiteral("COMERCIO DE MATERIAIS DE CONSTRUCAO LTDA"), QStringLiteral("11444777000161"));
+    m_db.exec(QStringLiteral("update varnel.sacado set \"ENDERECO\" = 'AVENIDA PRESIDENTE JUSCELINO KUBITSCHEK', "
+                             "\"CEP\" = '01310-100', \"FONE\" = '(11) 2345-6789'"));
+    m_db.addPayer(2, QStringLiteral("ANA"), QStringLiteral("12345678909"));
+    FakeMessageBox boxes;
+    Window win(*m_dtm);
+    auto* grid = win.get<QTableView>("grdSacado");
+    QCOMPARE(grid->model()->index(0, 2).data().toString(), QStringLiteral("11.444.777/0001-61"));
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        const QString cut = CutInColumn(grid, c);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    }
+    QVERIFY(grid->columnWidth(1) >= 200);
+}
+
+void TestCadSacado::cepLookupFillsAddress_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("button") << false;
+    QTest::newRow("F8 in the CEP field") << true;
+}
+
 void TestCadSacado::cepLookupFillsAddress()
 {
+    QFETCH(bool, byKey);
     LocalHttpServer server;
     QVERIFY(server.listening());
     QFile fixture(
@@ -569,7 +597,13 @@ void TestCadSacado::cepLookupFillsAddress()
     server.onRequest = [&] {
         busyWhileWaiting = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
     };
-    win.get<QAction>("DBEdit10Button")->trigger();
+    auto* cepButton = win.get<QAction>("DBEdit10Button");
+    // The button names its key.
+    QVERIFY2(cepButton->toolTip().contains(QLatin1String("F8")), qPrintable(cepButton->toolTip()));
+    if (byKey)
+        win.press(Qt::Key_F8);
+    else
+        cepButton->trigger();
     QVERIFY(busyWhileWaiting);
     QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
     QCOMPARE(server.requests.size(), 1);

@@ -9,6 +9,7 @@
 #include "remittance/RemittanceService.h"
 #include "remittance/TFConsulta.h"
 #include "support/FakeDialogs.h"
+#include "support/GridCheck.h"
 #include "ui/DateEdit.h"
 
 #include <QAbstractItemModel>
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace RemittanceFixture;
 
@@ -44,6 +46,7 @@ private slots:
     void chosenNumberWrittenWhole();
     void otherWindowIsNotLeavingTheField();
     void kindInWordsAndFooter();
+    void gridShowsDataWhole();
     void menuKeepsOneInstance();
 
 private:
@@ -469,6 +472,26 @@ void TestConsulta::kindInWordsAndFooter()
     QCOMPARE(w.total->text(), QStringLiteral("1.234,56"));
 }
 
+void TestConsulta::gridShowsDataWhole()
+{
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("1") }, { QStringLiteral("COD_SACADO"), 2 },
+        { QStringLiteral("CPF_CNPJ"), QStringLiteral("11.222.333/0001-81") },
+        { QStringLiteral("TIPO_TITULO"), QStringLiteral("NP") }, { QStringLiteral("VALOR_TITULO"), 987654321.99 },
+        { QStringLiteral("DATA_ENTRADA"), m_day }, { QStringLiteral("VENCIMENTO"), QDate(2027, 12, 31) } });
+    FakeMessageBox boxes;
+    Window w = open();
+    setPeriod(w, m_day, m_day);
+    QTest::mouseClick(w.pesquisar, Qt::LeftButton);
+    QCOMPARE(w.model->rowCount(), 1);
+    QCOMPARE(w.model->index(0, 6).data().toString(), QStringLiteral("11.222.333/0001-81"));
+    auto* grid = w.w->findChild<QTableView*>(QStringLiteral("cxGrid1"));
+    for (int c = 0; c < w.model->columnCount(); ++c) {
+        const QString cut = CutInColumn(grid, c);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    }
+    QCOMPARE(grid->columnWidth(2), 123); // never narrower than designed
+}
+
 void TestConsulta::menuKeepsOneInstance()
 {
     FakeMessageBox boxes;
@@ -484,6 +507,10 @@ void TestConsulta::menuKeepsOneInstance()
     QVERIFY(first->isVisible());
     QVERIFY(!first->isModal());
     QCOMPARE(first->windowTitle(), QStringLiteral("Consulta"));
+    // It belongs to the main window: a dialog kept above it, not a window of its own.
+    QCOMPARE(first->windowType(), Qt::Dialog);
+    QCOMPARE(first->parentWidget(), &menu);
+    QCOMPARE(first->windowHandle()->transientParent(), menu.windowHandle());
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(menu.findChildren<TFConsulta*>(), QList<TFConsulta*> { first });
 

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -90,6 +91,8 @@ private slots:
     void settlesInterruptedRemittancesFirst();
     void failureMessages_data();
     void failureMessages();
+    void failedConnectionAfterSuccess();
+    void gaugeFollowsBytesAndCountsStoredFiles();
     void emptyPendentesShowsNothing();
     void missingSettingsSaidBeforeConnecting();
     void untrustedPasswordOrServerRefused_data();
@@ -202,22 +205,24 @@ void TestFtpWindow::failureMessages_data()
     QTest::addColumn<QString>("text"); // %1: the full path of a.xml
     QTest::addColumn<QString>("statusAtBox");
     QTest::addColumn<QStringList>("pendingAfter");
+    QTest::addColumn<int>("gaugeAfter"); // the share of the files that the server has
 
     const QStringList both = { QStringLiteral("a.xml"), QStringLiteral("b.xml") };
     QTest::newRow("login refused") << QStringLiteral("password") << int(MessageBox::Kind::Information)
                                    << QStringLiteral("Ocorreu um erro na Conexão FTP!\r530 Authentication failed.")
-                                   << QString() << both;
+                                   << QString() << both << 0;
     QTest::newRow("upload refused") << QStringLiteral("refuse") << int(MessageBox::Kind::Information)
                                     << QStringLiteral("Ocorreu um erro! no Envio do arquivo %1\r550 Upload refused.")
                                     << QStringLiteral("Transferindo Arquivo a.xml")
-                                    << QStringList { QStringLiteral("a.xml") };
-    QTest::newRow("remote folder missing") << QStringLiteral("folder") << int(MessageBox::Kind::Error)
-                                           << QStringLiteral("550 No such file or directory.") << QString() << both;
+                                    << QStringList { QStringLiteral("a.xml") } << 50;
+    QTest::newRow("remote folder missing")
+        << QStringLiteral("folder") << int(MessageBox::Kind::Error) << QStringLiteral("550 No such file or directory.")
+        << QString() << both << 0;
     QTest::newRow("already in Enviados")
         << QStringLiteral("duplicate") << int(MessageBox::Kind::Information)
         << QStringLiteral("O arquivo %1 não foi enviado: já existe um arquivo com este nome na pasta Enviados. Ele "
                           "continua em Pendentes.")
-        << QString() << QStringList { QStringLiteral("a.xml") };
+        << QString() << QStringList { QStringLiteral("a.xml") } << 50;
 }
 
 void TestFtpWindow::failureMessages()
@@ -227,6 +232,7 @@ void TestFtpWindow::failureMessages()
     QFETCH(QString, text);
     QFETCH(QString, statusAtBox);
     QFETCH(QStringList, pendingAfter);
+    QFETCH(int, gaugeAfter);
 
     if (failure == QLatin1String("password")) {
         m_server->writeNetrc(QStringLiteral("machine 127.0.0.1 login %1 password errada").arg(FtpTestServer::user()));
@@ -264,8 +270,65 @@ void TestFtpWindow::failureMessages()
     QVERIFY(!window.findChild<QLabel*>(QStringLiteral("pnsincronia"))->isVisible());
     QVERIFY(window.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->isEnabled());
     QCOMPARE(entries(PendentesFolder()), pendingAfter);
+    // The last file tried tells the status line; the success text only for a stored file.
     if (!pendingAfter.contains(QStringLiteral("b.xml")))
         QCOMPARE(status(window), QStringLiteral("Tranferência realizada com sucesso"));
+    else
+        QVERIFY2(!status(window).isEmpty() && status(window) != QStringLiteral("Tranferência realizada com sucesso"),
+            qPrintable(status(window)));
+    QCOMPARE(window.findChild<QProgressBar*>(QStringLiteral("Gauge1"))->value(), gaugeAfter);
+}
+
+void TestFtpWindow::failedConnectionAfterSuccess()
+{
+    addPending(QStringLiteral("a.xml"), 1);
+    TFArquivo window;
+    window.show();
+    WindowWatchingBoxes boxes(window);
+    auto* gauge = window.findChild<QProgressBar*>(QStringLiteral("Gauge1"));
+    clickEnviar(window);
+    QCOMPARE(status(window), QStringLiteral("Tranferência realizada com sucesso"));
+    QCOMPARE(gauge->value(), 100);
+
+    // The server goes away; the next file cannot be sent.
+    m_server->stop();
+    addPending(QStringLiteral("b.xml"), 2);
+    clickEnviar(window);
+    QCOMPARE(boxes.boxes.size(), 1);
+    QVERIFY(boxes.boxes.first().text.startsWith(QStringLiteral("Ocorreu um erro na Conexão FTP!\r")));
+    // Nothing of the earlier sending is on show while the box is up.
+    QCOMPARE(boxes.boxes.first().status, QString());
+    QCOMPARE(status(window), QStringLiteral("Envio interrompido: falha na conexão FTP"));
+    QCOMPARE(gauge->value(), 0);
+    QCOMPARE(gauge->text(), QStringLiteral("0 de 1 enviados"));
+    QCOMPARE(entries(PendentesFolder()), QStringList { QStringLiteral("b.xml") });
+}
+
+void TestFtpWindow::gaugeFollowsBytesAndCountsStoredFiles()
+{
+    // Big enough for the upload to report its bytes several times.
+    QByteArray big;
+    for (int i = 0; big.size() < 4 * 1024 * 1024; ++i)
+        big += "<row n=\"" + QByteArray::number(i) + "\" texto=\"linha de um arquivo grande\"/>\n";
+    QVERIFY(m_db.home().write(QStringLiteral("Pendentes/a.xml"), big));
+    TFArquivo window;
+    window.show();
+    WindowWatchingBoxes boxes(window);
+    auto* gauge = window.findChild<QProgressBar*>(QStringLiteral("Gauge1"));
+    QList<int> values;
+    bool storedAtFull = false;
+    connect(gauge, &QProgressBar::valueChanged, this, [&](int value) {
+        values << value;
+        if (value == 100)
+            storedAtFull = m_server->remoteFile(QStringLiteral("a.xml")) == big;
+    });
+    clickEnviar(window);
+    QCOMPARE(boxes.boxes.size(), 0);
+    QVERIFY2(std::any_of(values.cbegin(), values.cend(), [](int v) { return v > 0 && v < 100; }),
+        qPrintable(QStringLiteral("gauge values: %1").arg(values.size())));
+    QCOMPARE(values.last(), 100);
+    QCOMPARE(values.count(100), 1);
+    QVERIFY(storedAtFull); // full only once the server has the file
 }
 
 void TestFtpWindow::emptyPendentesShowsNothing()

@@ -58,6 +58,7 @@ private slots:
     void initTestCase();
     void init();
     void menuOpensChildWindows();
+    void enterMovesToNextField();
     void titlesWindowFilters();
     void titlesWindowNothingMatches();
     void titlesWindowDatabaseError();
@@ -116,6 +117,8 @@ void TestReportWindows::menuOpensChildWindows()
     QVERIFY(qobject_cast<TFRelStatusSacado*>(subs.at(0)->widget()));
     QVERIFY(qobject_cast<TFRelStatusSacado*>(subs.at(1)->widget()));
     QVERIFY(subs.at(0)->widget() != subs.at(1)->widget());
+    // The second of a kind does not cover the first exactly.
+    QVERIFY(subs.at(0)->pos() != subs.at(1)->pos());
     QCOMPARE(subs.at(1)->widget()->windowTitle(), QStringLiteral("Sacados por Status"));
     QCOMPARE(subs.at(2)->widget()->windowTitle(), QStringLiteral("Títulos"));
     QVERIFY(!subs.at(2)->isHidden());
@@ -128,6 +131,40 @@ void TestReportWindows::menuOpensChildWindows()
     QVERIFY(report.isNull());
     QCOMPARE(menu.mdiArea()->subWindowList().size(), 2);
     QCOMPARE(boxes.shown.size(), 0);
+}
+
+void TestReportWindows::enterMovesToNextField()
+{
+    FakeMessageBox boxes;
+    TFMenu menu(*m_dtm);
+    menu.show();
+    QApplication::setActiveWindow(&menu);
+    QVERIFY(QTest::qWaitForWindowActive(&menu));
+    menu.findChild<QAction*>(QStringLiteral("tulos1"))->trigger();
+    menu.findChild<QAction*>(QStringLiteral("StatusdoSacado1"))->trigger();
+    for (QMdiSubWindow* sub : menu.mdiArea()->subWindowList()) {
+        QWidget* report = sub->widget();
+        menu.mdiArea()->setActiveSubWindow(sub);
+        // Where Tab goes from the report's first control, Enter goes too.
+        QWidget* first = nullptr;
+        for (QWidget* w = report->nextInFocusChain(); w && w != report && !first; w = w->nextInFocusChain()) {
+            if (report->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled())
+                first = w;
+        }
+        QVERIFY(first);
+        first->setFocus();
+        QTest::keyClick(first, Qt::Key_Tab);
+        QWidget* byTab = QApplication::focusWidget();
+        first->setFocus();
+        QTest::keyClick(first, Qt::Key_Return);
+        QWidget* byEnter = QApplication::focusWidget();
+        QVERIFY2(byEnter != first, qPrintable(report->objectName()));
+        QCOMPARE(byEnter, byTab);
+        QVERIFY(report->isAncestorOf(byEnter));
+    }
+    QCOMPARE(boxes.shown.size(), 0);
+    boxes.setNextAnswer(MessageBox::Answer::Yes);
+    menu.close();
 }
 
 void TestReportWindows::titlesWindowFilters()

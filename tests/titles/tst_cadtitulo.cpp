@@ -1,6 +1,7 @@
 #include "app/TFMenu.h"
 #include "data/TDTM.h"
 #include "support/FakeDialogs.h"
+#include "support/GridCheck.h"
 #include "support/TestDatabase.h"
 #include "titles/TFCadTitulo.h"
 
@@ -11,6 +12,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +26,7 @@ private slots:
     void initTestCase();
     void init();
     void openingListsOpenTitlesLastCurrent();
+    void gridShowsDataWhole();
     void newTitleDefaultsAndFirstRefusal();
     void checkOrder_data();
     void checkOrder();
@@ -187,6 +190,41 @@ void TestCadTitulo::openingListsOpenTitlesLastCurrent()
     // A cheque's title number is never typed (the group itself is disabled while browsing).
     QCOMPARE(edit(*w, "edtTitulo")->isEnabledTo(child<QWidget>(*w, "gbTitulo")), lastIsCheque);
     QVERIFY(!child<QGroupBox>(*w, "gbCheque")->isEnabled());
+}
+
+void TestCadTitulo::gridShowsDataWhole()
+{
+    FakeMessageBox boxes;
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("123456789012345") },
+        { QStringLiteral("CPF_CNPJ"), kCnpj }, { QStringLiteral("COD_SACADO"), 2 },
+        { QStringLiteral("VALOR_TITULO"), 987654321.99 }, { QStringLiteral("DATA_ENTRADA"), QDate(2026, 12, 13) },
+        { QStringLiteral("VENCIMENTO"), QDate(2027, 12, 31) },
+        { QStringLiteral("NOTA_FISCAL"), QStringLiteral("999999999999999") },
+        { QStringLiteral("CONTA"), QStringLiteral("000123456789012") } });
+    auto w = openWindow();
+    auto* grid = child<QTableView>(*w, "GridDBTableView1");
+    QCOMPARE(grid->model()->index(0, 4).data().toString(), QStringLiteral("987.654.321,99"));
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        const QString cut = CutInColumn(grid, c);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    }
+    // Never narrower than designed; wider than the window, so the grid scrolls sideways.
+    QCOMPARE(grid->columnWidth(5), 342);
+    QVERIFY(grid->columnWidth(2) >= 73);
+    QVERIFY(grid->horizontalScrollBar()->maximum() > 0);
+
+    // The list read again after a save is fitted again.
+    press(*w, Qt::Key_F2);
+    typePayer(*w, kCpf);
+    setKind(*w, 0);
+    edit(*w, "edtTitulo")->setText(QStringLiteral("NP-1"));
+    edit(*w, "edtVencimento")->setText(QStringLiteral("10/01/2027"));
+    child<QDoubleSpinBox>(*w, "edtValor")->setValue(123456789012.34);
+    press(*w, Qt::Key_F5);
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(grid->model()->rowCount(), 2);
+    const QString cut = CutInColumn(grid, 4);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
 }
 
 void TestCadTitulo::newTitleDefaultsAndFirstRefusal()
