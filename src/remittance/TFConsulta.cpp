@@ -264,7 +264,7 @@ void TFConsulta::GerarArquivo()
     auto remittance = m_service.generate(codes);
     if (!remittance)
         MessageBox::information(
-            this, QStringLiteral("Erro ao gerar arquivo") + QLatin1Char('\r') + remittance.error().message);
+            this, QStringLiteral("Erro ao gerar arquivo") + QLatin1Char('\r') + remittance.error().fullText());
     PesquisarTitulos(true, !remittance);
 }
 

@@ -329,7 +329,11 @@ void TestConsulta::unreachableDatabaseKeepsTheTicks()
     w.dtm->setSettings(unreachable);
     QTest::mouseClick(w.gerar, Qt::LeftButton);
     QCOMPARE(boxes.shown.size(), 1);
-    QVERIFY2(boxes.last().text.startsWith(QStringLiteral("Erro ao gerar arquivo\r")), qPrintable(boxes.last().text));
+    // What failed in words, then the client library's own reason on the next line.
+    const QString said = boxes.last().text;
+    QVERIFY2(said.startsWith(QStringLiteral("Erro ao gerar arquivo\rNão foi possível conectar ao banco de dados.\n")),
+        qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("127.0.0.1")) || said.contains(QStringLiteral("connect")), qPrintable(said));
     QCOMPARE(listedCodes(w), (QList<int> { 1, 2, 3 }));
     for (int r = 0; r < 3; ++r)
         QCOMPARE(w.model->index(r, 0).data(Qt::CheckStateRole).toInt(),

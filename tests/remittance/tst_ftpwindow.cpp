@@ -282,7 +282,7 @@ void TestFtpWindow::failureMessages()
 void TestFtpWindow::failedConnectionAfterSuccess()
 {
     addPending(QStringLiteral("a.xml"), 1);
-    TFArquivo window;
+    TFArquivo window(*m_dtm);
     window.show();
     WindowWatchingBoxes boxes(window);
     auto* gauge = window.findChild<QProgressBar*>(QStringLiteral("Gauge1"));
@@ -311,7 +311,7 @@ void TestFtpWindow::gaugeFollowsBytesAndCountsStoredFiles()
     for (int i = 0; big.size() < 4 * 1024 * 1024; ++i)
         big += "<row n=\"" + QByteArray::number(i) + "\" texto=\"linha de um arquivo grande\"/>\n";
     QVERIFY(m_db.home().write(QStringLiteral("Pendentes/a.xml"), big));
-    TFArquivo window;
+    TFArquivo window(*m_dtm);
     window.show();
     WindowWatchingBoxes boxes(window);
     auto* gauge = window.findChild<QProgressBar*>(QStringLiteral("Gauge1"));
