@@ -6,7 +6,6 @@
 #include "data/Latin1.h"
 #include "data/Sql.h"
 #include "data/TDTM.h"
-#include "titles/TitleStore.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -274,6 +273,7 @@ Payer PayerFromBuyer(const NfeBuyer& b)
 
 InvoiceImportService::InvoiceImportService(TDTM& dtm)
     : m_dtm(dtm)
+    , m_sql(dtm)
 {
 }
 
@@ -317,29 +317,43 @@ Result<ImportRun> InvoiceImportService::read(const QStringList& paths)
 
 Status InvoiceImportService::decide(ImportNote& in)
 {
-    const QString document = in.newPayer.CPF_CNPJ;
-    auto payers = RunSql(m_dtm,
-        QStringLiteral("select \"COD_SACADO\", \"NOME_SACADO\", \"CPF_CNPJ\", \"STATUS\" from varnel.sacado "
-                       "where %1 = :CPF_CNPJ order by \"COD_SACADO\"")
-            .arg(stripped("")),
-        { { QStringLiteral("CPF_CNPJ"), document } });
-    if (!payers)
-        return payers.error();
+    // One round trip per note: the payers with the buyer's number (by key,
+    // the first active one is the one the title screen finds), then the
+    // titles of this note already entered for that number, under whatever
+    // payer row or status they are now.
+    auto found
+        = m_sql.run(QStringLiteral("select 1, s.\"COD_SACADO\", s.\"NOME_SACADO\", s.\"CPF_CNPJ\", s.\"STATUS\" "
+                                   "from varnel.sacado s where %1 = :CPF_CNPJ "
+                                   "union all "
+                                   "select 2, null, t.\"NUM_TITULO\", null, null from varnel.titulo t "
+                                   "where t.\"NOTA_FISCAL\" = :NOTA_FISCAL and (%2 = :CPF_CNPJ or t.\"COD_SACADO\" in "
+                                   "(select s.\"COD_SACADO\" from varnel.sacado s where %1 = :CPF_CNPJ)) "
+                                   "order by 1, 2")
+                        .arg(stripped("s."), stripped("t.")),
+            { { QStringLiteral("CPF_CNPJ"), in.newPayer.CPF_CNPJ }, { QStringLiteral("NOTA_FISCAL"), in.note.nNF } });
+    if (!found)
+        return found.error();
     std::optional<Payer> active;
     QString other; // a payer of that number that is not active
-    while (payers->next()) {
-        const QString status = payers->value(3).toString();
+    QSet<QString> entered;
+    QSqlQuery& row = **found;
+    while (row.next()) {
+        if (row.value(0).toInt() == 2) {
+            entered.insert(row.value(2).toString());
+            continue;
+        }
+        if (active)
+            continue;
+        const QString status = row.value(4).toString();
         if (status == QLatin1String("A")) {
             Payer p;
-            p.COD_SACADO = payers->value(0).toInt();
-            p.NOME_SACADO = payers->value(1).toString();
-            p.CPF_CNPJ = payers->value(2).toString();
+            p.COD_SACADO = row.value(1).toInt();
+            p.NOME_SACADO = row.value(2).toString();
+            p.CPF_CNPJ = row.value(3).toString();
             active = p;
-            break;
-        }
-        if (other.isEmpty()) {
+        } else if (other.isEmpty()) {
             other = QStringLiteral("o sacado %1 (%2) com este CPF/CNPJ está %3")
-                        .arg(payers->value(0).toString(), payers->value(1).toString(),
+                        .arg(row.value(1).toString(), row.value(2).toString(),
                             status == QLatin1String("I") ? QStringLiteral("inativo") : QStringLiteral("excluído"));
         }
     }
@@ -360,20 +374,6 @@ Status InvoiceImportService::decide(ImportNote& in)
             }
         }
     }
-
-    // The titles of this note already entered for this payer's number, under
-    // whatever payer row or status they are now.
-    auto existing = RunSql(m_dtm,
-        QStringLiteral("select t.\"NUM_TITULO\" from varnel.titulo t where t.\"NOTA_FISCAL\" = :NOTA_FISCAL "
-                       "and (%1 = :CPF_CNPJ or t.\"COD_SACADO\" in "
-                       "(select s.\"COD_SACADO\" from varnel.sacado s where %2 = :CPF_CNPJ))")
-            .arg(stripped("t."), stripped("s.")),
-        { { QStringLiteral("NOTA_FISCAL"), in.note.nNF }, { QStringLiteral("CPF_CNPJ"), document } });
-    if (!existing)
-        return existing.error();
-    QSet<QString> entered;
-    while (existing->next())
-        entered.insert(existing->value(0).toString());
 
     for (ImportLine& line : in.lines) {
         line.reason.clear();
@@ -427,7 +427,7 @@ Status InvoiceImportService::write(ImportNote& in)
         return tx.error();
     // Two stations importing notes of the same buyer take turns, so neither
     // enters a title or a payer that the other has just entered.
-    auto lock = RunSql(m_dtm, QStringLiteral("select pg_advisory_xact_lock(hashtext(:CHAVE))"),
+    auto lock = m_sql.run(QStringLiteral("select pg_advisory_xact_lock(hashtext(:CHAVE))"),
         { { QStringLiteral("CHAVE"), QStringLiteral("varnel.nfe.") + in.newPayer.CPF_CNPJ } });
     if (!lock)
         return lock.error();
@@ -436,39 +436,29 @@ Status InvoiceImportService::write(ImportNote& in)
     if (in.refused())
         return {};
 
-    int payerKey = 0;
-    bool payerMade = false;
-    TitleStore titles(m_dtm);
-    for (ImportLine& line : in.lines) {
-        if (line.action == ImportAction::AlreadyImported)
-            continue;
-        if (line.action == ImportAction::NewPayer && !payerMade) {
-            PayerStore payers(m_dtm);
-            auto key = payers.nextKey();
-            if (!key)
-                return key.error();
-            Payer p = in.newPayer;
-            p.COD_SACADO = *key;
-            auto saved = payers.insert(p);
-            if (!saved)
-                return saved.error();
-            payerKey = *saved;
-            payerMade = true;
+    QVector<const ImportLine*> toEnter;
+    for (const ImportLine& line : in.lines) {
+        if (line.action == ImportAction::NewPayer || line.action == ImportAction::ExistingPayer)
+            toEnter.append(&line);
+    }
+    if (!toEnter.isEmpty() && toEnter.first()->action == ImportAction::NewPayer) {
+        PayerStore payers(m_dtm);
+        auto key = payers.nextKey();
+        if (!key)
+            return key.error();
+        Payer p = in.newPayer;
+        p.COD_SACADO = *key;
+        auto saved = payers.insert(p);
+        if (!saved)
+            return saved.error();
+        for (ImportLine& line : in.lines) {
+            if (line.action == ImportAction::NewPayer)
+                line.codSacado = *saved;
         }
-        if (line.action == ImportAction::NewPayer)
-            line.codSacado = payerKey;
-        Titulo t;
-        t.numTitulo = line.numTitulo;
-        t.tipoTitulo = QStringLiteral("DP");
-        t.dataEntrada = QDate::currentDate();
-        t.vencimento = line.vencimento;
-        t.valorTitulo = line.valor;
-        t.codSacado = line.codSacado;
-        t.cpfCnpj = line.cpfCnpj;
-        t.notaFiscal = line.nota;
-        t.status = QStringLiteral("A");
-        if (auto code = titles.insert(t); !code)
-            return code.error();
+    }
+    if (!toEnter.isEmpty()) {
+        if (Status s = insertTitles(in, toEnter); !s)
+            return s;
     }
     if (Status s = tx.commit(); !s) {
         return Error { QStringLiteral("a gravação não foi confirmada pelo banco de dados; importe o arquivo de novo "
@@ -477,6 +467,35 @@ Status InvoiceImportService::write(ImportNote& in)
     }
     for (ImportLine& line : in.lines)
         line.written = line.action == ImportAction::NewPayer || line.action == ImportAction::ExistingPayer;
+    return {};
+}
+
+// The note's new titles in one statement, as the title screen enters a
+// title: an open duplicata entered today.
+Status InvoiceImportService::insertTitles(const ImportNote& in, const QVector<const ImportLine*>& lines)
+{
+    QStringList rows;
+    QVariantMap params {
+        { QStringLiteral("DATA_ENTRADA"), QDate::currentDate() },
+        { QStringLiteral("COD_SACADO"), lines.first()->codSacado },
+        { QStringLiteral("CPF_CNPJ"), lines.first()->cpfCnpj },
+        { QStringLiteral("NOTA_FISCAL"), in.note.nNF },
+    };
+    for (int i = 0; i < lines.size(); ++i) {
+        rows << QStringLiteral("(:NUM_TITULO%1, 'DP', :DATA_ENTRADA, :VENCIMENTO%1, :VALOR_TITULO%1, :COD_SACADO, "
+                               ":CPF_CNPJ, :NOTA_FISCAL, 'A')")
+                    .arg(i);
+        params.insert(QStringLiteral("NUM_TITULO%1").arg(i), lines.at(i)->numTitulo);
+        params.insert(QStringLiteral("VENCIMENTO%1").arg(i), lines.at(i)->vencimento);
+        params.insert(QStringLiteral("VALOR_TITULO%1").arg(i), *lines.at(i)->valor);
+    }
+    auto q = m_sql.run(QStringLiteral("insert into varnel.titulo (\"NUM_TITULO\", \"TIPO_TITULO\", "
+                                      "\"DATA_ENTRADA\", \"VENCIMENTO\", \"VALOR_TITULO\", \"COD_SACADO\", "
+                                      "\"CPF_CNPJ\", \"NOTA_FISCAL\", \"STATUS\") values ")
+            + rows.join(QStringLiteral(", ")),
+        params);
+    if (!q)
+        return q.error();
     return {};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Result.h"
+#include "data/Sql.h"
 #include "invoices/NfeReader.h"
 #include "payers/PayerStore.h"
 
@@ -94,8 +95,11 @@ public:
 private:
     Status decide(ImportNote& note);
     Status write(ImportNote& note);
+    Status insertTitles(const ImportNote& note, const QVector<const ImportLine*>& lines);
 
     TDTM& m_dtm;
+    // The few statements run for every note, prepared once per import.
+    PreparedStatements m_sql;
 };
 
 // The buyer as a new active payer, in the forms the payer screen stores:
