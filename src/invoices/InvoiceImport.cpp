@@ -501,10 +501,15 @@ Status InvoiceImportService::insertTitles(const ImportNote& in, const QVector<co
 
 void InvoiceImportService::import(ImportRun& run)
 {
+    // The review may have been left open for long: prepare afresh.
+    m_sql.clear();
     for (ImportNote& in : run.notes) {
         if (in.refused())
             continue;
         if (Status s = write(in); !s) {
+            // A lost connection is opened again for the next note, where the
+            // statements must be prepared anew.
+            m_sql.clear();
             const Error& e = s.error();
             refuse(in, e.detail.isEmpty() ? e.message : e.message + QStringLiteral(" (") + e.detail + QLatin1Char(')'));
         }

@@ -33,6 +33,8 @@ private slots:
     void companyCnpjStoredWithPunctuation();
     void newPayerKeyTakenInsideTheNotesTransaction();
     void secondStationWaitsAndSkips();
+    void connectionLostBeforeWriting();
+    void connectionLostWhileWriting();
     void commandLine();
     void commandLineUsage_data();
     void commandLineUsage();
@@ -504,6 +506,72 @@ void TestInvoiceImport::secondStationWaitsAndSkips()
     }
     QCOMPARE(count(m_db, QStringLiteral("titulo")), 3);
     QCOMPARE(count(m_db, QStringLiteral("sacado")), 1);
+}
+
+void TestInvoiceImport::connectionLostBeforeWriting()
+{
+    // The server ends the program's connection while the review is shown:
+    // the import connects again and writes every note once.
+    const QStringList files = { nfePath(QStringLiteral("nfe-4243-proc.xml")),
+        nfePath(QStringLiteral("nfe-4244-cpf.xml")), nfePath(QStringLiteral("nfe-4245-alfanumerico.xml")) };
+    InvoiceImportService service(*m_dtm);
+    auto run = service.read(files);
+    QVERIFY(run);
+    QVERIFY(service.review(*run));
+    auto pid = RunSql(*m_dtm, QStringLiteral("select pg_backend_pid()"));
+    QVERIFY(pid && pid->next());
+    QVERIFY(m_db.scalar(QStringLiteral("select pg_terminate_backend(:p)"), { { QStringLiteral("p"), pid->value(0) } })
+                .toBool());
+    service.import(*run);
+    QCOMPARE(run->totals().refusedFiles, 0);
+    QCOMPARE(run->totals().titles, 6);
+    QCOMPARE(count(m_db, QStringLiteral("titulo")), 6);
+    QCOMPARE(count(m_db, QStringLiteral("sacado")), 3);
+}
+
+void TestInvoiceImport::connectionLostWhileWriting()
+{
+    // The command waits for the lock on the second note's buyer when the
+    // server ends its connection: that note is refused with the reason, the
+    // third goes in on a new connection, and running the command again
+    // enters the second alone.
+    const QStringList args = { QStringLiteral("importar-nfe"), nfePath(QStringLiteral("nfe-4243-proc.xml")),
+        nfePath(QStringLiteral("nfe-4244-cpf.xml")), nfePath(QStringLiteral("nfe-4245-alfanumerico.xml")) };
+    auto station = m_db.newDtm();
+    {
+        Transaction tx(*station);
+        QVERIFY(tx.active());
+        QVERIFY(RunSql(*station, QStringLiteral("select pg_advisory_xact_lock(hashtext(:k))"),
+            { { QStringLiteral("k"), QStringLiteral("varnel.nfe.98765432100") } }));
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VARNEL_HOME"), m_db.home().path());
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(VARNEL_CLI_PATH), args);
+        QVERIFY(process.waitForStarted());
+        QVariant waiting;
+        for (QDeadlineTimer deadline(60000); !deadline.hasExpired() && waiting.isNull(); QThread::msleep(20))
+            waiting = m_db.scalar(QStringLiteral("SELECT pid FROM pg_locks WHERE locktype = 'advisory' AND NOT granted "
+                                                 "AND database = (SELECT oid FROM pg_database "
+                                                 "WHERE datname = current_database())"));
+        QVERIFY(!waiting.isNull());
+        QVERIFY(m_db.scalar(QStringLiteral("select pg_terminate_backend(:p)"), { { QStringLiteral("p"), waiting } })
+                    .toBool());
+        QVERIFY(process.waitForFinished(60000));
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(out.contains(QStringLiteral("NF 4244  parcela 001  venc. 11/06/2024  R$ 350,50  JOSÉ DA CONCEIÇÃO "
+                                             "ARAÚJO  recusada: ")),
+            qPrintable(out));
+        QCOMPARE(out.count(QStringLiteral("incluída, sacado novo")), 5);
+    }
+    QCOMPARE(count(m_db, QStringLiteral("titulo")), 5);
+    const Run again = cli(args);
+    QCOMPARE(again.status, 0);
+    QCOMPARE(again.out.count(QStringLiteral("  já importada\n")), 5);
+    QCOMPARE(again.out.count(QStringLiteral("incluída, sacado novo")), 1);
+    QCOMPARE(count(m_db, QStringLiteral("titulo")), 6);
+    QCOMPARE(count(m_db, QStringLiteral("sacado")), 3);
 }
 
 TestInvoiceImport::Run TestInvoiceImport::cli(const QStringList& args)
