@@ -47,6 +47,8 @@ private:
         QString out;
         QString err;
     };
+    // varnel-cli on the test's program folder.
+    void startCli(QProcess& process, const QStringList& args);
     Run cli(const QStringList& args);
 
     TestDatabase m_db;
@@ -479,11 +481,7 @@ void TestInvoiceImport::secondStationWaitsAndSkips()
         }
 
         QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VARNEL_HOME"), m_db.home().path());
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(VARNEL_CLI_PATH),
-            { QStringLiteral("importar-nfe"), nfePath(QStringLiteral("nfe-4243-proc.xml")) });
+        startCli(process, { QStringLiteral("importar-nfe"), nfePath(QStringLiteral("nfe-4243-proc.xml")) });
         QVERIFY(process.waitForStarted());
         // Wait until the command is queued behind the lock, then commit.
         QDeadlineTimer deadline(60000);
@@ -544,10 +542,7 @@ void TestInvoiceImport::connectionLostWhileWriting()
         QVERIFY(RunSql(*station, QStringLiteral("select pg_advisory_xact_lock(hashtext(:k))"),
             { { QStringLiteral("k"), QStringLiteral("varnel.nfe.98765432100") } }));
         QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VARNEL_HOME"), m_db.home().path());
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(VARNEL_CLI_PATH), args);
+        startCli(process, args);
         QVERIFY(process.waitForStarted());
         QVariant waiting;
         for (QDeadlineTimer deadline(60000); !deadline.hasExpired() && waiting.isNull(); QThread::msleep(20))
@@ -574,13 +569,18 @@ void TestInvoiceImport::connectionLostWhileWriting()
     QCOMPARE(count(m_db, QStringLiteral("sacado")), 3);
 }
 
-TestInvoiceImport::Run TestInvoiceImport::cli(const QStringList& args)
+void TestInvoiceImport::startCli(QProcess& p, const QStringList& args)
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VARNEL_HOME"), m_db.home().path());
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(VARNEL_CLI_PATH), args);
+}
+
+TestInvoiceImport::Run TestInvoiceImport::cli(const QStringList& args)
+{
+    QProcess p;
+    startCli(p, args);
     if (!p.waitForFinished(60000))
         return { -1, {}, QStringLiteral("did not finish") };
     return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
