@@ -77,6 +77,8 @@ QString noteRefusal(const NfeNote& n, const QString& companyDocument)
         return QStringLiteral("NFC-e (modelo 65), cupom ao consumidor, não gera duplicatas");
     if (n.mod != QLatin1String("55"))
         return QStringLiteral("modelo %1 não é NF-e (modelo 55)").arg(n.mod);
+    if (n.nNF.isEmpty())
+        return QStringLiteral("a nota não tem número (nNF)");
     if (n.tpAmb != QLatin1String("1"))
         return QStringLiteral("nota emitida em ambiente de homologação, sem valor fiscal");
     if (n.finNFe != QLatin1String("1") && n.finNFe != QLatin1String("2"))
@@ -102,6 +104,9 @@ QString noteRefusal(const NfeNote& n, const QString& companyDocument)
     } else {
         return QStringLiteral("destinatário sem CPF ou CNPJ");
     }
+    // The payer screen saves no payer without a name.
+    if (n.dest.xNome.trimmed().isEmpty())
+        return QStringLiteral("o destinatário não tem nome");
     if (n.duplicatas.isEmpty())
         return QStringLiteral("a nota não tem duplicatas");
     return {};

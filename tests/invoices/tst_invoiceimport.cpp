@@ -352,6 +352,10 @@ void TestInvoiceImport::refusedFileLeavesDatabaseUnchanged_data()
     QTest::newRow("buyer's number invalid")
         << bare << QStringLiteral("<CPF>98765432100</CPF>") << QStringLiteral("<CPF>98765432101</CPF>")
         << QStringLiteral("CPF do destinatário inválido (98765432101)");
+    QTest::newRow("no note number") << bare << QStringLiteral("<nNF>4244</nNF>") << QStringLiteral("<nNF/>")
+                                    << QStringLiteral("a nota não tem número (nNF)");
+    QTest::newRow("buyer without name") << bare << QStringLiteral("José da Conceição Araújo") << QStringLiteral(" ")
+                                        << QStringLiteral("o destinatário não tem nome");
     QTest::newRow("no installments") << bare
                                      << QStringLiteral("<dup>\n        <nDup>001</nDup>\n        "
                                                        "<dVenc>2024-06-11</dVenc>\n        <vDup>350.50</vDup>\n"
