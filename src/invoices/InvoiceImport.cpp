@@ -132,7 +132,8 @@ QString duplicataLines(ImportNote& in, const QString& fileName)
         if (d.nDup.isEmpty())
             reason = QStringLiteral("duplicata sem número (nDup)");
         else if (line.numTitulo.size() > kNumTitulo)
-            reason = QStringLiteral("o número do título %1 passa de %2 caracteres").arg(line.numTitulo).arg(kNumTitulo);
+            reason = QStringLiteral("o número do título %1 passa de %2 caracteres")
+                         .arg(line.numTitulo, QString::number(kNumTitulo));
         else if (seen.contains(d.nDup))
             reason = QStringLiteral("a duplicata %1 aparece duas vezes na nota").arg(d.nDup);
         else if (!line.vencimento.isValid())
@@ -304,11 +305,12 @@ Result<ImportRun> InvoiceImportService::read(const QStringList& paths)
             continue;
         }
         in.note = *read;
+        in.newPayer = PayerFromBuyer(in.note.dest);
+        // A note refused whole still shows each of its duplicatas.
+        const QString duplicataRefusal = duplicataLines(in, QFileInfo(path).fileName());
         QString refusal = noteRefusal(in.note, companyDocument);
-        if (refusal.isEmpty()) {
-            in.newPayer = PayerFromBuyer(in.note.dest);
-            refusal = duplicataLines(in, QFileInfo(path).fileName());
-        }
+        if (refusal.isEmpty())
+            refusal = duplicataRefusal;
         if (refusal.isEmpty()) {
             if (Status s = CheckLatin1(QStringLiteral("NOTA_FISCAL"), in.note.nNF); !s)
                 refusal = s.error().message;

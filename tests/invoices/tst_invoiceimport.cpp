@@ -23,6 +23,8 @@ private slots:
     void init();
     void titlesWrittenColumnByColumn();
     void newPayersStoredAsThePayerScreenStoresThem();
+    void storedTelephoneAndCep_data();
+    void storedTelephoneAndCep();
     void existingPayerFoundByNumberWithoutPunctuation();
     void importingTwiceEntersNothing();
     void alreadyEnteredInstallmentSkipped();
@@ -203,6 +205,48 @@ void TestInvoiceImport::newPayersStoredAsThePayerScreenStoresThem()
     QCOMPARE(alpha.value(QStringLiteral("ESTADO")).toString(), QStringLiteral("SC"));
     QCOMPARE(alpha.value(QStringLiteral("INSCEST")).toString(), QString());
     QCOMPARE(alpha.value(QStringLiteral("FONE")).toString(), QString());
+}
+
+void TestInvoiceImport::storedTelephoneAndCep_data()
+{
+    QTest::addColumn<QString>("fone");
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<QString>("cep");
+    QTest::addColumn<QString>("storedCep");
+    QTest::newRow("fixed line") << "4133334444"
+                                << "(41)3333-4444"
+                                << "80210010"
+                                << "80210-010";
+    QTest::newRow("mobile") << "41987654321"
+                            << "(41)98765-4321"
+                            << "80210-010"
+                            << "80210-010";
+    QTest::newRow("country code") << "554133334444"
+                                  << "(41)3333-4444"
+                                  << ""
+                                  << "";
+    QTest::newRow("no area code") << "33334444"
+                                  << "(  )3333-4444"
+                                  << "8021001"
+                                  << "8021001";
+    QTest::newRow("too long") << "08001234567890"
+                              << ""
+                              << "80210010 "
+                              << "80210-010";
+    QTest::newRow("too short") << "1234567"
+                               << ""
+                               << "ABC-DEF-GHI-JKL"
+                               << "ABC-DEF-GH";
+}
+
+void TestInvoiceImport::storedTelephoneAndCep()
+{
+    QFETCH(QString, fone);
+    QFETCH(QString, phone);
+    QFETCH(QString, cep);
+    QFETCH(QString, storedCep);
+    QCOMPARE(StoredPhone(fone), phone);
+    QCOMPARE(StoredCep(cep), storedCep);
 }
 
 void TestInvoiceImport::existingPayerFoundByNumberWithoutPunctuation()
@@ -408,6 +452,8 @@ void TestInvoiceImport::refusedFileLeavesDatabaseUnchanged()
     QVERIFY2(run.notes.at(1).refusal.startsWith(reason), qPrintable(run.notes.at(1).refusal));
     QVERIFY(!run.notes.at(0).refused());
     QVERIFY(!run.notes.at(2).refused());
+    // One line for each duplicata the file holds, one for a file unread.
+    QCOMPARE(run.notes.at(1).lines.size(), qMax<qsizetype>(1, run.notes.at(1).note.duplicatas.size()));
     for (const ImportLine& line : run.notes.at(1).lines) {
         QCOMPARE(line.action, ImportAction::Refused);
         QCOMPARE(line.file, QStringLiteral("recusada.xml"));
