@@ -47,8 +47,10 @@ TFImportarNFe::TFImportarNFe(const ImportRun& run, QWidget* parent)
     QTableView* grid = m_ui->grdDuplicatas;
     grid->setModel(m_model);
     grid->verticalHeader()->hide();
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->setWordWrap(false);
     grid->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = { 150, 60, 55, 80, 90, 200, 130 };
+    const int widths[] = { 150, 60, 55, 80, 90, 280, 130 };
     for (int i = 0; i < int(std::size(widths)); ++i)
         grid->setColumnWidth(i, widths[i]);
 
