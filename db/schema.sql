@@ -64,3 +64,7 @@ CREATE TABLE varnel.titulo (
 );
 CREATE INDEX titulo_status ON varnel.titulo ("STATUS");
 CREATE INDEX titulo_sacado ON varnel.titulo ("COD_SACADO");
+-- The NF-e import looks titles up by invoice number and payers by their
+-- number without punctuation (the characters StripPunctuation removes).
+CREATE INDEX titulo_nota_fiscal ON varnel.titulo ("NOTA_FISCAL");
+CREATE INDEX sacado_cpf_cnpj_digits ON varnel.sacado (translate("CPF_CNPJ", '.,-/:', ''));

@@ -16,6 +16,7 @@
 
 int runGerarArquivo(CliContext& cli); // GerarArquivo.cpp
 int runDuplicatas(CliContext& cli); // DuplicataCommand.cpp
+int runImportarNfe(CliContext& cli); // ImportarNfeCommand.cpp
 
 namespace {
 
@@ -68,6 +69,9 @@ std::vector<CliCommand> commands()
             QStringLiteral("grava o relatório de sacados por status em PDF"), runRelatorioSacados },
         { QStringLiteral("duplicatas"), QStringLiteral("duplicatas --pdf ARQUIVO"),
             QStringLiteral("grava em PDF as duplicatas de todos os títulos em aberto"), runDuplicatas },
+        { QStringLiteral("importar-nfe"), QStringLiteral("importar-nfe ARQUIVO.xml..."),
+            QStringLiteral("inclui as duplicatas e os sacados de NF-e emitidas pela empresa (XML, leiaute 4.00)"),
+            runImportarNfe },
     };
 }
 

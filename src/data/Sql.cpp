@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <memory>
 
 namespace {
 
@@ -35,6 +36,16 @@ QString primaryMessage(const QString& text)
             kept << line;
     }
     return kept.join(QLatin1Char('\n'));
+}
+
+// Text parameters are checked against Latin-1 before anything is sent.
+Status checkParams(const QVariantMap& params)
+{
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        if (Status s = CheckLatin1(it.key(), it.value()); !s)
+            return s;
+    }
+    return {};
 }
 
 } // namespace
@@ -87,10 +98,8 @@ Result<QSqlQuery> RunSql(TDTM& dtm, const QString& sql, const QVariantMap& param
 
 Result<QSqlQuery> RunSql(TDTM& dtm, QSqlDatabase db, const QString& sql, const QVariantMap& params)
 {
-    for (auto it = params.cbegin(); it != params.cend(); ++it) {
-        if (Status s = CheckLatin1(it.key(), it.value()); !s)
-            return s.error();
-    }
+    if (Status s = checkParams(params); !s)
+        return s.error();
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (params.isEmpty()) {
@@ -111,6 +120,48 @@ Result<QSqlQuery> RunSql(TDTM& dtm, QSqlDatabase db, const QString& sql, const Q
     if (!query.exec()) {
         dtm.noteError(query.lastError());
         return SqlError(query.lastError());
+    }
+    return query;
+}
+
+PreparedStatements::~PreparedStatements()
+{
+    clear();
+}
+
+void PreparedStatements::clear()
+{
+    qDeleteAll(m_queries);
+    m_queries.clear();
+}
+
+Result<QSqlQuery*> PreparedStatements::run(const QString& sql, const QVariantMap& params)
+{
+    if (Status s = checkParams(params); !s)
+        return s.error();
+    if (!m_dtm.isConnected())
+        clear();
+    QSqlQuery* query = m_queries.value(sql);
+    if (!query) {
+        auto db = m_dtm.database();
+        if (!db)
+            return db.error();
+        auto prepared = std::make_unique<QSqlQuery>(*db);
+        prepared->setForwardOnly(true);
+        if (!prepared->prepare(sql)) {
+            m_dtm.noteError(prepared->lastError());
+            return SqlError(prepared->lastError());
+        }
+        query = prepared.release();
+        m_queries.insert(sql, query);
+    }
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        query->bindValue(QLatin1Char(':') + it.key(), it.value());
+    if (!query->exec()) {
+        const QSqlError error = query->lastError();
+        clear();
+        m_dtm.noteError(error);
+        return SqlError(error);
     }
     return query;
 }

@@ -2,6 +2,7 @@
 
 #include "common/Result.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -29,6 +30,32 @@ Result<QSqlQuery> RunSql(TDTM& dtm, const QString& sql, const QVariantMap& param
 
 // The same on an explicit connection (inside a transaction).
 Result<QSqlQuery> RunSql(TDTM& dtm, QSqlDatabase db, const QString& sql, const QVariantMap& params = {});
+
+// Statements that one job runs many times over (an import of many notes):
+// each is prepared on the server the first time and afterwards only
+// executed, with the same checks and error handling as RunSql. A failed
+// statement forgets them all, so the next use prepares afresh on whatever
+// connection is up. The queries are released with the object, which must
+// go before the connection closes.
+class PreparedStatements {
+public:
+    explicit PreparedStatements(TDTM& dtm)
+        : m_dtm(dtm)
+    {
+    }
+    ~PreparedStatements();
+    PreparedStatements(const PreparedStatements&) = delete;
+    PreparedStatements& operator=(const PreparedStatements&) = delete;
+
+    // Runs the statement with these named parameters; the query stays valid
+    // until the same statement runs again.
+    Result<QSqlQuery*> run(const QString& sql, const QVariantMap& params);
+    void clear();
+
+private:
+    TDTM& m_dtm;
+    QHash<QString, QSqlQuery*> m_queries;
+};
 
 // A PostgreSQL array literal "{1,2,3}" for binding a list of keys as one
 // parameter: "= ANY(CAST(:codes AS integer[]))".

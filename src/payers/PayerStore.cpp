@@ -62,11 +62,6 @@ private:
     QVector<int> m_text;
 };
 
-bool isUniqueViolation(const Error& error)
-{
-    return error.detail == QLatin1String("SQLSTATE 23505");
-}
-
 } // namespace
 
 bool IsListedPayer(const Payer& payer)
@@ -115,7 +110,11 @@ Result<int> PayerStore::insert(const Payer& payer)
         values += QStringLiteral(", :%1").arg(name);
         params.insert(name, payer.*(c.member));
     }
-    const QString sql = QStringLiteral("insert into varnel.sacado (%1) values (%2)").arg(columns, values);
+    // A key taken meanwhile inserts nothing instead of failing, so the insert
+    // also works inside a caller's transaction, which an error would abort.
+    const QString sql
+        = QStringLiteral("insert into varnel.sacado (%1) values (%2) on conflict (\"COD_SACADO\") do nothing")
+              .arg(columns, values);
 
     int key = payer.COD_SACADO;
     // Each retry follows a key that another station took in between; a few
@@ -123,17 +122,10 @@ Result<int> PayerStore::insert(const Payer& payer)
     for (int attempt = 0; attempt < 20; ++attempt) {
         params.insert(QStringLiteral("COD_SACADO"), key);
         auto q = RunSql(m_dtm, sql, params);
-        if (q)
+        if (!q)
+            return q.error();
+        if (q->numRowsAffected() > 0)
             return key;
-        if (!isUniqueViolation(q.error()))
-            return q.error();
-        // Only a clash on the key itself is ours to resolve.
-        auto taken = RunSql(m_dtm, QStringLiteral("select 1 from varnel.sacado where \"COD_SACADO\" = :COD_SACADO"),
-            { { QStringLiteral("COD_SACADO"), key } });
-        if (!taken)
-            return taken.error();
-        if (!taken->next())
-            return q.error();
         auto next = nextKey();
         if (!next)
             return next.error();

@@ -50,6 +50,7 @@ public:
     // Inserts a new payer under its COD_SACADO. Another station may have
     // taken that key since it was computed: then the next free key is taken
     // and the insert tried again. Returns the key the row was saved under.
+    // Works inside a caller's transaction as well.
     Result<int> insert(const Payer& payer);
 
     // Updates the columns that differ between before and after in the row

@@ -2,6 +2,7 @@
 
 #include "common/BrazilianFormat.h"
 #include "data/RecordHelpers.h"
+#include "invoices/TFImportarNFe.h"
 #include "titles/DuplicataReport.h"
 #include "ui/DocumentField.h"
 #include "ui/EnterAsTab.h"
@@ -120,6 +121,8 @@ TFCadTitulo::TFCadTitulo(TDTM& dtm, QWidget* parent)
     connect(m_ui->BitBtn1, &QPushButton::clicked, this, &TFCadTitulo::BitBtn1Click);
     connect(m_ui->BitBtn5, &QPushButton::clicked, this, &TFCadTitulo::BitBtn5Click);
     connect(m_ui->BitBtn2, &QPushButton::clicked, this, &TFCadTitulo::BitBtn2Click);
+    m_ui->ToolButton7->setIcon(ThemeIcon(QStringLiteral("document-import"), QStyle::SP_DialogOpenButton));
+    connect(m_ui->ToolButton7, &QToolButton::clicked, this, &TFCadTitulo::ImportarNFeExecute);
 
     m_model = new RowTableModel<Titulo>(gridColumns(), this);
     QTableView* grid = m_ui->GridDBTableView1;
@@ -219,6 +222,7 @@ void TFCadTitulo::HabilitaBotoes(bool browsing)
     m_ui->ToolButton3->setEnabled(browsing);
     m_ui->ToolButton4->setEnabled(!browsing);
     m_ui->ToolButton5->setEnabled(!browsing);
+    m_ui->ToolButton7->setEnabled(browsing);
 }
 
 void TFCadTitulo::hideKindGroups()
@@ -625,6 +629,15 @@ void TFCadTitulo::ImprimirDuplicatas()
         return;
     }
     PrintPreview::show(this, *document);
+}
+
+void TFCadTitulo::ImportarNFeExecute()
+{
+    if (!m_ui->ToolButton7->isEnabled())
+        return;
+    // New payers name the new titles: the payer list is read again with them.
+    if (TFImportarNFe::ImportarArquivos(m_dtm, this))
+        FormCreate();
 }
 
 void TFCadTitulo::GridDBTableView1CanFocusRecord()

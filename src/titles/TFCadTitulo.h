@@ -48,6 +48,8 @@ public:
     void BitBtn1Click();
     void BitBtn5Click();
     void BitBtn2Click();
+    // "Importar NF-e": duplicatas and payers from invoice files, browse mode only.
+    void ImportarNFeExecute();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -14,6 +14,10 @@ public:
             return QFileDialog::getOpenFileName(parent, caption, folder, FileDialog::qtFilter(filter));
         return QFileDialog::getSaveFileName(parent, caption, folder, FileDialog::qtFilter(filter));
     }
+    QStringList askMany(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) override
+    {
+        return QFileDialog::getOpenFileNames(parent, caption, folder, FileDialog::qtFilter(filter));
+    }
 };
 
 WidgetBackend g_widgetBackend;
@@ -25,6 +29,12 @@ QString FileDialog::getOpenFileName(
     QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
 {
     return g_backend->ask(parent, Mode::Open, caption, folder, filter);
+}
+
+QStringList FileDialog::getOpenFileNames(
+    QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
+{
+    return g_backend->askMany(parent, caption, folder, filter);
 }
 
 QString FileDialog::getSaveFileName(

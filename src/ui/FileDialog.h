@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -8,7 +9,7 @@ class QWidget;
 // An empty result means the user cancelled.
 class FileDialog {
 public:
-    enum class Mode { Open, Save };
+    enum class Mode { Open, Save, OpenMany };
 
     class Backend {
     public:
@@ -16,9 +17,20 @@ public:
         virtual QString ask(
             QWidget* parent, Mode mode, const QString& caption, const QString& folder, const QString& filter)
             = 0;
+        // Several files to open; empty when cancelled. A backend that picks
+        // one file at a time answers with that one.
+        virtual QStringList askMany(
+            QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
+        {
+            const QString path = ask(parent, Mode::Open, caption, folder, filter);
+            return path.isEmpty() ? QStringList() : QStringList { path };
+        }
     };
 
     static QString getOpenFileName(
+        QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
+    // One or more existing files.
+    static QStringList getOpenFileNames(
         QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
     static QString getSaveFileName(
         QWidget* parent, const QString& caption, const QString& folder, const QString& filter);

@@ -23,3 +23,9 @@ QString FakeFileDialog::ask(
     asked.append({ mode, caption, folder, filter });
     return answers.isEmpty() ? QString() : answers.dequeue();
 }
+
+QStringList FakeFileDialog::askMany(QWidget*, const QString& caption, const QString& folder, const QString& filter)
+{
+    asked.append({ FileDialog::Mode::OpenMany, caption, folder, filter });
+    return manyAnswers.isEmpty() ? QStringList() : manyAnswers.dequeue();
+}

@@ -55,11 +55,14 @@ public:
 
     QString ask(QWidget* parent, FileDialog::Mode mode, const QString& caption, const QString& folder,
         const QString& filter) override;
+    QStringList askMany(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) override;
 
     void setNextAnswer(const QString& path) { answers.enqueue(path); }
+    void setNextAnswers(const QStringList& paths) { manyAnswers.enqueue(paths); }
 
     QList<Asked> asked;
     QQueue<QString> answers;
+    QQueue<QStringList> manyAnswers; // for the dialogs that open several files
 };
 
 // Stands in for the print preview: keeps every document it is asked to show

@@ -1,0 +1,535 @@
+#include "invoices/InvoiceImport.h"
+
+#include "common/BrazilianFormat.h"
+#include "common/DocumentNumber.h"
+#include "common/StateCodes.h"
+#include "data/Latin1.h"
+#include "data/Sql.h"
+#include "data/TDTM.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+// The widths of the payer and title columns written here (db/schema.sql).
+constexpr int kNomeSacado = 40;
+constexpr int kCpfCnpj = 18;
+constexpr int kEndereco = 40;
+constexpr int kBairro = 30;
+constexpr int kComplemento = 30;
+constexpr int kInscEst = 15;
+constexpr int kCep = 10;
+constexpr int kCidade = 30;
+constexpr int kEstado = 2;
+constexpr int kEmail = 250;
+constexpr int kNumTitulo = 15;
+
+// Numbers are compared with their punctuation removed on both sides, so a
+// payer stored with the points, slash and hyphen of the mask is found too.
+// The characters are those StripPunctuation removes.
+const QString kStrippedCpfCnpj = QStringLiteral("translate(%1\"CPF_CNPJ\", '.,-/:', '')");
+
+QString stripped(const char* alias)
+{
+    return kStrippedCpfCnpj.arg(QLatin1String(alias));
+}
+
+QString upperCut(const QString& text, int width)
+{
+    return text.trimmed().toUpper().left(width);
+}
+
+QString digitsOf(const QString& text)
+{
+    QString d;
+    for (QChar c : text) {
+        if (c.isDigit())
+            d.append(c);
+    }
+    return d;
+}
+
+// vDup: digits with at most two decimals after a point.
+std::optional<double> parseAmount(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^[0-9]{1,13}(\\.[0-9]{1,2})?$"));
+    if (!re.match(text).hasMatch())
+        return std::nullopt;
+    return text.toDouble();
+}
+
+QString finalidade(const QString& finNFe)
+{
+    if (finNFe == QLatin1String("3"))
+        return QStringLiteral("3, de ajuste");
+    if (finNFe == QLatin1String("4"))
+        return QStringLiteral("4, devolução");
+    return finNFe.isEmpty() ? QStringLiteral("não informada") : finNFe;
+}
+
+// The rules that the file alone decides, in the order the user would look
+// for them; the first that fails is the reason.
+QString noteRefusal(const NfeNote& n, const QString& companyDocument)
+{
+    if (n.mod == QLatin1String("65"))
+        return QStringLiteral("NFC-e (modelo 65), cupom ao consumidor, não gera duplicatas");
+    if (n.mod != QLatin1String("55"))
+        return QStringLiteral("modelo %1 não é NF-e (modelo 55)").arg(n.mod);
+    if (n.nNF.isEmpty())
+        return QStringLiteral("a nota não tem número (nNF)");
+    if (n.tpAmb != QLatin1String("1"))
+        return QStringLiteral("nota emitida em ambiente de homologação, sem valor fiscal");
+    if (n.finNFe != QLatin1String("1") && n.finNFe != QLatin1String("2"))
+        return QStringLiteral("finalidade %1: só nota normal ou complementar gera duplicatas")
+            .arg(finalidade(n.finNFe));
+    if (n.hasProtocol && n.cStat != QLatin1String("100") && n.cStat != QLatin1String("150"))
+        return QStringLiteral("nota não autorizada: protocolo %1 %2").arg(n.cStat, n.xMotivo).trimmed();
+    if (companyDocument.isEmpty())
+        return QStringLiteral("o CNPJ da empresa não está informado (Configurações)");
+    const QString emitter = (n.emitCNPJ.isEmpty() ? n.emitCPF : n.emitCNPJ).toUpper();
+    if (emitter != companyDocument)
+        return QStringLiteral("nota emitida por outra empresa (%1 %2)").arg(FormatDocument(emitter), n.emitNome);
+    if (!n.hasBuyer)
+        return QStringLiteral("a nota não tem destinatário");
+    if (n.dest.foreign)
+        return QStringLiteral("destinatário estrangeiro, sem CPF ou CNPJ");
+    if (!n.dest.CNPJ.isEmpty()) {
+        if (n.dest.CNPJ.size() != 14 || !ValidCNPJ(n.dest.CNPJ.toUpper()))
+            return QStringLiteral("CNPJ do destinatário inválido (%1)").arg(n.dest.CNPJ);
+    } else if (!n.dest.CPF.isEmpty()) {
+        if (n.dest.CPF.size() != 11 || !ValidCPF(n.dest.CPF))
+            return QStringLiteral("CPF do destinatário inválido (%1)").arg(n.dest.CPF);
+    } else {
+        return QStringLiteral("destinatário sem CPF ou CNPJ");
+    }
+    // The payer screen saves no payer without a name.
+    if (n.dest.xNome.trimmed().isEmpty())
+        return QStringLiteral("o destinatário não tem nome");
+    if (n.duplicatas.isEmpty())
+        return QStringLiteral("a nota não tem duplicatas");
+    return {};
+}
+
+// One line per duplicata, and the first reason a duplicata refuses its note.
+QString duplicataLines(ImportNote& in, const QString& fileName)
+{
+    const NfeNote& n = in.note;
+    QString refusal;
+    QSet<QString> seen;
+    for (const NfeDuplicata& d : n.duplicatas) {
+        ImportLine line;
+        line.file = fileName;
+        line.nota = n.nNF;
+        line.parcela = d.nDup;
+        line.numTitulo = n.nNF + QLatin1Char('/') + d.nDup;
+        line.vencimento = QDate::fromString(d.dVenc, QStringLiteral("yyyy-MM-dd"));
+        line.valor = parseAmount(d.vDup);
+        line.sacado = in.newPayer.NOME_SACADO;
+        line.cpfCnpj = in.newPayer.CPF_CNPJ;
+        QString reason;
+        if (d.nDup.isEmpty())
+            reason = QStringLiteral("duplicata sem número (nDup)");
+        else if (line.numTitulo.size() > kNumTitulo)
+            reason = QStringLiteral("o número do título %1 passa de %2 caracteres")
+                         .arg(line.numTitulo, QString::number(kNumTitulo));
+        else if (seen.contains(d.nDup))
+            reason = QStringLiteral("a duplicata %1 aparece duas vezes na nota").arg(d.nDup);
+        else if (!line.vencimento.isValid())
+            reason = QStringLiteral("vencimento inválido na duplicata %1: \"%2\"").arg(d.nDup, d.dVenc);
+        else if (!line.valor)
+            reason = QStringLiteral("valor inválido na duplicata %1: \"%2\"").arg(d.nDup, d.vDup);
+        else if (*line.valor <= 0)
+            reason = QStringLiteral("valor da duplicata %1 não é maior que zero").arg(d.nDup);
+        else if (Status s = CheckLatin1(QStringLiteral("NUM_TITULO"), line.numTitulo); !s)
+            reason = s.error().message;
+        seen.insert(d.nDup);
+        if (refusal.isEmpty())
+            refusal = reason;
+        in.lines.append(line);
+    }
+    return refusal;
+}
+
+void refuse(ImportNote& in, const QString& reason)
+{
+    in.refusal = reason;
+    if (in.lines.isEmpty()) {
+        ImportLine line;
+        line.file = QFileInfo(in.path).fileName();
+        line.nota = in.note.nNF;
+        line.sacado = in.note.dest.xNome;
+        line.cpfCnpj = in.note.dest.document();
+        in.lines.append(line);
+    }
+    for (ImportLine& line : in.lines) {
+        line.action = ImportAction::Refused;
+        line.reason = reason;
+        line.written = false;
+    }
+}
+
+} // namespace
+
+QString ImportActionText(const ImportLine& line)
+{
+    switch (line.action) {
+    case ImportAction::NewPayer:
+        return line.written ? QStringLiteral("incluída, sacado novo") : QStringLiteral("incluir, sacado novo");
+    case ImportAction::ExistingPayer:
+        return line.written ? QStringLiteral("incluída, sacado %1").arg(line.codSacado)
+                            : QStringLiteral("incluir, sacado %1").arg(line.codSacado);
+    case ImportAction::AlreadyImported:
+        return line.reason.isEmpty() ? QStringLiteral("já importada")
+                                     : QStringLiteral("já importada (%1)").arg(line.reason);
+    case ImportAction::Refused:
+        return QStringLiteral("recusada: ") + line.reason;
+    }
+    return {};
+}
+
+QVector<ImportLine> ImportRun::lines() const
+{
+    QVector<ImportLine> all;
+    for (const ImportNote& n : notes)
+        all += n.lines;
+    return all;
+}
+
+ImportTotals ImportRun::totals() const
+{
+    ImportTotals t;
+    QSet<QString> newPayers;
+    for (const ImportNote& n : notes) {
+        ++t.files;
+        if (n.refused())
+            ++t.refusedFiles;
+        for (const ImportLine& line : n.lines) {
+            switch (line.action) {
+            case ImportAction::NewPayer:
+                newPayers.insert(line.cpfCnpj);
+                [[fallthrough]];
+            case ImportAction::ExistingPayer:
+                ++t.titles;
+                t.amount += line.valor.value_or(0);
+                break;
+            case ImportAction::AlreadyImported:
+                ++t.alreadyImported;
+                break;
+            case ImportAction::Refused:
+                break;
+            }
+        }
+    }
+    t.newPayers = int(newPayers.size());
+    return t;
+}
+
+QString StoredPhone(const QString& fone)
+{
+    QString d = digitsOf(fone);
+    // A number written with the country code.
+    if ((d.size() == 12 || d.size() == 13) && d.startsWith(QLatin1String("55")))
+        d = d.mid(2);
+    switch (d.size()) {
+    case 8:
+    case 9:
+        return QStringLiteral("(  )%1-%2").arg(d.left(d.size() - 4), d.right(4));
+    case 10:
+    case 11:
+        return QStringLiteral("(%1)%2-%3").arg(d.left(2), d.mid(2, d.size() - 6), d.right(4));
+    default:
+        return {};
+    }
+}
+
+QString StoredCep(const QString& cep)
+{
+    const QString t = cep.trimmed();
+    if (t.size() == 8 && digitsOf(t) == t)
+        return t.left(5) + QLatin1Char('-') + t.mid(5);
+    return t.left(kCep);
+}
+
+Payer PayerFromBuyer(const NfeBuyer& b)
+{
+    Payer p;
+    p.NOME_SACADO = upperCut(b.xNome, kNomeSacado);
+    p.CPF_CNPJ = upperCut(b.document(), kCpfCnpj);
+    QString address = b.xLgr.trimmed();
+    if (!b.nro.trimmed().isEmpty())
+        address += QStringLiteral(", ") + b.nro.trimmed();
+    p.ENDERECO = upperCut(address, kEndereco);
+    p.COMPLEMENTO = upperCut(b.xCpl, kComplemento);
+    p.BAIRRO = upperCut(b.xBairro, kBairro);
+    p.CIDADE = upperCut(b.xMun, kCidade);
+    // The payer screen picks the state from its list: a code outside it stays out.
+    p.ESTADO = upperCut(b.UF, kEstado);
+    if (!StateCodes().contains(p.ESTADO))
+        p.ESTADO.clear();
+    p.CEP = StoredCep(b.CEP);
+    // The payer screen takes only digits here; "ISENTO" leaves it empty.
+    p.INSCEST = digitsOf(b.IE).left(kInscEst);
+    p.FONE = StoredPhone(b.fone);
+    p.EMAIL = b.email.trimmed().left(kEmail);
+    p.STATUS = QStringLiteral("A");
+    return p;
+}
+
+InvoiceImportService::InvoiceImportService(TDTM& dtm)
+    : m_dtm(dtm)
+    , m_sql(dtm)
+{
+}
+
+Result<ImportRun> InvoiceImportService::read(const QStringList& paths)
+{
+    auto company = RunSql(m_dtm, QStringLiteral("select \"CNPJ_EMPRESA\" from varnel.parametros"));
+    if (!company)
+        return company.error();
+    const QString companyDocument
+        = company->next() ? StripPunctuation(company->value(0).toString()).trimmed().toUpper() : QString();
+
+    ImportRun run;
+    for (const QString& path : paths) {
+        ImportNote in;
+        in.path = path;
+        const Result<NfeNote> read = ReadNfeFile(path);
+        if (!read) {
+            refuse(in,
+                read.error().detail.isEmpty()
+                    ? read.error().message
+                    : read.error().message + QStringLiteral(" (") + read.error().detail + QLatin1Char(')'));
+            run.notes.append(in);
+            continue;
+        }
+        in.note = *read;
+        in.newPayer = PayerFromBuyer(in.note.dest);
+        // A note refused whole still shows each of its duplicatas.
+        const QString duplicataRefusal = duplicataLines(in, QFileInfo(path).fileName());
+        QString refusal = noteRefusal(in.note, companyDocument);
+        if (refusal.isEmpty())
+            refusal = duplicataRefusal;
+        if (refusal.isEmpty()) {
+            if (Status s = CheckLatin1(QStringLiteral("NOTA_FISCAL"), in.note.nNF); !s)
+                refusal = s.error().message;
+        }
+        if (!refusal.isEmpty())
+            refuse(in, refusal);
+        run.notes.append(in);
+    }
+    return run;
+}
+
+Status InvoiceImportService::decide(ImportNote& in)
+{
+    // One round trip per note: the payers with the buyer's number (by key,
+    // the first active one is the one the title screen finds), then the
+    // titles of this note already entered for that number, under whatever
+    // payer row or status they are now.
+    auto found
+        = m_sql.run(QStringLiteral("select 1, s.\"COD_SACADO\", s.\"NOME_SACADO\", s.\"CPF_CNPJ\", s.\"STATUS\" "
+                                   "from varnel.sacado s where %1 = :CPF_CNPJ "
+                                   "union all "
+                                   "select 2, null, t.\"NUM_TITULO\", null, null from varnel.titulo t "
+                                   "where t.\"NOTA_FISCAL\" = :NOTA_FISCAL and (%2 = :CPF_CNPJ or t.\"COD_SACADO\" in "
+                                   "(select s.\"COD_SACADO\" from varnel.sacado s where %1 = :CPF_CNPJ)) "
+                                   "order by 1, 2")
+                        .arg(stripped("s."), stripped("t.")),
+            { { QStringLiteral("CPF_CNPJ"), in.newPayer.CPF_CNPJ }, { QStringLiteral("NOTA_FISCAL"), in.note.nNF } });
+    if (!found)
+        return found.error();
+    std::optional<Payer> active;
+    QString other; // a payer of that number that is not active
+    QSet<QString> entered;
+    QSqlQuery& row = **found;
+    while (row.next()) {
+        if (row.value(0).toInt() == 2) {
+            entered.insert(row.value(2).toString());
+            continue;
+        }
+        if (active)
+            continue;
+        const QString status = row.value(4).toString();
+        if (status == QLatin1String("A")) {
+            Payer p;
+            p.COD_SACADO = row.value(1).toInt();
+            p.NOME_SACADO = row.value(2).toString();
+            p.CPF_CNPJ = row.value(3).toString();
+            active = p;
+        } else if (other.isEmpty()) {
+            other = QStringLiteral("o sacado %1 (%2) com este CPF/CNPJ está %3")
+                        .arg(row.value(1).toString(), row.value(2).toString(),
+                            status == QLatin1String("I") ? QStringLiteral("inativo") : QStringLiteral("excluído"));
+        }
+    }
+    if (!active && !other.isEmpty()) {
+        refuse(in, other);
+        return {};
+    }
+    if (!active) {
+        // Only a payer about to be made has its texts written from the note.
+        for (const auto& [column, text] :
+            { std::pair { "NOME_SACADO", in.newPayer.NOME_SACADO }, std::pair { "ENDERECO", in.newPayer.ENDERECO },
+                std::pair { "COMPLEMENTO", in.newPayer.COMPLEMENTO }, std::pair { "BAIRRO", in.newPayer.BAIRRO },
+                std::pair { "CIDADE", in.newPayer.CIDADE }, std::pair { "ESTADO", in.newPayer.ESTADO },
+                std::pair { "CEP", in.newPayer.CEP }, std::pair { "EMAIL", in.newPayer.EMAIL } }) {
+            if (Status s = CheckLatin1(QLatin1String(column), text); !s) {
+                refuse(in, s.error().message);
+                return {};
+            }
+        }
+    }
+
+    for (ImportLine& line : in.lines) {
+        line.reason.clear();
+        line.written = false;
+        if (entered.contains(line.numTitulo)) {
+            line.action = ImportAction::AlreadyImported;
+        } else if (active) {
+            line.action = ImportAction::ExistingPayer;
+            line.codSacado = active->COD_SACADO;
+        } else {
+            line.action = ImportAction::NewPayer;
+            line.codSacado = 0;
+        }
+        if (active) {
+            line.sacado = active->NOME_SACADO;
+            // The title carries the payer's number as the payer row holds it.
+            line.cpfCnpj = active->CPF_CNPJ;
+        }
+    }
+    return {};
+}
+
+Status InvoiceImportService::review(ImportRun& run)
+{
+    // The same note twice in one import enters once: later copies are shown
+    // as already imported.
+    QSet<QString> inRun;
+    for (ImportNote& in : run.notes) {
+        if (in.refused())
+            continue;
+        if (Status s = decide(in); !s)
+            return s;
+        for (ImportLine& line : in.lines) {
+            if (line.action != ImportAction::NewPayer && line.action != ImportAction::ExistingPayer)
+                continue;
+            const QString key = in.newPayer.CPF_CNPJ + QLatin1Char('|') + line.nota + QLatin1Char('|') + line.numTitulo;
+            if (inRun.contains(key)) {
+                line.action = ImportAction::AlreadyImported;
+                line.reason = QStringLiteral("repetida nesta importação");
+            }
+            inRun.insert(key);
+        }
+    }
+    return {};
+}
+
+Status InvoiceImportService::write(ImportNote& in)
+{
+    Transaction tx(m_dtm);
+    if (!tx.active())
+        return tx.error();
+    // Two stations importing notes of the same buyer take turns, so neither
+    // enters a title or a payer that the other has just entered.
+    auto lock = m_sql.run(QStringLiteral("select pg_advisory_xact_lock(hashtext(:CHAVE))"),
+        { { QStringLiteral("CHAVE"), QStringLiteral("varnel.nfe.") + in.newPayer.CPF_CNPJ } });
+    if (!lock)
+        return lock.error();
+    if (Status s = decide(in); !s)
+        return s;
+    if (in.refused())
+        return {};
+
+    QVector<const ImportLine*> toEnter;
+    for (const ImportLine& line : in.lines) {
+        if (line.action == ImportAction::NewPayer || line.action == ImportAction::ExistingPayer)
+            toEnter.append(&line);
+    }
+    if (!toEnter.isEmpty() && toEnter.first()->action == ImportAction::NewPayer) {
+        PayerStore payers(m_dtm);
+        auto key = payers.nextKey();
+        if (!key)
+            return key.error();
+        Payer p = in.newPayer;
+        p.COD_SACADO = *key;
+        auto saved = payers.insert(p);
+        if (!saved)
+            return saved.error();
+        for (ImportLine& line : in.lines) {
+            if (line.action == ImportAction::NewPayer)
+                line.codSacado = *saved;
+        }
+    }
+    if (!toEnter.isEmpty()) {
+        if (Status s = insertTitles(in, toEnter); !s)
+            return s;
+    }
+    if (Status s = tx.commit(); !s) {
+        return Error { QStringLiteral("a gravação não foi confirmada pelo banco de dados; importe o arquivo de novo "
+                                      "(o que já estiver gravado não entra duas vezes)"),
+            s.error().fullText() };
+    }
+    for (ImportLine& line : in.lines)
+        line.written = line.action == ImportAction::NewPayer || line.action == ImportAction::ExistingPayer;
+    return {};
+}
+
+// The note's new titles in one statement, as the title screen enters a
+// title: an open duplicata entered today.
+Status InvoiceImportService::insertTitles(const ImportNote& in, const QVector<const ImportLine*>& lines)
+{
+    QStringList rows;
+    QVariantMap params {
+        { QStringLiteral("DATA_ENTRADA"), QDate::currentDate() },
+        { QStringLiteral("COD_SACADO"), lines.first()->codSacado },
+        { QStringLiteral("CPF_CNPJ"), lines.first()->cpfCnpj },
+        { QStringLiteral("NOTA_FISCAL"), in.note.nNF },
+    };
+    for (int i = 0; i < lines.size(); ++i) {
+        rows << QStringLiteral("(:NUM_TITULO%1, 'DP', :DATA_ENTRADA, :VENCIMENTO%1, :VALOR_TITULO%1, :COD_SACADO, "
+                               ":CPF_CNPJ, :NOTA_FISCAL, 'A')")
+                    .arg(i);
+        params.insert(QStringLiteral("NUM_TITULO%1").arg(i), lines.at(i)->numTitulo);
+        params.insert(QStringLiteral("VENCIMENTO%1").arg(i), lines.at(i)->vencimento);
+        params.insert(QStringLiteral("VALOR_TITULO%1").arg(i), *lines.at(i)->valor);
+    }
+    auto q = m_sql.run(QStringLiteral("insert into varnel.titulo (\"NUM_TITULO\", \"TIPO_TITULO\", "
+                                      "\"DATA_ENTRADA\", \"VENCIMENTO\", \"VALOR_TITULO\", \"COD_SACADO\", "
+                                      "\"CPF_CNPJ\", \"NOTA_FISCAL\", \"STATUS\") values ")
+            + rows.join(QStringLiteral(", ")),
+        params);
+    if (!q)
+        return q.error();
+    return {};
+}
+
+void InvoiceImportService::import(ImportRun& run)
+{
+    // The review may have been left open for long: prepare afresh.
+    m_sql.clear();
+    for (ImportNote& in : run.notes) {
+        if (in.refused())
+            continue;
+        if (Status s = write(in); !s) {
+            // A lost connection is opened again for the next note, where the
+            // statements must be prepared anew.
+            m_sql.clear();
+            const Error& e = s.error();
+            refuse(in, e.detail.isEmpty() ? e.message : e.message + QStringLiteral(" (") + e.detail + QLatin1Char(')'));
+        }
+    }
+}
+
+QStringList ImportSummary(const ImportRun& run)
+{
+    const ImportTotals t = run.totals();
+    return {
+        QStringLiteral("Títulos incluídos: %1 (R$ %2)").arg(t.titles).arg(FormatAmount(t.amount)),
+        QStringLiteral("Sacados incluídos: %1").arg(t.newPayers),
+        QStringLiteral("Duplicatas já importadas, ignoradas: %1").arg(t.alreadyImported),
+        QStringLiteral("Arquivos recusados: %1 de %2").arg(t.refusedFiles).arg(t.files),
+    };
+}

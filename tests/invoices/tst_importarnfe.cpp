@@ -1,0 +1,189 @@
+// "Importar NF-e" on the title screen: the file dialog, the review window and
+// what the screen shows afterwards.
+#include "InvoiceFixture.h"
+#include "data/TDTM.h"
+#include "invoices/TFImportarNFe.h"
+#include "support/FakeDialogs.h"
+#include "titles/TFCadTitulo.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace InvoiceFixture;
+
+class TestImportarNFe : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void reviewShowsEveryDuplicataAndCancelWritesNothing();
+    void importWritesRereadsTheListAndTells();
+    void onlyInBrowseMode();
+
+private:
+    struct Review {
+        QStringList captions;
+        QList<QStringList> rows;
+        QString totals;
+        bool importEnabled = false;
+    };
+    // Presses "Importar NF-e" on the window and, in the review, the button
+    // named; returns what the review showed.
+    Review pressImport(TFCadTitulo& window, const char* button);
+
+    TestDatabase m_db;
+    std::unique_ptr<TDTM> m_dtm;
+};
+
+void TestImportarNFe::initTestCase()
+{
+    QVERIFY2(m_db.create(), qPrintable(m_db.error()));
+    m_dtm = m_db.newDtm();
+}
+
+void TestImportarNFe::init()
+{
+    QVERIFY(m_db.clear());
+    addCompany(m_db);
+    m_db.addPayer(1, QStringLiteral("JOSÉ DA CONCEIÇÃO ARAÚJO"), QStringLiteral("98765432100"));
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("4244/001") },
+        { QStringLiteral("NOTA_FISCAL"), QStringLiteral("4244") }, { QStringLiteral("COD_SACADO"), 1 },
+        { QStringLiteral("CPF_CNPJ"), QStringLiteral("98765432100") } });
+}
+
+TestImportarNFe::Review TestImportarNFe::pressImport(TFCadTitulo& window, const char* button)
+{
+    Review seen;
+    QTimer::singleShot(0, this, [&] {
+        auto* review = qobject_cast<TFImportarNFe*>(QApplication::activeModalWidget());
+        if (!review) {
+            qWarning("no review window");
+            return;
+        }
+        QAbstractItemModel* m = review->findChild<QTableView*>(QStringLiteral("grdDuplicatas"))->model();
+        for (int c = 0; c < m->columnCount(); ++c)
+            seen.captions << m->headerData(c, Qt::Horizontal).toString();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m->columnCount(); ++c)
+                cells << m->index(r, c).data().toString();
+            seen.rows << cells;
+        }
+        seen.totals = review->findChild<QLabel*>(QStringLiteral("lblTotais"))->text();
+        auto* press = review->findChild<QPushButton*>(QLatin1String(button));
+        seen.importEnabled = review->findChild<QPushButton*>(QStringLiteral("btnImportar"))->isEnabled();
+        QTest::mouseClick(press, Qt::LeftButton);
+    });
+    QTest::mouseClick(window.findChild<QToolButton*>(QStringLiteral("ToolButton7")), Qt::LeftButton);
+    return seen;
+}
+
+void TestImportarNFe::reviewShowsEveryDuplicataAndCancelWritesNothing()
+{
+    FakeMessageBox boxes;
+    FakeFileDialog files;
+    TFCadTitulo window(*m_dtm);
+    window.show();
+    files.setNextAnswers({ nfePath(QStringLiteral("nfe-4243-proc.xml")), nfePath(QStringLiteral("nfe-4244-cpf.xml")),
+        nfePath(QStringLiteral("cte.xml")) });
+    const Review review = pressImport(window, "btnCancelar");
+
+    QCOMPARE(files.asked.size(), 1);
+    QCOMPARE(files.asked.first().mode, FileDialog::Mode::OpenMany);
+    QCOMPARE(files.asked.first().caption, QStringLiteral("Importar NF-e"));
+    QVERIFY(files.asked.first().filter.contains(QLatin1String("*.xml")));
+    QCOMPARE(review.captions,
+        QStringList({ QStringLiteral("Arquivo"), QStringLiteral("Nota"), QStringLiteral("Parcela"),
+            QStringLiteral("Vencimento"), QStringLiteral("Valor"), QStringLiteral("Sacado"), QStringLiteral("CPF/CNPJ"),
+            QStringLiteral("Situação") }));
+    const QString tecidos = QStringLiteral("COMÉRCIO DE TECIDOS SÃO JOÃO LTDA");
+    const QString cnpj = QStringLiteral("45.789.632/0001-14");
+    const QString file = QStringLiteral("nfe-4243-proc.xml");
+    const QString novo = QStringLiteral("incluir, sacado novo");
+    QCOMPARE(review.rows,
+        QList<QStringList>({
+            { file, QStringLiteral("4243"), QStringLiteral("001"), QStringLiteral("10/06/2024"),
+                QStringLiteral("1.500,00"), tecidos, cnpj, novo },
+            { file, QStringLiteral("4243"), QStringLiteral("002"), QStringLiteral("10/07/2024"),
+                QStringLiteral("1.500,00"), tecidos, cnpj, novo },
+            { file, QStringLiteral("4243"), QStringLiteral("003"), QStringLiteral("09/08/2024"),
+                QStringLiteral("1.500,00"), tecidos, cnpj, novo },
+            { QStringLiteral("nfe-4244-cpf.xml"), QStringLiteral("4244"), QStringLiteral("001"),
+                QStringLiteral("11/06/2024"), QStringLiteral("350,50"), QStringLiteral("JOSÉ DA CONCEIÇÃO ARAÚJO"),
+                QStringLiteral("987.654.321-00"), QStringLiteral("já importada") },
+            { QStringLiteral("cte.xml"), QString(), QString(), QString(), QString(), QString(), QString(),
+                QStringLiteral("recusada: não é uma NF-e (elemento cteProc)") },
+        }));
+    QCOMPARE(review.totals,
+        QStringLiteral("Arquivos: 3 (recusados: 1)    Títulos a incluir: 3    Valor total: R$ 4.500,00    "
+                       "Sacados novos: 1    Já importadas: 1"));
+    QVERIFY(review.importEnabled);
+
+    // Cancelar: nothing written, no box, the screen as it was.
+    QCOMPARE(boxes.shown.size(), 0);
+    QCOMPARE(count(m_db, QStringLiteral("titulo")), 1);
+    QCOMPARE(count(m_db, QStringLiteral("sacado")), 1);
+    QCOMPARE(window.listedTitles().size(), 1);
+
+    // A cancelled file dialog shows no review at all.
+    QTest::mouseClick(window.findChild<QToolButton*>(QStringLiteral("ToolButton7")), Qt::LeftButton);
+    QCOMPARE(files.asked.size(), 2);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(boxes.shown.size(), 0);
+}
+
+void TestImportarNFe::importWritesRereadsTheListAndTells()
+{
+    FakeMessageBox boxes;
+    FakeFileDialog files;
+    TFCadTitulo window(*m_dtm);
+    window.show();
+    files.setNextAnswers({ nfePath(QStringLiteral("nfe-4243-proc.xml")), nfePath(QStringLiteral("nfe-4244-cpf.xml")),
+        nfePath(QStringLiteral("cte.xml")) });
+    pressImport(window, "btnImportar");
+
+    QCOMPARE(boxes.texts(),
+        QStringList({ QStringLiteral("Importação concluída.\rTítulos incluídos: 3 (R$ 4.500,00)\r"
+                                     "Sacados incluídos: 1\rDuplicatas já importadas, ignoradas: 1\r"
+                                     "Arquivos recusados: 1 de 3") }));
+    QCOMPARE(boxes.last().kind, MessageBox::Kind::Information);
+    QCOMPARE(count(m_db, QStringLiteral("titulo")), 4);
+    QCOMPARE(count(m_db, QStringLiteral("sacado")), 2);
+    // The list was read again, with the new payer's name on its titles.
+    QCOMPARE(window.listedTitles().size(), 4);
+    int named = 0;
+    for (const Titulo& t : window.listedTitles())
+        named += t.sacado == QStringLiteral("COMÉRCIO DE TECIDOS SÃO JOÃO LTDA") ? 1 : 0;
+    QCOMPARE(named, 3);
+
+    // Nothing left to enter: the review offers only Cancelar.
+    files.setNextAnswers({ nfePath(QStringLiteral("nfe-4243-proc.xml")) });
+    const Review again = pressImport(window, "btnCancelar");
+    QVERIFY(!again.importEnabled);
+    QCOMPARE(again.rows.size(), 3);
+}
+
+void TestImportarNFe::onlyInBrowseMode()
+{
+    FakeMessageBox boxes;
+    FakeFileDialog files;
+    TFCadTitulo window(*m_dtm);
+    window.show();
+    auto* button = window.findChild<QToolButton*>(QStringLiteral("ToolButton7"));
+    QCOMPARE(button->text(), QStringLiteral("Importar NF-e"));
+    QVERIFY(button->isEnabled());
+    window.IncluirExecute();
+    QVERIFY(!button->isEnabled());
+    window.ImportarNFeExecute();
+    QCOMPARE(files.asked.size(), 0);
+    window.CancelarExecute();
+    QVERIFY(button->isEnabled());
+}
+
+QTEST_MAIN(TestImportarNFe)
+#include "tst_importarnfe.moc"
