@@ -49,7 +49,10 @@ bool writeEmf(const std::string& path)
     return ok;
 }
 
-bool writeWmf(const std::string& path)
+// A placeable WMF of 80 x 40 mm whose window is kWidth x kHeight units:
+// `draw(add, handles)` appends the drawing's records between the window's
+// set-up and the end record, `add` appending one record.
+template <class Draw> bool writePlaceableWmf(const std::string& path, Draw draw)
 {
     WMFTRACK* wt = nullptr;
     WMFHANDLES* wht = nullptr;
@@ -60,45 +63,43 @@ bool writeWmf(const std::string& path)
     const bool header = wmf_header_append(reinterpret_cast<U_METARECORD*>(U_WMRHEADER_set(size, 254)), wt, 1) == 0;
     std::free(size);
     auto add = [wt](char* record) { return record && wmf_append(reinterpret_cast<U_METARECORD*>(record), wt, 1) == 0; };
-    uint32_t pen = 0, blue = 0, red = 0;
     const bool ok = header && add(U_WMRSETWINDOWORG_set(point16_set(0, 0)))
-        && add(U_WMRSETWINDOWEXT_set(point16_set(kWidth, kHeight))) && add(U_WMRSETBKMODE_set(U_TRANSPARENT))
-        && add(wcreatepenindirect_set(&pen, wht, U_PEN_set(U_PS_NULL, 1, U_RGB(0, 0, 0))))
-        && add(wselectobject_set(pen, wht))
-        && add(wcreatebrushindirect_set(&blue, wht, U_WLOGBRUSH_set(U_BS_SOLID, U_RGB(0x1f, 0x4e, 0x99), 0)))
-        && add(wselectobject_set(blue, wht))
-        && add(U_WMRRECTANGLE_set(U_RECT16_set(point16_set(0, 0), point16_set(kWidth / 2, kHeight))))
-        && add(wcreatebrushindirect_set(&red, wht, U_WLOGBRUSH_set(U_BS_SOLID, U_RGB(0xc8, 0x1e, 0x28), 0)))
-        && add(wselectobject_set(red, wht))
-        && add(U_WMRELLIPSE_set(U_RECT16_set(point16_set(kWidth / 2, 0), point16_set(kWidth, kHeight))))
-        && add(U_WMREOF_set()) && wmf_finish(wt) == 0;
+        && add(U_WMRSETWINDOWEXT_set(point16_set(kWidth, kHeight))) && draw(add, wht) && add(U_WMREOF_set())
+        && wmf_finish(wt) == 0;
     wmf_free(&wt);
     wmf_htable_free(&wht);
     return ok;
 }
 
+bool writeWmf(const std::string& path)
+{
+    return writePlaceableWmf(path, [](auto add, WMFHANDLES* wht) {
+        uint32_t pen = 0, blue = 0, red = 0;
+        return add(U_WMRSETBKMODE_set(U_TRANSPARENT))
+            && add(wcreatepenindirect_set(&pen, wht, U_PEN_set(U_PS_NULL, 1, U_RGB(0, 0, 0))))
+            && add(wselectobject_set(pen, wht))
+            && add(wcreatebrushindirect_set(&blue, wht, U_WLOGBRUSH_set(U_BS_SOLID, U_RGB(0x1f, 0x4e, 0x99), 0)))
+            && add(wselectobject_set(blue, wht))
+            && add(U_WMRRECTANGLE_set(U_RECT16_set(point16_set(0, 0), point16_set(kWidth / 2, kHeight))))
+            && add(wcreatebrushindirect_set(&red, wht, U_WLOGBRUSH_set(U_BS_SOLID, U_RGB(0xc8, 0x1e, 0x28), 0)))
+            && add(wselectobject_set(red, wht))
+            && add(U_WMRELLIPSE_set(U_RECT16_set(point16_set(kWidth / 2, 0), point16_set(kWidth, kHeight))));
+    });
+}
+
 bool writeBitmapWmf(const std::string& path)
 {
-    WMFTRACK* wt = nullptr;
-    WMFHANDLES* wht = nullptr;
-    if (wmf_start(path.c_str(), 16384, 4096, &wt) != 0 || wmf_htable_create(16, 16, &wht) != 0)
-        return false;
-    U_PAIRF* size = U_PAIRF_set(80 / 25.4f, 40 / 25.4f);
-    const bool header = wmf_header_append(reinterpret_cast<U_METARECORD*>(U_WMRHEADER_set(size, 254)), wt, 1) == 0;
-    std::free(size);
-    auto add = [wt](char* record) { return record && wmf_append(reinterpret_cast<U_METARECORD*>(record), wt, 1) == 0; };
-    // Rows from the bottom, blue-green-red bytes, each row padded to 4 bytes.
-    const char pixels[16] = { 0, char(255), 0, char(255), 0, char(255), 0, 0, char(255), 0, 0, 0, 0, char(255), 0, 0 };
-    PU_BITMAPINFO info = bitmapinfo_set(bitmapinfoheader_set(2, 2, 1, 24, U_BI_RGB, 16, 2835, 2835, 0, 0), nullptr);
-    const bool ok = header && add(U_WMRSETWINDOWORG_set(point16_set(0, 0)))
-        && add(U_WMRSETWINDOWEXT_set(point16_set(kWidth, kHeight)))
-        && add(U_WMRSTRETCHDIB_set(point16_set(0, 0), point16_set(kWidth, kHeight), point16_set(0, 0),
-            point16_set(2, 2), U_DIB_RGB_COLORS, U_SRCCOPY, info, sizeof pixels, pixels))
-        && add(U_WMREOF_set()) && wmf_finish(wt) == 0;
-    std::free(info);
-    wmf_free(&wt);
-    wmf_htable_free(&wht);
-    return ok;
+    return writePlaceableWmf(path, [](auto add, WMFHANDLES*) {
+        // Rows from the bottom, blue-green-red bytes, each row padded to 4 bytes.
+        const char pixels[16]
+            = { 0, char(255), 0, char(255), 0, char(255), 0, 0, char(255), 0, 0, 0, 0, char(255), 0, 0 };
+        PU_BITMAPINFO info
+            = bitmapinfo_set(bitmapinfoheader_set(2, 2, 1, 24, U_BI_RGB, 16, 2835, 2835, 0, 0), nullptr);
+        const bool ok = add(U_WMRSTRETCHDIB_set(point16_set(0, 0), point16_set(kWidth, kHeight), point16_set(0, 0),
+            point16_set(2, 2), U_DIB_RGB_COLORS, U_SRCCOPY, info, sizeof pixels, pixels));
+        std::free(info);
+        return ok;
+    });
 }
 
 } // namespace
