@@ -280,9 +280,7 @@ void TestReportDocuments::logoFromSettings()
 
 void TestReportDocuments::metafileLogo_data()
 {
-    QTest::addColumn<QString>("file");
-    QTest::newRow("emf") << QStringLiteral("logo.emf");
-    QTest::newRow("wmf") << QStringLiteral("logo.wmf");
+    AddMetafileLogoRows();
 }
 
 // A metafile logo prints in the header's logo box, as a drawing, and leaves
@@ -292,41 +290,15 @@ void TestReportDocuments::metafileLogo()
     QFETCH(QString, file);
     setCompany(QStringLiteral("11444777000161"));
     m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 }, { QStringLiteral("NUM_TITULO"), QStringLiteral("A-1") } });
-    QTemporaryDir dir;
-    const QString without = dir.filePath(QStringLiteral("sem_logo.pdf"));
-    const QString with = dir.filePath(QStringLiteral("com_logo.pdf"));
-    auto plain = titles();
-    QVERIFY(plain.ok());
-    QVERIFY(ReportRenderer::writePdf(*plain, without).ok());
-
-    QVERIFY(WriteSetting(QStringLiteral("Hambiente"), QStringLiteral("LOGO"), MetafileFixture(file)));
-    auto doc = titles();
-    QVERIFY(doc.ok());
-    QVERIFY(doc->notices.isEmpty());
-    const PrintElement* logo = doc->pages.first().find(QStringLiteral("QRImage1"));
-    QVERIFY(logo && logo->picture.isVector());
     // The header's box: 4.0, 2.4 in a band that starts 5 mm across and 3 mm down.
-    QCOMPARE(logo->rect, QRectF(9.0, 5.4, 22.8, 22.2));
-    QVERIFY(ReportRenderer::writePdf(*doc, with).ok());
-    const QString problem = CheckMetafileLogoPage(with, without, logo->rect);
+    const QString problem
+        = CheckMetafileLogoPrintout([this] { return titles(); }, file, QRectF(9.0, 5.4, 22.8, 22.2));
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void TestReportDocuments::unreadableLogoIsLeftOut_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("contents");
-    QTest::addColumn<QString>("reason");
-    QFile emf(MetafileFixture(QStringLiteral("logo.emf")));
-    QVERIFY(emf.open(QIODevice::ReadOnly));
-    const QByteArray good = emf.readAll();
-    QTest::newRow("corrupt emf") << QStringLiteral("logo.emf") << good.left(good.size() / 2)
-                                 << QStringLiteral("O arquivo não é um metarquivo EMF válido: está danificado ou é de "
-                                                   "outro tipo.");
-    QTest::newRow("wmf that is text") << QStringLiteral("logo.wmf") << QByteArray("logotipo\n")
-                                      << QStringLiteral(
-                                             "O arquivo não é um metarquivo WMF válido: está danificado ou é "
-                                             "de outro tipo.");
+    AddUnreadableMetafileRows();
     QTest::newRow("png that is text") << QStringLiteral("logo.png") << QByteArray("not a picture")
                                       << QStringLiteral(
                                              "O arquivo não é uma imagem PNG válida: está danificado ou é de "

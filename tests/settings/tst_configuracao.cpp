@@ -730,9 +730,7 @@ void TestConfiguracao::unreadableLogo()
 
 void TestConfiguracao::metafileLogoFillsFrame_data()
 {
-    QTest::addColumn<QString>("file");
-    QTest::newRow("emf") << QStringLiteral("logo.emf");
-    QTest::newRow("wmf") << QStringLiteral("logo.wmf");
+    AddMetafileLogoRows();
 }
 
 // A metafile chosen with "Incluir" fills the logo frame as a bitmap does:
@@ -765,19 +763,7 @@ void TestConfiguracao::metafileLogoFillsFrame()
 
 void TestConfiguracao::unreadableMetafileSaysWhy_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("contents");
-    QTest::addColumn<QString>("reason");
-    QFile emf(MetafileFixture(QStringLiteral("logo.emf")));
-    QVERIFY(emf.open(QIODevice::ReadOnly));
-    const QByteArray good = emf.readAll();
-    QTest::newRow("corrupt emf") << QStringLiteral("marca.emf") << good.left(good.size() / 2)
-                                 << QStringLiteral("O arquivo não é um metarquivo EMF válido: está danificado ou é de "
-                                                   "outro tipo.");
-    QTest::newRow("wmf that is text") << QStringLiteral("marca.wmf") << QByteArray("LOGOTIPO DA EMPRESA\r\n")
-                                      << QStringLiteral(
-                                             "O arquivo não é um metarquivo WMF válido: está danificado ou é "
-                                             "de outro tipo.");
+    AddUnreadableMetafileRows();
 }
 
 // At the moment the picture is chosen the screen says, in one box, why it

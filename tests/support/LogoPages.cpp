@@ -1,9 +1,13 @@
 #include "support/LogoPages.h"
 
+#include "common/IniFile.h"
+#include "print/ReportRenderer.h"
 #include "support/Metafiles.h"
 #include "support/PdfText.h"
 
+#include <QDebug>
 #include <QImage>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -72,4 +76,36 @@ QString CheckMetafileLogoPage(const QString& pdfWithLogo, const QString& pdfWith
             .arg(first.x())
             .arg(first.y());
     return QString();
+}
+
+QString CheckMetafileLogoPrintout(
+    const std::function<Result<PrintDocument>()>& build, const QString& file, const QRectF& logoBox)
+{
+    QTemporaryDir dir;
+    const QString without = dir.filePath(QStringLiteral("sem_logo.pdf"));
+    const QString with = dir.filePath(QStringLiteral("com_logo.pdf"));
+    const Result<PrintDocument> plain = build();
+    if (!plain.ok())
+        return QStringLiteral("without a logo: ") + plain.error().fullText();
+    if (const Status written = ReportRenderer::writePdf(*plain, without); !written.ok())
+        return QStringLiteral("without a logo: ") + written.error().fullText();
+
+    if (!WriteSetting(QStringLiteral("Hambiente"), QStringLiteral("LOGO"), MetafileFixture(file)))
+        return QStringLiteral("the logo setting was not written");
+    const Result<PrintDocument> doc = build();
+    if (!doc.ok())
+        return QStringLiteral("with the logo: ") + doc.error().fullText();
+    if (!doc->notices.isEmpty())
+        return QStringLiteral("notices: ") + doc->notices.join(QLatin1Char('|'));
+    const PrintElement* logo = doc->pages.value(0).find(QStringLiteral("QRImage1"));
+    if (!logo || !logo->picture.isVector())
+        return QStringLiteral("the first page has no drawing as its logo");
+    if (logo->rect != logoBox) {
+        QString rect;
+        QDebug(&rect) << logo->rect;
+        return QStringLiteral("the logo stands at ") + rect;
+    }
+    if (const Status written = ReportRenderer::writePdf(*doc, with); !written.ok())
+        return QStringLiteral("with the logo: ") + written.error().fullText();
+    return CheckMetafileLogoPage(with, without, logoBox);
 }

@@ -461,9 +461,7 @@ void TestDuplicata::logo()
 
 void TestDuplicata::metafileLogo_data()
 {
-    QTest::addColumn<QString>("file");
-    QTest::newRow("emf") << QStringLiteral("logo.emf");
-    QTest::newRow("wmf") << QStringLiteral("logo.wmf");
+    AddMetafileLogoRows();
 }
 
 // A metafile logo prints in the form's logo box of both forms of the page,
@@ -472,36 +470,14 @@ void TestDuplicata::metafileLogo()
 {
     QFETCH(QString, file);
     addTitle(QStringLiteral("D1"), QStringLiteral("DP"), 1);
-    QTemporaryDir dir;
-    const QString without = dir.filePath(QStringLiteral("sem_logo.pdf"));
-    const QString with = dir.filePath(QStringLiteral("com_logo.pdf"));
-    QVERIFY(ReportRenderer::writePdf(build(), without).ok());
-    QVERIFY(WriteSetting(QStringLiteral("Hambiente"), QStringLiteral("LOGO"), MetafileFixture(file)));
-    const PrintDocument doc = build();
-    QVERIFY(doc.notices.isEmpty());
-    const PrintElement* logo = doc.pages.value(0).find(QStringLiteral("QRImage1"));
-    QVERIFY(logo && logo->picture.isVector());
-    QCOMPARE(logo->rect, QRectF(13.7, 9.8, 33.6, 21.2));
-    QVERIFY(ReportRenderer::writePdf(doc, with).ok());
-    const QString problem = CheckMetafileLogoPage(with, without, logo->rect);
+    const QString problem = CheckMetafileLogoPrintout(
+        [this] { return Result<PrintDocument>(build()); }, file, QRectF(13.7, 9.8, 33.6, 21.2));
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void TestDuplicata::unreadableLogoPrintsWithoutIt_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("contents");
-    QTest::addColumn<QString>("reason");
-    QFile emf(MetafileFixture(QStringLiteral("logo.emf")));
-    QVERIFY(emf.open(QIODevice::ReadOnly));
-    const QByteArray good = emf.readAll();
-    QTest::newRow("corrupt emf") << QStringLiteral("logo.emf") << good.left(good.size() - 24)
-                                 << QStringLiteral("O arquivo não é um metarquivo EMF válido: está danificado ou é de "
-                                                   "outro tipo.");
-    QTest::newRow("wmf that is text") << QStringLiteral("logo.wmf") << QByteArray("Logotipo: ver pasta da empresa\r\n")
-                                      << QStringLiteral(
-                                             "O arquivo não é um metarquivo WMF válido: está danificado ou é "
-                                             "de outro tipo.");
+    AddUnreadableMetafileRows();
     QTest::newRow("bitmap that is text") << QStringLiteral("logo.bmp") << QByteArray("not a picture")
                                          << QStringLiteral(
                                                 "O arquivo não é uma imagem BMP válida: está danificado ou é "
