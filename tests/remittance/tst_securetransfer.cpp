@@ -24,12 +24,12 @@ private slots:
     void ftpsFilesArrive();
     void ftpsCertificateOfAnotherCaRefused();
     void sftpFilesArriveByteForByte();
+    void sftpLogsInWithPrivateKey_data();
     void sftpLogsInWithPrivateKey();
-    void sftpKeyPassphraseFromNetrc();
     void sftpHostKeyNotTrusted_data();
     void sftpHostKeyNotTrusted();
-    void sftpWrongPasswordStops();
-    void sftpRemoteFolderMissingStops();
+    void sftpFailureStops_data();
+    void sftpFailureStops();
     void protocolFromIni_data();
     void protocolFromIni();
 
@@ -133,30 +133,27 @@ void TestSecureTransfer::sftpFilesArriveByteForByte()
     QCOMPARE(sent(), (QStringList { QStringLiteral("a.xml"), QStringLiteral("b.xml") }));
 }
 
-void TestSecureTransfer::sftpLogsInWithPrivateKey()
+void TestSecureTransfer::sftpLogsInWithPrivateKey_data()
 {
-    SftpTestServer server;
-    startSftp(server);
-    // No netrc at all: the key and Usuario are enough.
-    qputenv("NETRC", QByteArray(m_home->path().toUtf8() + "sem-netrc"));
-    WriteSetting(QStringLiteral("FTP"), QStringLiteral("Chave"), server.clientKeyFile());
-    addPending(QStringLiteral("a.xml"), ExportFileSample(1));
-
-    const FtpSender::Report report = FtpSender().sendPending();
-    QVERIFY2(!report.error, report.error ? qPrintable(report.error->fullText()) : "");
-    QCOMPARE(report.outcomes.size(), 1);
-    QVERIFY2(report.outcomes[0].sent(), qPrintable(report.outcomes[0].error));
-    QCOMPARE(server.remoteFile(QStringLiteral("a.xml")), ExportFileSample(1));
-    QVERIFY(server.events().filter(QStringLiteral("LOGIN-FAILED")).isEmpty());
+    QTest::addColumn<QString>("passphrase"); // the key's; empty: none
+    QTest::newRow("key without passphrase, no netrc") << QString();
+    QTest::newRow("passphrase from netrc") << QStringLiteral("frase secreta");
 }
 
-void TestSecureTransfer::sftpKeyPassphraseFromNetrc()
+void TestSecureTransfer::sftpLogsInWithPrivateKey()
 {
+    QFETCH(QString, passphrase);
     SftpTestServer server;
-    QVERIFY2(server.protectClientKey(QStringLiteral("frase secreta")), qPrintable(server.error()));
+    if (!passphrase.isEmpty())
+        QVERIFY2(server.protectClientKey(passphrase), qPrintable(server.error()));
     startSftp(server);
-    // The netrc entry's password opens the key; the account has another password.
-    server.writeNetrc(QStringLiteral("frase secreta"));
+    if (passphrase.isEmpty()) {
+        // No netrc at all: the key and Usuario are enough.
+        qputenv("NETRC", QByteArray(m_home->path().toUtf8() + "sem-netrc"));
+    } else {
+        // The netrc entry's password opens the key; the account has another password.
+        server.writeNetrc(passphrase);
+    }
     WriteSetting(QStringLiteral("FTP"), QStringLiteral("Chave"), server.clientKeyFile());
     addPending(QStringLiteral("a.xml"), ExportFileSample(1));
 
@@ -226,38 +223,39 @@ void TestSecureTransfer::sftpHostKeyNotTrusted()
     QVERIFY(sent().isEmpty());
 }
 
-void TestSecureTransfer::sftpWrongPasswordStops()
+void TestSecureTransfer::sftpFailureStops_data()
 {
-    SftpTestServer server;
-    startSftp(server);
-    server.writeNetrc(QStringLiteral("errada"));
-    addPending(QStringLiteral("a.xml"), ExportFileSample(1));
-    addPending(QStringLiteral("b.xml"), ExportFileSample(2));
-
-    const FtpSender::Report report = FtpSender().sendPending();
-    QCOMPARE(report.outcomes.size(), 1);
-    QCOMPARE(report.outcomes[0].kind, Kind::ConnectionFailed);
-    QVERIFY(!report.outcomes[0].error.isEmpty());
-    QVERIFY(!report.outcomes[0].error.contains(QStringLiteral("errada")));
-    QVERIFY(server.events().contains(QStringLiteral("LOGIN-FAILED ") + FtpTestServer::user()));
-    QVERIFY(!server.events().contains(QStringLiteral("LOGIN ") + FtpTestServer::user()));
-    QVERIFY(server.remoteFiles().isEmpty());
-    QCOMPARE(pending(), (QStringList { QStringLiteral("a.xml"), QStringLiteral("b.xml") }));
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("wrong password") << QStringLiteral("password") << int(Kind::ConnectionFailed);
+    QTest::newRow("remote folder missing") << QStringLiteral("folder") << int(Kind::FolderFailed);
 }
 
-void TestSecureTransfer::sftpRemoteFolderMissingStops()
+// The first file fails, the sending stops there and every file stays pending.
+void TestSecureTransfer::sftpFailureStops()
 {
+    QFETCH(QString, failure);
+    QFETCH(int, kind);
     SftpTestServer server;
     startSftp(server);
-    QVERIFY(QDir(server.remoteFolder()).removeRecursively());
+    if (failure == QLatin1String("password"))
+        server.writeNetrc(QStringLiteral("errada"));
+    else
+        QVERIFY(QDir(server.remoteFolder()).removeRecursively());
     addPending(QStringLiteral("a.xml"), ExportFileSample(1));
     addPending(QStringLiteral("b.xml"), ExportFileSample(2));
 
     const FtpSender::Report report = FtpSender().sendPending();
     QCOMPARE(report.outcomes.size(), 1);
-    QCOMPARE(report.outcomes[0].kind, Kind::FolderFailed);
+    QCOMPARE(int(report.outcomes[0].kind), kind);
     QVERIFY(!report.outcomes[0].error.isEmpty());
+    QVERIFY(server.remoteFiles().isEmpty());
     QCOMPARE(pending(), (QStringList { QStringLiteral("a.xml"), QStringLiteral("b.xml") }));
+    if (failure == QLatin1String("password")) {
+        QVERIFY(!report.outcomes[0].error.contains(QStringLiteral("errada")));
+        QVERIFY(server.events().contains(QStringLiteral("LOGIN-FAILED ") + FtpTestServer::user()));
+        QVERIFY(!server.events().contains(QStringLiteral("LOGIN ") + FtpTestServer::user()));
+    }
 }
 
 void TestSecureTransfer::protocolFromIni_data()
