@@ -67,6 +67,22 @@ private:
     TFArquivo& m_window;
 };
 
+// The window on show, every box it opens recorded.
+class WatchedWindow final : public TFArquivo {
+public:
+    explicit WatchedWindow(TDTM& dtm)
+        : TFArquivo(dtm)
+        , m_watcher(*this)
+    {
+        show();
+    }
+
+    const QList<WindowWatchingBoxes::Seen>& boxes() const { return m_watcher.boxes; }
+
+private:
+    WindowWatchingBoxes m_watcher;
+};
+
 QStringList entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
@@ -94,9 +110,8 @@ private slots:
     void failedConnectionAfterSuccess();
     void gaugeFollowsBytesAndCountsStoredFiles();
     void emptyPendentesShowsNothing();
-    void missingSettingsSaidBeforeConnecting();
-    void untrustedPasswordOrServerRefused_data();
-    void untrustedPasswordOrServerRefused();
+    void refusedBeforeSending_data();
+    void refusedBeforeSending();
     void menuButtonOpensWindowModally();
 
 private:
@@ -161,13 +176,11 @@ void TestFtpWindow::sendsEveryPendingFile()
     addPending(QStringLiteral("11222333000181_1.xml"), 1);
     addPending(QStringLiteral("11222333000181_2.xml"), 2);
     addPending(QStringLiteral("11222333000181_3.xml"), 3);
-    TFArquivo window(*m_dtm);
-    window.show();
-    WindowWatchingBoxes boxes(window);
+    WatchedWindow window(*m_dtm);
 
     clickEnviar(window);
 
-    QCOMPARE(boxes.boxes.size(), 0);
+    QCOMPARE(window.boxes().size(), 0);
     QCOMPARE(status(window), QStringLiteral("Tranferência realizada com sucesso"));
     QVERIFY(!window.findChild<QLabel*>(QStringLiteral("pnsincronia"))->isVisible());
     QCOMPARE(window.findChild<QProgressBar*>(QStringLiteral("Gauge1"))->value(), 100);
@@ -186,13 +199,11 @@ void TestFtpWindow::settlesInterruptedRemittancesFirst()
     m_db.addTitle({ { QStringLiteral("STATUS"), QStringLiteral("E") }, { QStringLiteral("REMESSA"), 7 } });
     addPending(QStringLiteral(".11222333000181_7.xml.tmp"), 7);
     addPending(QStringLiteral(".11222333000181_8.xml.tmp"), 8);
-    TFArquivo window(*m_dtm);
-    window.show();
-    WindowWatchingBoxes boxes(window);
+    WatchedWindow window(*m_dtm);
 
     clickEnviar(window);
 
-    QCOMPARE(boxes.boxes.size(), 0);
+    QCOMPARE(window.boxes().size(), 0);
     QCOMPARE(QDir(PendentesFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
     QCOMPARE(m_server->remoteFiles(), QStringList { QStringLiteral("11222333000181_7.xml") });
     QCOMPARE(entries(EnviadosFolder()), QStringList { QStringLiteral("11222333000181_7.xml") });
@@ -247,14 +258,12 @@ void TestFtpWindow::failureMessages()
     }
     addPending(QStringLiteral("a.xml"), 1);
     addPending(QStringLiteral("b.xml"), 2);
-    TFArquivo window(*m_dtm);
-    window.show();
-    WindowWatchingBoxes boxes(window);
+    WatchedWindow window(*m_dtm);
 
     clickEnviar(window);
 
-    QCOMPARE(boxes.boxes.size(), 1);
-    const WindowWatchingBoxes::Seen& box = boxes.boxes.first();
+    QCOMPARE(window.boxes().size(), 1);
+    const WindowWatchingBoxes::Seen& box = window.boxes().first();
     QCOMPARE(int(box.kind), kind);
     QCOMPARE(
         box.text, text.contains(QLatin1String("%1")) ? text.arg(PendentesFolder() + QStringLiteral("a.xml")) : text);
@@ -282,9 +291,7 @@ void TestFtpWindow::failureMessages()
 void TestFtpWindow::failedConnectionAfterSuccess()
 {
     addPending(QStringLiteral("a.xml"), 1);
-    TFArquivo window(*m_dtm);
-    window.show();
-    WindowWatchingBoxes boxes(window);
+    WatchedWindow window(*m_dtm);
     auto* gauge = window.findChild<QProgressBar*>(QStringLiteral("Gauge1"));
     clickEnviar(window);
     QCOMPARE(status(window), QStringLiteral("Tranferência realizada com sucesso"));
@@ -294,10 +301,10 @@ void TestFtpWindow::failedConnectionAfterSuccess()
     m_server->stop();
     addPending(QStringLiteral("b.xml"), 2);
     clickEnviar(window);
-    QCOMPARE(boxes.boxes.size(), 1);
-    QVERIFY(boxes.boxes.first().text.startsWith(QStringLiteral("Ocorreu um erro na Conexão FTP!\r")));
+    QCOMPARE(window.boxes().size(), 1);
+    QVERIFY(window.boxes().first().text.startsWith(QStringLiteral("Ocorreu um erro na Conexão FTP!\r")));
     // Nothing of the earlier sending is on show while the box is up.
-    QCOMPARE(boxes.boxes.first().status, QString());
+    QCOMPARE(window.boxes().first().status, QString());
     QCOMPARE(status(window), QStringLiteral("Envio interrompido: falha na conexão FTP"));
     QCOMPARE(gauge->value(), 0);
     QCOMPARE(gauge->text(), QStringLiteral("0 de 1 enviados"));
@@ -311,9 +318,7 @@ void TestFtpWindow::gaugeFollowsBytesAndCountsStoredFiles()
     for (int i = 0; big.size() < 4 * 1024 * 1024; ++i)
         big += "<row n=\"" + QByteArray::number(i) + "\" texto=\"linha de um arquivo grande\"/>\n";
     QVERIFY(m_db.home().write(QStringLiteral("Pendentes/a.xml"), big));
-    TFArquivo window(*m_dtm);
-    window.show();
-    WindowWatchingBoxes boxes(window);
+    WatchedWindow window(*m_dtm);
     auto* gauge = window.findChild<QProgressBar*>(QStringLiteral("Gauge1"));
     QList<int> values;
     bool storedAtFull = false;
@@ -323,7 +328,7 @@ void TestFtpWindow::gaugeFollowsBytesAndCountsStoredFiles()
             storedAtFull = m_server->remoteFile(QStringLiteral("a.xml")) == big;
     });
     clickEnviar(window);
-    QCOMPARE(boxes.boxes.size(), 0);
+    QCOMPARE(window.boxes().size(), 0);
     QVERIFY2(std::any_of(values.cbegin(), values.cend(), [](int v) { return v > 0 && v < 100; }),
         qPrintable(QStringLiteral("gauge values: %1").arg(values.size())));
     QCOMPARE(values.last(), 100);
@@ -333,49 +338,39 @@ void TestFtpWindow::gaugeFollowsBytesAndCountsStoredFiles()
 
 void TestFtpWindow::emptyPendentesShowsNothing()
 {
-    TFArquivo window(*m_dtm);
-    window.show();
-    WindowWatchingBoxes boxes(window);
+    WatchedWindow window(*m_dtm);
     clickEnviar(window);
-    QCOMPARE(boxes.boxes.size(), 0);
+    QCOMPARE(window.boxes().size(), 0);
     QCOMPARE(status(window), QString());
     QVERIFY(!window.findChild<QLabel*>(QStringLiteral("pnsincronia"))->isVisible());
     QCOMPARE(m_server->logins(), 0);
 }
 
-void TestFtpWindow::missingSettingsSaidBeforeConnecting()
-{
-    m_server->writeNetrc(QStringLiteral("machine localhost login %1 password x").arg(FtpTestServer::user()));
-    addPending(QStringLiteral("a.xml"), 1);
-    TFArquivo window(*m_dtm);
-    window.show();
-    WindowWatchingBoxes boxes(window);
-    clickEnviar(window);
-    QCOMPARE(boxes.boxes.size(), 1);
-    QCOMPARE(boxes.boxes.first().kind, MessageBox::Kind::Information);
-    QVERIFY2(boxes.boxes.first().text.startsWith(QStringLiteral("Senha FTP não encontrada.\n")),
-        qPrintable(boxes.boxes.first().text));
-    QVERIFY(boxes.boxes.first().text.contains(QStringLiteral("127.0.0.1")));
-    QCOMPARE(m_server->events(), QStringList());
-    QCOMPARE(entries(PendentesFolder()), QStringList { QStringLiteral("a.xml") });
-}
-
-void TestFtpWindow::untrustedPasswordOrServerRefused_data()
+// Settings that are missing or cannot be trusted stop the sending in one
+// box, before the password goes anywhere and before any file moves.
+void TestFtpWindow::refusedBeforeSending_data()
 {
     QTest::addColumn<QString>("situation");
     QTest::addColumn<QString>("text"); // its start
+    QTest::addColumn<bool>("namesHost"); // the text names the server, 127.0.0.1
+    QTest::newRow("netrc without the server")
+        << QStringLiteral("missing") << QStringLiteral("Senha FTP não encontrada.\n") << true;
     QTest::newRow("netrc readable by others")
-        << QStringLiteral("netrc") << QStringLiteral("O arquivo netrc não é protegido.\n");
-    QTest::newRow("sftp host key unknown") << QStringLiteral(
-        "sftp") << QStringLiteral("Ocorreu um erro na Conexão FTP!\rA chave do servidor 127.0.0.1 é desconhecida");
+        << QStringLiteral("netrc") << QStringLiteral("O arquivo netrc não é protegido.\n") << false;
+    QTest::newRow("sftp host key unknown")
+        << QStringLiteral("sftp")
+        << QStringLiteral("Ocorreu um erro na Conexão FTP!\rA chave do servidor 127.0.0.1 é desconhecida") << true;
 }
 
-void TestFtpWindow::untrustedPasswordOrServerRefused()
+void TestFtpWindow::refusedBeforeSending()
 {
     QFETCH(QString, situation);
     QFETCH(QString, text);
+    QFETCH(bool, namesHost);
     SftpTestServer sftp;
-    if (situation == QLatin1String("netrc")) {
+    if (situation == QLatin1String("missing")) {
+        m_server->writeNetrc(QStringLiteral("machine localhost login %1 password x").arg(FtpTestServer::user()));
+    } else if (situation == QLatin1String("netrc")) {
         QVERIFY(QFile::setPermissions(
             qEnvironmentVariable("NETRC"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     } else {
@@ -384,15 +379,16 @@ void TestFtpWindow::untrustedPasswordOrServerRefused()
         sftp.configure(sftp.writeKnownHosts({ QString() }));
     }
     addPending(QStringLiteral("a.xml"), 1);
-    TFArquivo window(*m_dtm);
-    window.show();
-    WindowWatchingBoxes boxes(window);
+    WatchedWindow window(*m_dtm);
     clickEnviar(window);
 
-    QCOMPARE(boxes.boxes.size(), 1);
-    QCOMPARE(boxes.boxes.first().kind, MessageBox::Kind::Information);
-    QVERIFY2(boxes.boxes.first().text.startsWith(text), qPrintable(boxes.boxes.first().text));
-    QVERIFY(!boxes.boxes.first().text.contains(FtpTestServer::password()));
+    QCOMPARE(window.boxes().size(), 1);
+    QCOMPARE(window.boxes().first().kind, MessageBox::Kind::Information);
+    QVERIFY2(window.boxes().first().text.startsWith(text), qPrintable(window.boxes().first().text));
+    if (namesHost)
+        QVERIFY(window.boxes().first().text.contains(QStringLiteral("127.0.0.1")));
+    QVERIFY(!window.boxes().first().text.contains(FtpTestServer::password()));
+    QCOMPARE(m_server->events(), QStringList());
     QCOMPARE(m_server->commands(), QStringList());
     QVERIFY(sftp.events().isEmpty());
     QCOMPARE(entries(PendentesFolder()), QStringList { QStringLiteral("a.xml") });
