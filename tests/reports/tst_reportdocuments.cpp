@@ -291,8 +291,7 @@ void TestReportDocuments::metafileLogo()
     setCompany(QStringLiteral("11444777000161"));
     m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 }, { QStringLiteral("NUM_TITULO"), QStringLiteral("A-1") } });
     // The header's box: 4.0, 2.4 in a band that starts 5 mm across and 3 mm down.
-    const QString problem
-        = CheckMetafileLogoPrintout([this] { return titles(); }, file, QRectF(9.0, 5.4, 22.8, 22.2));
+    const QString problem = CheckMetafileLogoPrintout([this] { return titles(); }, file, QRectF(9.0, 5.4, 22.8, 22.2));
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 

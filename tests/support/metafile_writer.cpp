@@ -93,8 +93,7 @@ bool writeBitmapWmf(const std::string& path)
         // Rows from the bottom, blue-green-red bytes, each row padded to 4 bytes.
         const char pixels[16]
             = { 0, char(255), 0, char(255), 0, char(255), 0, 0, char(255), 0, 0, 0, 0, char(255), 0, 0 };
-        PU_BITMAPINFO info
-            = bitmapinfo_set(bitmapinfoheader_set(2, 2, 1, 24, U_BI_RGB, 16, 2835, 2835, 0, 0), nullptr);
+        PU_BITMAPINFO info = bitmapinfo_set(bitmapinfoheader_set(2, 2, 1, 24, U_BI_RGB, 16, 2835, 2835, 0, 0), nullptr);
         const bool ok = add(U_WMRSTRETCHDIB_set(point16_set(0, 0), point16_set(kWidth, kHeight), point16_set(0, 0),
             point16_set(2, 2), U_DIB_RGB_COLORS, U_SRCCOPY, info, sizeof pixels, pixels));
         std::free(info);
