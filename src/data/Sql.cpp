@@ -1,5 +1,6 @@
 #include "data/Sql.h"
 
+#include "common/DocumentNumber.h"
 #include "data/Latin1.h"
 #include "data/TDTM.h"
 
@@ -88,6 +89,11 @@ Result<QSqlQuery> RunSql(TDTM& dtm, QSqlDatabase db, const QString& sql, const Q
         return SqlError(query.lastError());
     }
     return query;
+}
+
+QString StrippedDocumentSql(const QString& column)
+{
+    return QStringLiteral("translate(%1, '%2', '')").arg(column, QLatin1String(DocumentPunctuation));
 }
 
 QString IntArrayLiteral(const QList<int>& values)
