@@ -113,6 +113,9 @@ TFCadTitulo::TFCadTitulo(TDTM& dtm, QWidget* parent)
     });
 
     m_ui->edtValor->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    // An amount changes only by typing: the wheel and the arrow keys, which
+    // would step it while the user scrolls or moves on, step by nothing.
+    m_ui->edtValor->setSingleStep(0);
     m_ui->edtValor->setGroupSeparatorShown(true);
     m_ui->edtCodSacado->installEventFilter(this);
     m_ui->edtCheque->installEventFilter(this);
@@ -447,6 +450,10 @@ bool TFCadTitulo::SalvarExecute()
         // runs first, as leaving the field would.
         if (QApplication::focusWidget() == m_ui->edtCodSacado && !edtCodSacadoExit())
             return false;
+        // A cheque's title number is its cheque number, also when the focus
+        // has not left the cheque number yet.
+        if (kindIndex() == 1)
+            edtChequeExit();
     }
     if (m_state == State::Browse) {
         // The title being entered was dropped by "Excluir da Lista": there is

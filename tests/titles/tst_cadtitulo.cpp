@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <tuple>
 
 // The title registry window against the real database, driven by keys and
@@ -37,6 +38,9 @@ private slots:
     void payersStoredPunctuatedByOlderVersion();
     void f5InPayerNumberRunsExitCheck_data();
     void f5InPayerNumberRunsExitCheck();
+    void f5InChequeNumberCopiesIt();
+    void valueChangesOnlyByTyping();
+    void calendarConfirmedWithEnter();
     void inactivePayerRefused();
     void databaseAssignsKeyAndListIsReread();
     void editKeepsKeyAndCancelRestores();
@@ -582,6 +586,87 @@ void TestCadTitulo::f5InPayerNumberRunsExitCheck()
     QCOMPARE(QApplication::focusWidget(), number);
     QVERIFY(!browsing(*w));
     QCOMPARE(titleCount(), 0);
+}
+
+void TestCadTitulo::f5InChequeNumberCopiesIt()
+{
+    const int code = m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("100") },
+        { QStringLiteral("TIPO_TITULO"), QStringLiteral("CH") }, { QStringLiteral("CPF_CNPJ"), kCpf },
+        { QStringLiteral("COD_SACADO"), 1 }, { QStringLiteral("COMP"), QStringLiteral("018") },
+        { QStringLiteral("BANCO"), QStringLiteral("001") }, { QStringLiteral("AGENCIA"), QStringLiteral("1234") },
+        { QStringLiteral("CONTA"), QStringLiteral("9876-5") }, { QStringLiteral("CHEQUE"), QStringLiteral("100") },
+        { QStringLiteral("C3"), QStringLiteral("4") } });
+    FakeMessageBox boxes;
+    auto w = openWindow();
+    // An edited cheque whose number is changed and saved from its field.
+    press(*w, Qt::Key_F3);
+    QLineEdit* cheque = edit(*w, "edtCheque");
+    cheque->setFocus();
+    cheque->selectAll();
+    QTest::keyClicks(cheque, QStringLiteral("101"));
+    press(*w, Qt::Key_F5);
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(
+        titleCount(QStringLiteral("\"COD_TITULO\" = %1 AND \"NUM_TITULO\" = '101' AND \"CHEQUE\" = '101'").arg(code)),
+        1);
+
+    // A new cheque entered the same way.
+    press(*w, Qt::Key_F2);
+    typePayer(*w, kCnpj);
+    setKind(*w, 1);
+    edit(*w, "edtVencimento")->setText(QStringLiteral("15/02/2027"));
+    child<QDoubleSpinBox>(*w, "edtValor")->setValue(300);
+    for (const char* name : { "edtComp", "edtBanco", "edtAgencia", "edtConta", "edtC3" })
+        edit(*w, name)->setText(QStringLiteral("1"));
+    cheque->setFocus();
+    QTest::keyClicks(cheque, QStringLiteral("000888"));
+    press(*w, Qt::Key_F5);
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(titleCount(QStringLiteral("\"NUM_TITULO\" = '000888' AND \"CHEQUE\" = '000888'")), 1);
+}
+
+void TestCadTitulo::valueChangesOnlyByTyping()
+{
+    FakeMessageBox boxes;
+    auto w = openWindow();
+    press(*w, Qt::Key_F2);
+    auto* valor = child<QDoubleSpinBox>(*w, "edtValor");
+    valor->setFocus();
+    valor->selectAll();
+    QTest::keyClicks(valor, QStringLiteral("1234,56"));
+    QCOMPARE(valor->value(), 1234.56);
+    for (Qt::Key key : { Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown })
+        QTest::keyClick(valor, key);
+    QCOMPARE(valor->value(), 1234.56);
+    const QPointF at(valor->width() / 2.0, valor->height() / 2.0);
+    for (int delta : { 120, -120, 240 }) {
+        QWheelEvent wheel(at, valor->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(valor, &wheel);
+    }
+    QCOMPARE(valor->value(), 1234.56);
+    QCOMPARE(valor->text(), QStringLiteral("1.234,56"));
+}
+
+void TestCadTitulo::calendarConfirmedWithEnter()
+{
+    FakeMessageBox boxes;
+    auto w = openWindow();
+    press(*w, Qt::Key_F2);
+    QLineEdit* due = edit(*w, "edtVencimento");
+    due->setText(QStringLiteral("09/03/2027"));
+    due->actions().first()->trigger();
+    auto* calendar = due->findChild<QCalendarWidget*>();
+    QVERIFY(calendar);
+    // The keys go to the calendar at once: a day on, then Enter.
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus && calendar->isAncestorOf(focus));
+    QTest::keyClick(focus, Qt::Key_Right);
+    QTest::keyClick(focus, Qt::Key_Return);
+    QCOMPARE(due->text(), QStringLiteral("10/03/2027"));
+    QTRY_VERIFY(!due->findChild<QCalendarWidget*>());
+    QVERIFY(!browsing(*w));
+    QCOMPARE(boxes.shown.size(), 0);
 }
 
 void TestCadTitulo::inactivePayerRefused()
