@@ -36,7 +36,8 @@ int runGerarArquivo(CliContext& cli)
         cli.err() << "Data inválida: use o formato AAAA-MM-DD." << Qt::endl;
         return 2;
     }
-    const QString document = cli.option(QStringLiteral("--sacado"));
+    // The payer's number may be given with or without its punctuation.
+    const QString document = StripPunctuation(cli.option(QStringLiteral("--sacado")));
     if (!document.isEmpty()) {
         const DocumentCheck check = DocumentNumberCheck(document);
         if (!check.valid()) {

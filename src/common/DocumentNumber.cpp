@@ -1,5 +1,7 @@
 #include "common/DocumentNumber.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isSeparator(QChar c)
@@ -65,13 +67,18 @@ bool validate(const QString& text, bool lettersAllowed, Weight1 w1, Weight2 w2, 
 
 QString StripPunctuation(const QString& text)
 {
+    const auto punctuation = [](QChar c) {
+        return c == QLatin1Char('.') || c == QLatin1Char(',') || c == QLatin1Char('-') || c == QLatin1Char('/')
+            || c == QLatin1Char(':');
+    };
+    // Most numbers are stored bare: hand back the same text, no copy.
+    if (std::none_of(text.cbegin(), text.cend(), punctuation))
+        return text;
     QString out;
     out.reserve(text.size());
     for (QChar c : text) {
-        if (c == QLatin1Char('.') || c == QLatin1Char(',') || c == QLatin1Char('-') || c == QLatin1Char('/')
-            || c == QLatin1Char(':'))
-            continue;
-        out.append(c);
+        if (!punctuation(c))
+            out.append(c);
     }
     return out;
 }
@@ -89,25 +96,26 @@ bool ValidCNPJ(const QString& text, QString* conversionError)
         conversionError);
 }
 
-DocumentCheck DocumentNumberCheck(const QString& text)
+DocumentCheck DocumentNumberCheck(const QString& text, UnreadableCharacter unreadable)
 {
     using Outcome = DocumentCheck::Outcome;
     if (text.isEmpty())
         return {};
     QString conversionError;
+    const auto refused = [&](const QString& invalidMessage) -> DocumentCheck {
+        if (!conversionError.isEmpty() && unreadable == UnreadableCharacter::ConversionError)
+            return { Outcome::ConversionError, conversionError };
+        return { Outcome::Invalid, invalidMessage };
+    };
     if (text.size() == 11) {
         if (ValidCPF(text, &conversionError))
             return {};
-        if (!conversionError.isEmpty())
-            return { Outcome::ConversionError, conversionError };
-        return { Outcome::Invalid, QStringLiteral("CPF Inválido") };
+        return refused(QStringLiteral("CPF Inválido"));
     }
     if (text.size() == 14) {
         if (ValidCNPJ(text, &conversionError))
             return {};
-        if (!conversionError.isEmpty())
-            return { Outcome::ConversionError, conversionError };
-        return { Outcome::Invalid, QStringLiteral("CNPJ Inválido") };
+        return refused(QStringLiteral("CNPJ Inválido"));
     }
     return { Outcome::Invalid, QStringLiteral("CNPJ ou CPF Inválido") };
 }
@@ -139,8 +147,13 @@ QString FormatCNPJ(const QString& value)
     return ApplyDocumentMask(value, QStringLiteral("00.000.000/0000-00"));
 }
 
+QString UnmaskDocument(const QString& shown)
+{
+    return StripPunctuation(shown).trimmed();
+}
+
 QString FormatDocument(const QString& value)
 {
-    const QString number = value.trimmed();
+    const QString number = StripPunctuation(value.trimmed());
     return number.size() < 12 ? FormatCPF(number) : FormatCNPJ(number);
 }

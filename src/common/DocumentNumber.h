@@ -10,6 +10,10 @@
 // The text without any '.', ',', '-', '/' or ':'; every other character kept.
 QString StripPunctuation(const QString& text);
 
+// The characters StripPunctuation removes, for SQL's translate() on a column
+// that older versions may have stored with its mask's punctuation.
+inline constexpr const char* DocumentPunctuation = ".,-/:";
+
 // Check-digit tests. The last two characters are the check digits; the
 // characters before them are summed, skipping '.', '-' and '/'. Neither test
 // counts the digits: callers choose the test by the text's length.
@@ -30,7 +34,13 @@ struct DocumentCheck {
 
     bool valid() const { return outcome == Outcome::Valid; }
 };
-DocumentCheck DocumentNumberCheck(const QString& text);
+// What becomes of a character that cannot be read as a number.
+enum class UnreadableCharacter {
+    ConversionError, // the error box, the field kept
+    Invalid, // refused as an invalid number of the text's length
+};
+DocumentCheck DocumentNumberCheck(
+    const QString& text, UnreadableCharacter unreadable = UnreadableCharacter::ConversionError);
 
 // Display masks. The value's characters fill the digit positions in order and
 // the literals '.', '/', '-' stand between them; positions beyond a short
@@ -39,6 +49,13 @@ QString ApplyDocumentMask(const QString& value, const QString& pattern);
 QString FormatCPF(const QString& value); // 000.000.000-00
 QString FormatCNPJ(const QString& value); // 00.000.000/0000-00
 
-// A payer's number, without surrounding blanks: through the CPF mask when it
-// has fewer than 12 characters, otherwise through the CNPJ mask.
+// The number a field shows through a display mask: the text without the
+// mask's punctuation and without the blanks the mask shows around a short
+// number. A blank among the characters stays.
+QString UnmaskDocument(const QString& shown);
+
+// A payer's number, without surrounding blanks and without punctuation (a
+// number stored with its mask's points, slash and hyphen is masked afresh):
+// through the CPF mask when it has fewer than 12 characters, otherwise
+// through the CNPJ mask.
 QString FormatDocument(const QString& value);

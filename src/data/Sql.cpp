@@ -1,5 +1,6 @@
 #include "data/Sql.h"
 
+#include "common/DocumentNumber.h"
 #include "data/Latin1.h"
 #include "data/TDTM.h"
 
@@ -164,6 +165,11 @@ Result<QSqlQuery*> PreparedStatements::run(const QString& sql, const QVariantMap
         return SqlError(error);
     }
     return query;
+}
+
+QString StrippedDocumentSql(const QString& column)
+{
+    return QStringLiteral("translate(%1, '%2', '')").arg(column, QLatin1String(DocumentPunctuation));
 }
 
 QString IntArrayLiteral(const QList<int>& values)

@@ -57,6 +57,11 @@ private:
     QHash<QString, QSqlQuery*> m_queries;
 };
 
+// A document-number column as SQL with the punctuation that StripPunctuation
+// removes taken out, to compare with a bound number stripped in C++: rows
+// written by older versions may hold the mask's points, slash and hyphen.
+QString StrippedDocumentSql(const QString& column);
+
 // A PostgreSQL array literal "{1,2,3}" for binding a list of keys as one
 // parameter: "= ANY(CAST(:codes AS integer[]))".
 QString IntArrayLiteral(const QList<int>& values);

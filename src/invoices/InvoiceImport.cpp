@@ -28,12 +28,9 @@ constexpr int kNumTitulo = 15;
 
 // Numbers are compared with their punctuation removed on both sides, so a
 // payer stored with the points, slash and hyphen of the mask is found too.
-// The characters are those StripPunctuation removes.
-const QString kStrippedCpfCnpj = QStringLiteral("translate(%1\"CPF_CNPJ\", '.,-/:', '')");
-
 QString stripped(const char* alias)
 {
-    return kStrippedCpfCnpj.arg(QLatin1String(alias));
+    return StrippedDocumentSql(QLatin1String(alias) + QStringLiteral("\"CPF_CNPJ\""));
 }
 
 QString upperCut(const QString& text, int width)

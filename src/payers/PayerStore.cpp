@@ -1,5 +1,6 @@
 #include "payers/PayerStore.h"
 
+#include "common/DocumentNumber.h"
 #include "data/RecordHelpers.h"
 #include "data/Sql.h"
 #include "data/TDTM.h"
@@ -178,11 +179,14 @@ Result<Payer> PayerStore::retire(const Payer& payer)
 
 Result<std::optional<Payer>> PayerStore::ListaSacado(const QString& cpfCnpj, int codSacado)
 {
+    // Rows that older versions stored with the mask's punctuation hold the
+    // same number as the bare digits.
     auto q = RunSql(m_dtm,
         QStringLiteral("select * from varnel.sacado\n"
-                       " where \"CPF_CNPJ\" = :CPF_CNPJ\n"
-                       "   and \"COD_SACADO\" <> :COD_SACADO"),
-        { { QStringLiteral("CPF_CNPJ"), cpfCnpj }, { QStringLiteral("COD_SACADO"), codSacado } });
+                       " where %1 = :CPF_CNPJ\n"
+                       "   and \"COD_SACADO\" <> :COD_SACADO")
+            .arg(StrippedDocumentSql(QStringLiteral("\"CPF_CNPJ\""))),
+        { { QStringLiteral("CPF_CNPJ"), StripPunctuation(cpfCnpj) }, { QStringLiteral("COD_SACADO"), codSacado } });
     if (!q)
         return q.error();
     if (!q->next())
@@ -190,31 +194,31 @@ Result<std::optional<Payer>> PayerStore::ListaSacado(const QString& cpfCnpj, int
     return std::optional<Payer>(RowReader(q->record()).read(*q));
 }
 
-QString PhoneFromMaskText(const QString& display)
+QString FormatPhone(const QString& text)
 {
-    // The positions of the mask: "(" 2 ")" 4 "-" 4.
-    QString text = display;
-    text.replace(QLatin1Char('_'), QLatin1Char(' '));
-    bool anyDigit = false;
-    for (QChar c : text)
-        anyDigit = anyDigit || c.isDigit();
-    if (!anyDigit)
-        return QString();
-    auto digitsIn = [](const QString& part) {
-        QString d;
-        for (QChar c : part) {
-            if (c.isDigit())
-                d.append(c);
-        }
-        return d;
-    };
-    const qsizetype open = text.indexOf(QLatin1Char('('));
-    const qsizetype close = text.indexOf(QLatin1Char(')'));
-    const qsizetype hyphen = text.indexOf(QLatin1Char('-'), close < 0 ? 0 : close);
-    if (open < 0 || close < open || hyphen < close)
-        return text.trimmed();
-    const QString area = digitsIn(text.mid(open + 1, close - open - 1)).right(2).rightJustified(2, QLatin1Char(' '));
-    const QString first = text.mid(close + 1, hyphen - close - 1).leftJustified(4, QLatin1Char(' '), true);
-    const QString last = text.mid(hyphen + 1).leftJustified(4, QLatin1Char(' '), true);
-    return QLatin1Char('(') + area + QLatin1Char(')') + first + QLatin1Char('-') + last;
+    QString digits;
+    for (QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits.append(c);
+    }
+    digits.truncate(11);
+    if (digits.isEmpty())
+        return {};
+    QString out = QLatin1Char('(') + digits.left(2);
+    if (digits.size() <= 2)
+        return out;
+    const QString number = digits.mid(2);
+    // A nine-digit mobile number keeps five digits before its hyphen.
+    const qsizetype head = number.size() == 9 ? 5 : 4;
+    out += QLatin1Char(')') + number.left(head);
+    if (number.size() > head)
+        out += QLatin1Char('-') + number.mid(head);
+    return out;
+}
+
+bool IsCompletePhone(const QString& text)
+{
+    const QString laidOut = FormatPhone(text);
+    // "(" + 2 + ")" + 4 + "-" + 4, or one digit more.
+    return laidOut.size() == 13 || laidOut.size() == 14;
 }

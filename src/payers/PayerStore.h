@@ -68,16 +68,20 @@ public:
     static QString retiredElsewhereMessage(int codSacado);
 
     // The duplicate check `ListaSacado`: the first other payer (any status)
-    // whose stored CPF_CNPJ equals the text exactly.
+    // holding the same number, punctuation left out on both sides.
     Result<std::optional<Payer>> ListaSacado(const QString& cpfCnpj, int codSacado);
 
 private:
     TDTM& m_dtm;
 };
 
-// A telephone as the payer table stores it, from the text of an entry field
-// laid out "(__)____-____" ('_' or a blank where nothing was typed): the
-// parentheses and the hyphen kept, blanks of the optional area code before
-// its typed digits, e.g. "(11)2345-6789" or "( 9)2345-6789". A field with no
-// digit at all stores an empty text.
-QString PhoneFromMaskText(const QString& display);
+// A telephone laid out from the digits of a text as the payer table keeps
+// it: the area code in parentheses, four digits (five for a nine-digit
+// mobile number), a hyphen and four digits: "(11)3333-4444",
+// "(11)98765-4321". Fewer digits give the part typed so far ("(11)3333-4");
+// digits beyond eleven are dropped; no digit at all gives an empty text.
+QString FormatPhone(const QString& text);
+
+// Whether a text holds a whole telephone: the area code and eight or nine
+// digits.
+bool IsCompletePhone(const QString& text);

@@ -6,6 +6,7 @@
 #include "ui/GridColumns.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
+#include "ui/PhoneField.h"
 #include "ui_TFCadSacado.h"
 
 #include <QAction>
@@ -42,32 +43,9 @@ void upperCaseWhileTyping(QLineEdit* edit)
             return;
         const int cursor = edit->cursorPosition();
         edit->setText(upper);
+        edit->setModified(true); // still the user's edit
         edit->setCursorPosition(cursor);
     });
-}
-
-// The telephone entry: "(", two optional digits, ")", four digits, "-",
-// four digits.
-constexpr const char* kPhoneMask = "(00)9999-9999;_";
-
-// Shows a stored telephone in a masked field: each digit goes to the next
-// digit position, area code blanks included.
-void setPhone(QLineEdit* edit, const QString& stored)
-{
-    edit->setText(QString());
-    if (stored.trimmed().isEmpty())
-        return;
-    const QString pattern = QStringLiteral("(__)____-____");
-    QString text = pattern;
-    const QString value = stored.left(pattern.size());
-    for (int i = 0; i < value.size(); ++i) {
-        if (pattern.at(i) == QLatin1Char('_') && value.at(i).isDigit())
-            text[i] = value.at(i);
-    }
-    // Area code digits sit to the left of its blanks in the entry field.
-    QString area = text.mid(1, 2).remove(QLatin1Char('_'));
-    text.replace(1, 2, area.leftJustified(2, QLatin1Char('_')));
-    edit->setText(text);
 }
 
 } // namespace
@@ -138,13 +116,14 @@ TFCadSacado::TFCadSacado(TDTM& dtm, QWidget* parent)
     GridColumns::keepFitted(m_ui->grdSacado,
         { { 0, 55 }, { 1, 200 }, { 2, 120 }, { 3, 200 }, { 4, 120 }, { 5, 75 }, { 6, 120 }, { 7, 50 }, { 8, 100 } });
 
-    for (QLineEdit* edit : { m_ui->edtNome, m_ui->edtCPFCNPJ, m_ui->DBEdit4, m_ui->edtEndereco, m_ui->edtBairro,
-             m_ui->DBEdit3, m_ui->edtCidade })
+    for (QLineEdit* edit : { m_ui->edtNome, m_ui->edtEndereco, m_ui->edtBairro, m_ui->DBEdit3, m_ui->edtCidade })
         upperCaseWhileTyping(edit);
-    m_ui->edtFone->setInputMask(QLatin1String(kPhoneMask));
-    m_ui->DBEdit1->setInputMask(QLatin1String(kPhoneMask));
-    m_ui->edtCPFCNPJ->installEventFilter(this);
-    m_ui->DBEdit4->installEventFilter(this);
+    InstallPhoneInput(m_ui->edtFone);
+    InstallPhoneInput(m_ui->DBEdit1);
+    for (QLineEdit* edit : { m_ui->edtCPFCNPJ, m_ui->DBEdit4 }) {
+        FilterDocumentInput(edit, [this, edit](const QString& text) { return edtCPFCNPJKeyPress(edit, text); });
+        edit->installEventFilter(this);
+    }
 
     // The CEP field's button.
     auto* cepButton = new QAction(ThemeIcon(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView),
@@ -328,6 +307,16 @@ void TFCadSacado::SalvarExecute()
         m_ui->edtCPFCNPJ->setFocus();
         return;
     }
+    // A telephone the user changed is stored whole or not at all; one left
+    // untouched keeps what is stored.
+    for (QLineEdit* phone : { m_ui->edtFone, m_ui->DBEdit1 }) {
+        if (phone->isModified() && !phone->text().isEmpty() && !IsCompletePhone(phone->text())) {
+            MessageBox::information(
+                this, QStringLiteral("Telefone incompleto! Informe o DDD e o número com 8 ou 9 dígitos."));
+            phone->setFocus();
+            return;
+        }
+    }
     Payer row = rowFromControls();
     if (m_state == State::Inserting) {
         auto key = m_store.insert(row);
@@ -386,8 +375,8 @@ void TFCadSacado::showRow(const Payer& row)
     m_ui->edtUF->setCode(row.ESTADO);
     m_shownEstado = m_ui->edtUF->code();
     m_ui->DBEdit2->setText(row.EMAIL);
-    setPhone(m_ui->edtFone, row.FONE);
-    setPhone(m_ui->DBEdit1, row.FONE2);
+    m_ui->edtFone->setText(row.FONE);
+    m_ui->DBEdit1->setText(row.FONE2);
     m_ui->rbAtivo->setChecked(row.STATUS == QLatin1String("A"));
     m_ui->rbInativo->setChecked(row.STATUS == QLatin1String("I"));
 }
@@ -396,11 +385,9 @@ Payer TFCadSacado::rowFromControls() const
 {
     Payer row = m_before;
     row.NOME_SACADO = m_ui->edtNome->text();
-    // The stored number is the field's text as shown: bare digits when typed
-    // into an empty field, with the mask's punctuation when changed in place.
-    // An untouched field keeps the stored value.
-    if (m_ui->edtCPFCNPJ->isModified() || m_state == State::Inserting)
-        row.CPF_CNPJ = m_ui->edtCPFCNPJ->text();
+    // The number is stored bare, however the field shows it: also one that
+    // an older version stored with the mask's punctuation.
+    row.CPF_CNPJ = UnmaskDocument(m_ui->edtCPFCNPJ->text());
     row.INSCEST = m_ui->DBEdit4->text();
     row.CEP = m_ui->DBEdit10->text();
     row.ENDERECO = m_ui->edtEndereco->text();
@@ -414,9 +401,9 @@ Payer TFCadSacado::rowFromControls() const
         row.ESTADO = m_ui->edtUF->code();
     row.EMAIL = m_ui->DBEdit2->text();
     if (m_ui->edtFone->isModified())
-        row.FONE = PhoneFromMaskText(m_ui->edtFone->displayText());
+        row.FONE = m_ui->edtFone->text();
     if (m_ui->DBEdit1->isModified())
-        row.FONE2 = PhoneFromMaskText(m_ui->DBEdit1->displayText());
+        row.FONE2 = m_ui->DBEdit1->text();
     if (m_ui->rbAtivo->isChecked())
         row.STATUS = QStringLiteral("A");
     else if (m_ui->rbInativo->isChecked())
@@ -427,8 +414,6 @@ Payer TFCadSacado::rowFromControls() const
 bool TFCadSacado::eventFilter(QObject* watched, QEvent* event)
 {
     auto* field = qobject_cast<QLineEdit*>(watched);
-    if (field && event->type() == QEvent::KeyPress)
-        return edtCPFCNPJKeyPress(field, static_cast<QKeyEvent*>(event));
     if (field && event->type() == QEvent::FocusOut) {
         // Leaving the field for another control of this window; a box or a
         // menu that takes the focus for a moment is not leaving it.
@@ -439,26 +424,19 @@ bool TFCadSacado::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-bool TFCadSacado::edtCPFCNPJKeyPress(QLineEdit* field, QKeyEvent* event)
+// What the document fields keep of any text that comes in, typed, pasted or
+// dropped: the number takes digits (and the letters of an alphanumeric CNPJ,
+// as capitals); the state registration only digits.
+QString TFCadSacado::edtCPFCNPJKeyPress(const QLineEdit* field, const QString& text) const
 {
-    const QString typed = event->text();
-    if (typed.isEmpty() || !typed.at(0).isPrint())
-        return false; // Backspace, arrows, shortcuts
-    // The document number takes digits (and the letters of an alphanumeric
-    // CNPJ, as capitals); the state registration only digits.
-    QString accepted = FilterDocumentKey(typed);
-    if (field == m_ui->DBEdit4) {
-        accepted.clear();
-        for (QChar c : typed) {
-            if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-                accepted.append(c);
-        }
+    if (field == m_ui->edtCPFCNPJ)
+        return FilterDocumentKey(text);
+    QString digits;
+    for (QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits.append(c);
     }
-    if (accepted == typed)
-        return false;
-    if (!accepted.isEmpty())
-        field->insert(accepted);
-    return true;
+    return digits;
 }
 
 void TFCadSacado::edtCPFCNPJExit()
@@ -469,13 +447,16 @@ void TFCadSacado::edtCPFCNPJExit()
     const auto done = qScopeGuard([this] { m_inExit = false; });
 
     QLineEdit* field = m_ui->edtCPFCNPJ;
-    const QString stripped = StripPunctuation(field->text());
-    if (stripped.isEmpty())
+    const QString number = UnmaskDocument(field->text());
+    if (number.isEmpty())
         return;
-    if (!ApplyDocumentNumberCheck(this, field, stripped))
+    // The field takes no character the check could not read but the
+    // letters of a CNPJ: in a CPF they are refused as an invalid number.
+    if (!ApplyDocumentNumberCheck(this, field, number, UnreadableCharacter::Invalid))
         return;
-    const Payer row = rowFromControls();
-    auto other = m_store.ListaSacado(row.CPF_CNPJ, row.COD_SACADO);
+    // Shown through the display mask again, as the list shows it.
+    field->setText(FormatDocument(number));
+    auto other = m_store.ListaSacado(number, m_before.COD_SACADO);
     if (!other) {
         MessageBox::error(this, other.error().fullText());
         return;

@@ -45,7 +45,7 @@ private:
     void SalvarExecute();
     void CancelarExecute();
 
-    bool edtCPFCNPJKeyPress(QLineEdit* field, QKeyEvent* event);
+    QString edtCPFCNPJKeyPress(const QLineEdit* field, const QString& text) const;
     void edtCPFCNPJExit();
     void DBEdit10ButtonClick();
     void LocalizaCep(const QString& cep);

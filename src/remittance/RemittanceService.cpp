@@ -1,5 +1,6 @@
 #include "remittance/RemittanceService.h"
 
+#include "common/DocumentNumber.h"
 #include "common/ProgramFolder.h"
 #include "common/TestHook.h"
 #include "data/ParametersRecord.h"
@@ -125,10 +126,12 @@ Result<QVector<SelectionRow>> RemittanceService::searchOpenTitles(
     QVariantMap params = { { QStringLiteral("datacad1"), start }, { QStringLiteral("datacad2"), end } };
     QString payerLine = QStringLiteral(" where 0=0 ");
     if (!payerDocument.isEmpty()) {
-        // A number that no payer holds selects nothing.
+        // A number that no payer holds selects nothing; punctuation, given
+        // or stored by an older version, does not count.
         payerLine = QStringLiteral(" where \"COD_SACADO\" = (select \"COD_SACADO\" from varnel.sacado "
-                                   "where \"CPF_CNPJ\" = :CPF_CNPJ order by \"COD_SACADO\" limit 1) ");
-        params.insert(QStringLiteral("CPF_CNPJ"), payerDocument);
+                                   "where %1 = :CPF_CNPJ order by \"COD_SACADO\" limit 1) ")
+                        .arg(StrippedDocumentSql(QStringLiteral("\"CPF_CNPJ\"")));
+        params.insert(QStringLiteral("CPF_CNPJ"), StripPunctuation(payerDocument));
     }
     const QString sql = QStringLiteral("select \"COD_TITULO\", \"NUM_TITULO\", \"TIPO_TITULO\", "
                                        "cast(\"DATA_ENTRADA\" as date), cast(\"VENCIMENTO\" as date), \"CPF_CNPJ\", "

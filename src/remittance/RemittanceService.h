@@ -62,8 +62,8 @@ public:
     Result<QVector<PayerChoice>> payers();
 
     // Open titles ("A") entered between the two days, both included;
-    // with a payer document, only titles of the payer holding that number
-    // (none when no payer holds it).
+    // with a payer document, only titles of the payer holding that number,
+    // punctuation left out on both sides (none when no payer holds it).
     Result<QVector<SelectionRow>> searchOpenTitles(
         const QDate& start, const QDate& end, const QString& payerDocument = QString());
 

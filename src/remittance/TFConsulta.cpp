@@ -1,6 +1,7 @@
 #include "remittance/TFConsulta.h"
 
 #include "common/BrazilianFormat.h"
+#include "common/DocumentNumber.h"
 #include "common/TitleKind.h"
 #include "ui/DocumentField.h"
 #include "ui/EnterAsTab.h"
@@ -93,7 +94,7 @@ TFConsulta::TFConsulta(TDTM& dtm, QWidget* parent)
     setFixedSize(511, 406);
 
     // At most 14 characters typed; a payer's number chosen by name is written
-    // whole, also one kept with its points, slash and hyphen (18 characters).
+    // without punctuation (14 characters at most as well).
     m_ui->edtCod->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral(".{0,14}")), m_ui->edtCod));
     m_ui->BitBtn1->setIcon(ThemeIcon(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView));
@@ -183,7 +184,7 @@ void TFConsulta::edtCodChange(const QString& text)
 
 void TFConsulta::edtSacadoChange(int index)
 {
-    m_payerKey = index >= 0 ? m_ui->edtSacado->itemData(index).toString() : QString();
+    m_payerKey = index >= 0 ? StripPunctuation(m_ui->edtSacado->itemData(index).toString()) : QString();
     if (m_ui->edtCod->text() != m_payerKey)
         m_ui->edtCod->setText(m_payerKey);
 }
@@ -193,7 +194,14 @@ void TFConsulta::setPayerKey(const QString& key)
     // A number that no payer holds stays the key (the search then finds
     // nothing) but shows no name; a payer without a number is no choice.
     m_payerKey = key;
-    const int index = key.isEmpty() ? -1 : m_ui->edtSacado->findData(key);
+    // Found by the number without punctuation, as some rows of older
+    // versions hold it.
+    int index = -1;
+    const QString number = StripPunctuation(key);
+    for (int i = 0; !number.isEmpty() && i < m_ui->edtSacado->count() && index < 0; ++i) {
+        if (StripPunctuation(m_ui->edtSacado->itemData(i).toString()) == number)
+            index = i;
+    }
     const QSignalBlocker block(m_ui->edtSacado);
     m_ui->edtSacado->setCurrentIndex(index);
 }

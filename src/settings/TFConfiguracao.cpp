@@ -1,5 +1,6 @@
 #include "settings/TFConfiguracao.h"
 
+#include "common/DocumentNumber.h"
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
 #include "data/ParametersRecord.h"
@@ -10,10 +11,8 @@
 #include "ui/Pictures.h"
 #include "ui_TFConfiguracao.h"
 
-#include <QClipboard>
 #include <QFileInfo>
 #include <QFocusEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QShowEvent>
 #include <QValidator>
@@ -95,6 +94,11 @@ TFConfiguracao::TFConfiguracao(TDTM& dtm, QWidget* parent)
         std::initializer_list<QWidget*> { m_ui->DBEdit1, m_ui->DBEdit2, m_ui->edtEndereco, m_ui->edtCidade, m_ui->edtUF,
             m_ui->DBEdit10, m_ui->DBEdit5, m_ui->BtnIncImg, m_ui->BtnExcImg, m_ui->DBEdit3, m_ui->DBEdit4 })
         w->installEventFilter(this);
+    // The CNPJ columns hold digits (and the capitals of an alphanumeric
+    // CNPJ) only, whether typed, pasted or dropped: a pasted number loses its
+    // points, slash and hyphen.
+    for (QLineEdit* edit : { m_ui->DBEdit2, m_ui->DBEdit4 })
+        FilterDocumentInput(edit, FilterDocumentKey);
 
     connect(m_ui->BtnIncImg, &QPushButton::clicked, this, &TFConfiguracao::BtnIncImgClick);
     connect(m_ui->BtnExcImg, &QPushButton::clicked, this, &TFConfiguracao::BtnExcImgClick);
@@ -141,6 +145,10 @@ void TFConfiguracao::MostrarRegistro()
     m_ui->edtUF->setCode(record.text(QStringLiteral("ESTADO")));
     m_ui->edtUF->setEnabled(on);
     m_loading = false;
+    // A number that an older version stored with its points, slash and
+    // hyphen is shown, and saved, bare, as the field takes it.
+    for (QLineEdit* edit : { m_ui->DBEdit2, m_ui->DBEdit4 })
+        edit->setText(StripPunctuation(edit->text()));
     if (on)
         m_ui->DBEdit1->setFocus();
 }
@@ -171,7 +179,7 @@ bool TFConfiguracao::eventFilter(QObject* watched, QEvent* event)
     auto* cnpj = watched == m_ui->DBEdit2 || watched == m_ui->DBEdit4 ? static_cast<QLineEdit*>(watched) : nullptr;
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        return cnpj ? DBEdit2KeyPress(cnpj, key) : FormKeyPress(key);
+        return cnpj ? DBEdit2KeyPress(key) : FormKeyPress(key);
     }
     if (cnpj && event->type() == QEvent::FocusOut) {
         // Only a move to another control of this window counts as leaving
@@ -200,40 +208,27 @@ bool TFConfiguracao::FormKeyPress(QKeyEvent* event)
     return true;
 }
 
-bool TFConfiguracao::DBEdit2KeyPress(QLineEdit* edit, QKeyEvent* event)
+// Enter moves on; which characters the fields take is the document input
+// filter's business.
+bool TFConfiguracao::DBEdit2KeyPress(QKeyEvent* event)
 {
-    if (isEnter(event)) {
-        focusNextChild();
-        return true;
-    }
-    if (event->key() == Qt::Key_Backspace)
+    if (!isEnter(event))
         return false;
-    // The CNPJ columns hold digits (and the capitals of an alphanumeric
-    // CNPJ) only: a pasted number loses its points, slash and hyphen.
-    if (event->matches(QKeySequence::Paste)) {
-        edit->insert(FilterDocumentKey(QGuiApplication::clipboard()->text()));
-        return true;
-    }
-    // Keys that type nothing (arrows, Delete, Tab, shortcuts) pass.
-    const QString typed = event->text();
-    if (typed.isEmpty() || !typed.at(0).isPrint() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-        return false;
-    const QString kept = FilterDocumentKey(typed);
-    if (kept == typed)
-        return false;
-    if (!kept.isEmpty())
-        edit->insert(kept);
+    focusNextChild();
     return true;
 }
 
+// The fields take no character the check could not read but the letters
+// of a CNPJ: in a CPF they are refused as an invalid number, so nothing
+// invalid reaches "Salvar".
 void TFConfiguracao::DBEdit2Exit()
 {
-    ApplyDocumentNumberCheck(this, m_ui->DBEdit2, m_ui->DBEdit2->text());
+    ApplyDocumentNumberCheck(this, m_ui->DBEdit2, m_ui->DBEdit2->text(), UnreadableCharacter::Invalid);
 }
 
 void TFConfiguracao::DBEdit4Exit()
 {
-    ApplyDocumentNumberCheck(this, m_ui->DBEdit4, m_ui->DBEdit4->text());
+    ApplyDocumentNumberCheck(this, m_ui->DBEdit4, m_ui->DBEdit4->text(), UnreadableCharacter::Invalid);
 }
 
 void TFConfiguracao::BtnIncImgClick()

@@ -43,7 +43,7 @@ private:
 
     void FormShow();
     bool FormKeyPress(QKeyEvent* event);
-    bool DBEdit2KeyPress(QLineEdit* edit, QKeyEvent* event);
+    bool DBEdit2KeyPress(QKeyEvent* event);
     void DBEdit2Exit();
     void DBEdit4Exit();
     void BtnIncImgClick();

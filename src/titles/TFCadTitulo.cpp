@@ -1,6 +1,7 @@
 #include "titles/TFCadTitulo.h"
 
 #include "common/BrazilianFormat.h"
+#include "common/DocumentNumber.h"
 #include "data/RecordHelpers.h"
 #include "invoices/TFImportarNFe.h"
 #include "titles/DuplicataReport.h"
@@ -14,6 +15,7 @@
 #include "ui_TFCadTitulo.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -114,6 +116,9 @@ TFCadTitulo::TFCadTitulo(TDTM& dtm, QWidget* parent)
     });
 
     m_ui->edtValor->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    // An amount changes only by typing: the wheel and the arrow keys, which
+    // would step it while the user scrolls or moves on, step by nothing.
+    m_ui->edtValor->setSingleStep(0);
     m_ui->edtValor->setGroupSeparatorShown(true);
     m_ui->edtCodSacado->installEventFilter(this);
     m_ui->edtCheque->installEventFilter(this);
@@ -404,25 +409,32 @@ void TFCadTitulo::EditarExecute()
     m_ui->edtCodSacado->setFocus();
 }
 
-void TFCadTitulo::edtCodSacadoExit()
+bool TFCadTitulo::edtCodSacadoExit()
 {
     const QString text = m_ui->edtCodSacado->text();
     if (!text.isEmpty()) {
-        auto exists = GetExists(m_dtm, QStringLiteral("SACADO"), QStringLiteral("CPF_CNPJ"), text);
+        // Found and tested without punctuation, as the payer screen keeps
+        // the number, whether typed bare or punctuated, or stored so by an
+        // older version.
+        auto exists = m_store.payerRegistered(text);
         if (!exists) {
-            MessageBox::information(this, exists.error().message);
-            return;
+            MessageBox::error(this, exists.error().fullText());
+            return false;
         }
         if (!*exists) {
             MessageBox::warning(this, QStringLiteral("CPF ou CNPJ Não Cadastrado"));
             m_ui->edtCodSacado->clear();
             m_ui->edtCodSacado->setFocus();
             showPayerOf({});
-            return;
+            return false;
         }
-        ApplyDocumentNumberCheck(this, m_ui->edtCodSacado, text);
+        if (!ApplyDocumentNumberCheck(this, m_ui->edtCodSacado, StripPunctuation(text))) {
+            showPayerOf(m_ui->edtCodSacado->text());
+            return false;
+        }
     }
     showPayerOf(m_ui->edtCodSacado->text());
+    return true;
 }
 
 void TFCadTitulo::EdtSacadoChange(int index)
@@ -441,6 +453,16 @@ bool TFCadTitulo::SalvarExecute()
 {
     if (!m_ui->ToolButton4->isEnabled())
         return false;
+    if (m_state != State::Browse) {
+        // Saved with the focus still in the payer's number: its exit check
+        // runs first, as leaving the field would.
+        if (QApplication::focusWidget() == m_ui->edtCodSacado && !edtCodSacadoExit())
+            return false;
+        // A cheque's title number is its cheque number, also when the focus
+        // has not left the cheque number yet.
+        if (kindIndex() == 1)
+            edtChequeExit();
+    }
     if (m_state == State::Browse) {
         // The title being entered was dropped by "Excluir da Lista": there is
         // nothing to check or post, only the way back to browsing.
@@ -459,7 +481,8 @@ bool TFCadTitulo::SalvarExecute()
         // COD_SACADO always names the active payer whose number the title
         // carries; the one chosen by name wins when two share the number.
         const int chosen = m_ui->EdtSacado->currentIndex();
-        const int preferred = chosen >= 0 && m_store.activePayers().at(chosen).cpfCnpj == t.cpfCnpj
+        const int preferred
+            = chosen >= 0 && StripPunctuation(m_store.activePayers().at(chosen).cpfCnpj) == StripPunctuation(t.cpfCnpj)
             ? m_store.activePayers().at(chosen).codSacado
             : 0;
         auto payer = m_store.activePayerCode(t.cpfCnpj, preferred);

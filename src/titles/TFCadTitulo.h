@@ -61,7 +61,8 @@ private:
     void FormCreate();
     void HabilitaBotoes(bool browsing);
     void rgTipoChange(int index);
-    void edtCodSacadoExit();
+    // False when the number was refused (the box shown, the field emptied).
+    bool edtCodSacadoExit();
     void EdtSacadoChange(int index);
     void edtChequeExit();
     void GridDBTableView1CanFocusRecord();

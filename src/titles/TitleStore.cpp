@@ -1,5 +1,6 @@
 #include "titles/TitleStore.h"
 
+#include "common/DocumentNumber.h"
 #include "common/TitleKind.h"
 #include "data/Sql.h"
 #include "data/TDTM.h"
@@ -176,9 +177,11 @@ Status TitleStore::readActivePayers()
     QHash<QString, int> byDocument;
     while (q->next()) {
         SacadoAtivo p { q->value(0).toInt(), q->value(1).toString(), q->value(2).toString() };
-        // The first payer of a number wins, as a lookup by the number finds it.
-        if (!byDocument.contains(p.cpfCnpj))
-            byDocument.insert(p.cpfCnpj, int(payers.size()));
+        // The first payer of a number wins, as a lookup by the number finds
+        // it; punctuation that an older version stored does not count.
+        const QString number = StripPunctuation(p.cpfCnpj);
+        if (!byDocument.contains(number))
+            byDocument.insert(number, int(payers.size()));
         payers.append(p);
     }
     m_payers = std::move(payers);
@@ -188,7 +191,7 @@ Status TitleStore::readActivePayers()
 
 int TitleStore::activePayerIndex(const QString& cpfCnpj) const
 {
-    return m_payerByDocument.value(cpfCnpj, -1);
+    return m_payerByDocument.value(StripPunctuation(cpfCnpj), -1);
 }
 
 Titulo TitleStore::readTitle(const QSqlQuery& q) const
@@ -206,7 +209,8 @@ Titulo TitleStore::readTitle(const QSqlQuery& q) const
     t.cpfCnpj = q.value(7).toString();
     if (const int i = activePayerIndex(t.cpfCnpj); i >= 0) {
         const SacadoAtivo& p = m_payers.at(i);
-        t.cpfCnpj = p.cpfCnpj; // one copy of the number, shared with the payer
+        if (t.cpfCnpj == p.cpfCnpj)
+            t.cpfCnpj = p.cpfCnpj; // one copy of the number, shared with the payer
         t.sacado = p.nomeSacado;
     }
     t.notaFiscal = q.value(8).toString();
@@ -241,13 +245,25 @@ Result<QVector<Titulo>> TitleStore::openTitles()
     return rows;
 }
 
+Result<bool> TitleStore::payerRegistered(const QString& cpfCnpj)
+{
+    auto q = RunSql(m_dtm,
+        QStringLiteral("SELECT 1 FROM varnel.sacado WHERE %1 = :CPF_CNPJ LIMIT 1")
+            .arg(StrippedDocumentSql(QStringLiteral("\"CPF_CNPJ\""))),
+        { { QStringLiteral("CPF_CNPJ"), StripPunctuation(cpfCnpj) } });
+    if (!q)
+        return q.error();
+    return q->next();
+}
+
 Result<std::optional<int>> TitleStore::activePayerCode(const QString& cpfCnpj, int preferred)
 {
     auto q = RunSql(m_dtm,
         QStringLiteral("SELECT \"COD_SACADO\" FROM varnel.sacado "
-                       "WHERE \"CPF_CNPJ\" = :CPF_CNPJ AND \"STATUS\" = 'A' "
-                       "ORDER BY (\"COD_SACADO\" = :PREFERIDO) DESC, \"COD_SACADO\" LIMIT 1"),
-        { { QStringLiteral("CPF_CNPJ"), cpfCnpj }, { QStringLiteral("PREFERIDO"), preferred } });
+                       "WHERE %1 = :CPF_CNPJ AND \"STATUS\" = 'A' "
+                       "ORDER BY (\"COD_SACADO\" = :PREFERIDO) DESC, \"COD_SACADO\" LIMIT 1")
+            .arg(StrippedDocumentSql(QStringLiteral("\"CPF_CNPJ\""))),
+        { { QStringLiteral("CPF_CNPJ"), StripPunctuation(cpfCnpj) }, { QStringLiteral("PREFERIDO"), preferred } });
     if (!q)
         return q.error();
     if (!q->next())

@@ -96,13 +96,20 @@ public:
     // the payer combo; openTitles() names titles from the last read.
     Status readActivePayers();
     const QVector<SacadoAtivo>& activePayers() const { return m_payers; }
-    // The index in activePayers() of the first payer with exactly this
-    // CPF_CNPJ; -1 when none.
+    // Payers are found by their number with punctuation left out on both
+    // sides: older versions stored some numbers with the mask's points,
+    // slash and hyphen, and their titles with them.
+
+    // The index in activePayers() of the first payer with this number; -1
+    // when none.
     int activePayerIndex(const QString& cpfCnpj) const;
 
-    // The COD_SACADO of the active payer whose CPF_CNPJ is exactly this text,
-    // read from the database now; `preferred` wins when two active payers
-    // share the number. Nothing when no active payer has it.
+    // Whether any payer, whatever its status, holds this number.
+    Result<bool> payerRegistered(const QString& cpfCnpj);
+
+    // The COD_SACADO of the active payer holding this number, read from the
+    // database now; `preferred` wins when two active payers share the
+    // number. Nothing when no active payer has it.
     Result<std::optional<int>> activePayerCode(const QString& cpfCnpj, int preferred = 0);
 
     // Inserts a new title (status as given, normally "A"); the database

@@ -36,10 +36,15 @@ void DateEdit::dropDownCalendar()
     auto* layout = new QVBoxLayout(popup);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(calendar);
-    connect(calendar, &QCalendarWidget::clicked, this, [this, popup](const QDate& chosen) {
+    // A day is taken by a click, or by Enter on the day the arrow keys
+    // reached; Esc closes the calendar without one.
+    const auto take = [this, popup](const QDate& chosen) {
         setDate(chosen);
         popup->close();
-    });
+    };
+    connect(calendar, &QCalendarWidget::clicked, this, take);
+    connect(calendar, &QCalendarWidget::activated, this, take);
     popup->move(mapToGlobal(QPoint(0, height())));
+    calendar->setFocus();
     popup->show();
 }

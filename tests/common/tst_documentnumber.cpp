@@ -7,6 +7,8 @@ class TestDocumentNumber : public QObject {
 private slots:
     void checkRule_data();
     void checkRule();
+    void unreadableRefusedAsInvalid_data();
+    void unreadableRefusedAsInvalid();
     void validTests_data();
     void validTests();
     void stripPunctuation();
@@ -57,6 +59,31 @@ void TestDocumentNumber::checkRule()
     QCOMPARE(check.message, message);
 }
 
+// The screens whose fields take no other characters refuse a number the
+// check cannot read as they refuse an invalid one.
+void TestDocumentNumber::unreadableRefusedAsInvalid_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("message");
+    const int valid = int(DocumentCheck::Outcome::Valid);
+    const int invalid = int(DocumentCheck::Outcome::Invalid);
+    QTest::newRow("letter summed in a cpf") << "12345A78909" << invalid << "CPF Inválido";
+    QTest::newRow("blank summed in a cnpj") << "1122233300 181" << invalid << "CNPJ Inválido";
+    QTest::newRow("alphanumeric cnpj") << "12ABC34501DE35" << valid << "";
+    QTest::newRow("12 characters") << "12345A789012" << invalid << "CNPJ ou CPF Inválido";
+}
+
+void TestDocumentNumber::unreadableRefusedAsInvalid()
+{
+    QFETCH(QString, text);
+    QFETCH(int, outcome);
+    QFETCH(QString, message);
+    const DocumentCheck check = DocumentNumberCheck(text, UnreadableCharacter::Invalid);
+    QCOMPARE(int(check.outcome), outcome);
+    QCOMPARE(check.message, message);
+}
+
 void TestDocumentNumber::validTests_data()
 {
     QTest::addColumn<QString>("text");
@@ -82,6 +109,7 @@ void TestDocumentNumber::stripPunctuation()
 {
     QCOMPARE(StripPunctuation(QStringLiteral("11.222.333/0001-81")), QStringLiteral("11222333000181"));
     QCOMPARE(StripPunctuation(QStringLiteral("a,b:c (1) 2")), QStringLiteral("abc (1) 2"));
+    QCOMPARE(StripPunctuation(QStringLiteral("12345678909")), QStringLiteral("12345678909"));
 }
 
 void TestDocumentNumber::masks_data()
@@ -98,6 +126,14 @@ void TestDocumentNumber::masks_data()
                                          << "123.456.789-09";
     QTest::newRow("short value") << "123"
                                  << "123.   .   -  ";
+    // Numbers that older versions stored with the mask's punctuation, some
+    // masked twice over, are masked afresh from their bare characters.
+    QTest::newRow("punctuated cpf") << "111.444.777-35"
+                                    << "111.444.777-35";
+    QTest::newRow("cpf masked twice") << "11.1.4.44./777--35"
+                                      << "111.444.777-35";
+    QTest::newRow("punctuated cnpj") << " 11.222.333/0001-81"
+                                     << "11.222.333/0001-81";
     QTest::newRow("12 chars through the cnpj mask") << "123456789012"
                                                     << "12.345.678/9012-  ";
 }

@@ -9,11 +9,14 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -42,6 +45,14 @@ private slots:
     void functionKeysOnBothPages();
     void enterMovesToNextField();
     void phoneMaskStoresPunctuation();
+    void phoneOfEightOrNineDigits_data();
+    void phoneOfEightOrNineDigits();
+    void incompletePhoneRefused();
+    void numberStoredPunctuatedByOlderVersion_data();
+    void numberStoredPunctuatedByOlderVersion();
+    void letterInCpfRefused();
+    void pastedNumberFilteredAndSaved_data();
+    void pastedNumberFilteredAndSaved();
     void untouchedPhoneAndStateKeepStoredText();
     void gridShowsDataWhole();
     void cepLookupFillsAddress_data();
@@ -276,16 +287,18 @@ void TestCadSacado::duplicateNamesOtherPayerAndKeepsText()
     win.press(Qt::Key_Tab);
     QCOMPARE(boxes.texts(),
         QStringList { QStringLiteral("Já Existe um Sacado registrado com este Cpf/Cnpj!\rNome: FULANO DE TAL") });
-    QCOMPARE(win.get("edtCPFCNPJ")->text(), QStringLiteral("12345678909"));
+    QCOMPARE(win.get("edtCPFCNPJ")->text(), QStringLiteral("123.456.789-09"));
     QCOMPARE(win.focusName(), QStringLiteral("edtCPFCNPJ"));
 
-    // The same number written with its mask is another text: no duplicate.
+    // A payer that an older version stored with the mask's punctuation holds
+    // the same number.
+    m_db.exec(QStringLiteral("update varnel.sacado set \"CPF_CNPJ\" = '123.456.789-09'"));
     boxes.clear();
-    win.get("edtCPFCNPJ")->clear();
-    QTest::keyClicks(win.get("edtCPFCNPJ"), QStringLiteral("12345678909"));
-    win.get("edtCPFCNPJ")->setText(QStringLiteral("123.456.789-09"));
+    win.get("edtCPFCNPJ")->setFocus();
     win.press(Qt::Key_Tab);
-    QVERIFY(boxes.shown.isEmpty());
+    QCOMPARE(boxes.texts(),
+        QStringList { QStringLiteral("Já Existe um Sacado registrado com este Cpf/Cnpj!\rNome: FULANO DE TAL") });
+    QCOMPARE(win.focusName(), QStringLiteral("edtCPFCNPJ"));
 }
 
 void TestCadSacado::retireThenRegisterSameNumberAgain()
@@ -390,7 +403,7 @@ void TestCadSacado::editWritesChangedRowInPlace()
     QCOMPARE(grid->model()->index(1, 1).data().toString(), QStringLiteral("SEGUNDO ALTERADO"));
     QCOMPARE(grid->model()->index(1, 9).data().toString(), QStringLiteral("I"));
 
-    // A number changed in place keeps the mask's punctuation.
+    // A number changed in place is stored bare, as one typed afresh.
     win.press(Qt::Key_F3);
     QLineEdit* doc = win.get("edtCPFCNPJ");
     doc->setFocus();
@@ -398,7 +411,7 @@ void TestCadSacado::editWritesChangedRowInPlace()
     QTest::keyClick(doc, Qt::Key_Backspace);
     QTest::keyClicks(doc, QStringLiteral("1"));
     win.press(Qt::Key_F6);
-    QCOMPARE(column(QStringLiteral("CPF_CNPJ"), 2), QStringLiteral("11.222.333/0001-81"));
+    QCOMPARE(column(QStringLiteral("CPF_CNPJ"), 2), QStringLiteral("11222333000181"));
 }
 
 void TestCadSacado::keyClashWithAnotherStation()
@@ -514,6 +527,204 @@ void TestCadSacado::phoneMaskStoresPunctuation()
     QTest::keyClicks(fone, QStringLiteral("1123456789"));
     win.press(Qt::Key_F6);
     QCOMPARE(column(QStringLiteral("FONE"), 1), QStringLiteral("(11)2345-6789"));
+}
+
+void TestCadSacado::phoneOfEightOrNineDigits_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("landline") << "edtFone"
+                              << "FONE"
+                              << "1133334444"
+                              << "(11)3333-4444";
+    QTest::newRow("mobile, nine digits") << "DBEdit1"
+                                         << "FONE2"
+                                         << "11987654321"
+                                         << "(11)98765-4321";
+    QTest::newRow("typed with its punctuation") << "DBEdit1"
+                                                << "FONE2"
+                                                << "(21) 99876-5432"
+                                                << "(21)99876-5432";
+    QTest::newRow("digits beyond nine dropped") << "edtFone"
+                                                << "FONE"
+                                                << "119876543210"
+                                                << "(11)98765-4321";
+}
+
+void TestCadSacado::phoneOfEightOrNineDigits()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    m_db.addPayer(1, QStringLiteral("UM"), QStringLiteral("12345678909"));
+    FakeMessageBox boxes;
+    Window win(*m_dtm);
+    win.press(Qt::Key_F3);
+    QLineEdit* phone = win.get(field.toLatin1().constData());
+    win.type(field.toLatin1().constData(), typed);
+    QCOMPARE(phone->text(), shown);
+    win.press(Qt::Key_F6);
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Sacado Cadastrado com Sucesso!") });
+    QCOMPARE(this->column(column, 1), shown);
+    // Shown again as stored; emptied, it stores nothing.
+    win.press(Qt::Key_F3);
+    QCOMPARE(phone->text(), shown);
+    phone->setFocus();
+    phone->selectAll();
+    QTest::keyClick(phone, Qt::Key_Delete);
+    win.press(Qt::Key_F6);
+    QCOMPARE(this->column(column, 1), QString());
+}
+
+void TestCadSacado::incompletePhoneRefused()
+{
+    m_db.exec(QStringLiteral("insert into varnel.sacado (\"COD_SACADO\", \"NOME_SACADO\", \"CPF_CNPJ\", \"FONE\", "
+                             "\"STATUS\") values (1, 'UM', '12345678909', '(11)2345-6789', 'A')"));
+    FakeMessageBox boxes;
+    Window win(*m_dtm);
+    win.press(Qt::Key_F3);
+    QLineEdit* fone = win.get("edtFone");
+    fone->setFocus();
+    fone->selectAll();
+    QTest::keyClick(fone, Qt::Key_Delete);
+    QTest::keyClicks(fone, QStringLiteral("113333444"));
+    win.get("edtNome")->setFocus();
+    win.press(Qt::Key_F6);
+    QCOMPARE(boxes.texts(),
+        QStringList { QStringLiteral("Telefone incompleto! Informe o DDD e o número com 8 ou 9 dígitos.") });
+    QCOMPARE(win.focusName(), QStringLiteral("edtFone"));
+    QVERIFY(win.onDetailPage());
+    QCOMPARE(column(QStringLiteral("FONE"), 1), QStringLiteral("(11)2345-6789"));
+
+    // Completed, it is saved.
+    QTest::keyClicks(fone, QStringLiteral("4"));
+    boxes.clear();
+    win.press(Qt::Key_F6);
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Sacado Cadastrado com Sucesso!") });
+    QCOMPARE(column(QStringLiteral("FONE"), 1), QStringLiteral("(11)3333-4444"));
+}
+
+void TestCadSacado::numberStoredPunctuatedByOlderVersion_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("bare");
+    QTest::newRow("cpf") << "111.444.777-35"
+                         << "11144477735";
+    QTest::newRow("cnpj") << "11.444.777/0001-61"
+                          << "11444777000161";
+}
+
+void TestCadSacado::numberStoredPunctuatedByOlderVersion()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, bare);
+    m_db.addPayer(1, QStringLiteral("ANTIGO"), stored);
+    FakeMessageBox boxes;
+    Window win(*m_dtm);
+    auto* grid = win.get<QTableView>("grdSacado");
+    QCOMPARE(grid->model()->index(0, 2).data().toString(), stored);
+
+    // Opened and tabbed through the whole form: no box, nothing emptied.
+    win.press(Qt::Key_F3);
+    QLineEdit* doc = win.get("edtCPFCNPJ");
+    QCOMPARE(doc->text(), stored);
+    win.get("edtCod")->setFocus();
+    for (int i = 0; i < 14; ++i)
+        win.press(Qt::Key_Tab);
+    QCOMPARE(doc->text(), stored);
+
+    // Corrected in place: the last digit typed again.
+    doc->setFocus();
+    doc->end(false);
+    QTest::keyClick(doc, Qt::Key_Backspace);
+    QTest::keyClicks(doc, bare.right(1));
+    win.press(Qt::Key_Tab);
+    QCOMPARE(doc->text(), stored); // shown through the mask again
+    QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
+    win.press(Qt::Key_F6);
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Sacado Cadastrado com Sucesso!") });
+    QCOMPARE(column(QStringLiteral("CPF_CNPJ"), 1), bare);
+    QCOMPARE(grid->model()->index(0, 2).data().toString(), stored);
+}
+
+void TestCadSacado::letterInCpfRefused()
+{
+    FakeMessageBox boxes;
+    Window win(*m_dtm);
+    win.press(Qt::Key_F2);
+    QTest::keyClicks(win.get("edtNome"), QStringLiteral("COM LETRA"));
+    win.type("edtCPFCNPJ", QStringLiteral("12345a78909"));
+    QCOMPARE(win.get("edtCPFCNPJ")->text(), QStringLiteral("12345A78909"));
+    win.press(Qt::Key_Tab);
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("CPF Inválido") });
+    QCOMPARE(boxes.last().kind, MessageBox::Kind::Warning);
+    QCOMPARE(win.get("edtCPFCNPJ")->text(), QString());
+    QCOMPARE(win.focusName(), QStringLiteral("edtCPFCNPJ"));
+    win.press(Qt::Key_F6);
+    QCOMPARE(boxes.last().text, QStringLiteral("Informe um CPF ou CNPJ!"));
+    QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from varnel.sacado")).toInt(), 0);
+}
+
+void TestCadSacado::pastedNumberFilteredAndSaved_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Ctrl+V") << "ctrl+v";
+    QTest::newRow("Shift+Ins") << "shift+ins";
+    QTest::newRow("context menu") << "menu";
+    QTest::newRow("drag and drop") << "drop";
+}
+
+void TestCadSacado::pastedNumberFilteredAndSaved()
+{
+    QFETCH(QString, how);
+    m_db.addPayer(1, QStringLiteral("UM"), QStringLiteral("12345678909"));
+    FakeMessageBox boxes;
+    Window win(*m_dtm);
+    win.press(Qt::Key_F3);
+    QLineEdit* doc = win.get("edtCPFCNPJ");
+    doc->setFocus();
+    doc->selectAll();
+    QTest::keyClick(doc, Qt::Key_Delete);
+    const QString pasted = QStringLiteral("12.abc.345/01de-35");
+    QGuiApplication::clipboard()->setText(pasted);
+    if (how == QLatin1String("ctrl+v")) {
+        QTest::keyClick(doc, Qt::Key_V, Qt::ControlModifier);
+    } else if (how == QLatin1String("shift+ins")) {
+        QTest::keyClick(doc, Qt::Key_Insert, Qt::ShiftModifier);
+    } else if (how == QLatin1String("menu")) {
+        QTimer::singleShot(0, this, [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            // The menu's paste: the entry with the paste key beside it.
+            const QString pasteKey = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+            for (QAction* action : menu ? menu->actions() : QList<QAction*>()) {
+                if (action->text().endsWith(QLatin1Char('\t') + pasteKey))
+                    action->trigger();
+            }
+            if (menu)
+                menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), doc->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(doc, &event);
+        // The offscreen platform does not hand the activation back when the
+        // menu closes, as a desktop does.
+        QApplication::setActiveWindow(&win.w);
+        doc->setFocus();
+    } else {
+        QMimeData data;
+        data.setText(pasted);
+        const QPoint at(5, doc->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(doc, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(doc, &drop);
+    }
+    QCOMPARE(doc->text(), QStringLiteral("12ABC34501DE35"));
+    win.press(Qt::Key_F6);
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Sacado Cadastrado com Sucesso!") });
+    QCOMPARE(column(QStringLiteral("CPF_CNPJ"), 1), QStringLiteral("12ABC34501DE35"));
 }
 
 void TestCadSacado::untouchedPhoneAndStateKeepStoredText()

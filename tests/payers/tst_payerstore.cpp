@@ -16,10 +16,10 @@ private slots:
     void updateWritesOnlyChangedColumns();
     void retireKeepsRowWithEmptyNumber();
     void payerRetiredElsewhereIsNotWritten();
-    void listaSacadoComparesStoredTextExactly();
+    void listaSacadoComparesNumbersWithoutPunctuation();
     void refusedTextIsAnErrorAndNothingIsWritten();
-    void phoneFromMaskText_data();
-    void phoneFromMaskText();
+    void formatPhone_data();
+    void formatPhone();
 
 private:
     Payer payer(int key, const QString& name, const QString& doc) const
@@ -210,10 +210,11 @@ void TestPayerStore::payerRetiredElsewhereIsNotWritten()
         retired);
 }
 
-void TestPayerStore::listaSacadoComparesStoredTextExactly()
+void TestPayerStore::listaSacadoComparesNumbersWithoutPunctuation()
 {
     m_db.addPayer(1, QStringLiteral("BARE"), QStringLiteral("12345678909"));
-    m_db.addPayer(2, QStringLiteral("MASKED"), QStringLiteral("123.456.789-09"));
+    // Stored with the mask's punctuation by an older version.
+    m_db.addPayer(2, QStringLiteral("MASKED"), QStringLiteral("11.222.333/0001-81"));
     m_db.addPayer(3, QStringLiteral("RETIRED"), QStringLiteral(""), QStringLiteral("E"));
     PayerStore store(*m_dtm);
     auto found = store.ListaSacado(QStringLiteral("12345678909"), 10);
@@ -224,10 +225,13 @@ void TestPayerStore::listaSacadoComparesStoredTextExactly()
     found = store.ListaSacado(QStringLiteral("12345678909"), 1);
     QVERIFY(found);
     QVERIFY(!found->has_value());
-    found = store.ListaSacado(QStringLiteral("123.456.789-09"), 1);
+    found = store.ListaSacado(QStringLiteral("123.456.789-09"), 2);
+    QVERIFY(found && found->has_value());
+    QCOMPARE((*found)->COD_SACADO, 1);
+    found = store.ListaSacado(QStringLiteral("11222333000181"), 0);
     QVERIFY(found && found->has_value());
     QCOMPARE((*found)->COD_SACADO, 2);
-    found = store.ListaSacado(QStringLiteral("11222333000181"), 0);
+    found = store.ListaSacado(QStringLiteral("11222333000181"), 2);
     QVERIFY(found && !found->has_value());
 }
 
@@ -240,26 +244,38 @@ void TestPayerStore::refusedTextIsAnErrorAndNothingIsWritten()
     QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from varnel.sacado")).toInt(), 0);
 }
 
-void TestPayerStore::phoneFromMaskText_data()
+void TestPayerStore::formatPhone_data()
 {
-    QTest::addColumn<QString>("display");
-    QTest::addColumn<QString>("stored");
-    QTest::newRow("complete") << "(11)2345-6789"
-                              << "(11)2345-6789";
-    QTest::newRow("no area code") << "(__)2345-6789"
-                                  << "(  )2345-6789";
-    QTest::newRow("one area digit typed first") << "(9_)2345-6789"
-                                                << "( 9)2345-6789";
-    QTest::newRow("one area digit typed second") << "(_9)2345-6789"
-                                                 << "( 9)2345-6789";
-    QTest::newRow("empty") << "(__)____-____"
-                           << "";
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("laidOut");
+    QTest::addColumn<bool>("complete");
+    QTest::newRow("landline") << "1133334444"
+                              << "(11)3333-4444" << true;
+    QTest::newRow("nine-digit mobile") << "11987654321"
+                                       << "(11)98765-4321" << true;
+    QTest::newRow("punctuated") << "(21) 99876-5432"
+                                << "(21)99876-5432" << true;
+    QTest::newRow("laid out already") << "(11)3333-4444"
+                                      << "(11)3333-4444" << true;
+    QTest::newRow("beyond eleven digits") << "119876543210"
+                                          << "(11)98765-4321" << true;
+    QTest::newRow("area code only") << "11"
+                                    << "(11" << false;
+    QTest::newRow("part of the number") << "1133334"
+                                        << "(11)3333-4" << false;
+    QTest::newRow("one digit short") << "113333444"
+                                     << "(11)3333-444" << false;
+    QTest::newRow("no digit") << "( )-"
+                              << "" << false;
 }
 
-void TestPayerStore::phoneFromMaskText()
+void TestPayerStore::formatPhone()
 {
-    QFETCH(QString, display);
-    QTEST(PhoneFromMaskText(display), "stored");
+    QFETCH(QString, text);
+    QFETCH(QString, laidOut);
+    QFETCH(bool, complete);
+    QCOMPARE(FormatPhone(text), laidOut);
+    QCOMPARE(IsCompletePhone(text), complete);
 }
 
 QTEST_GUILESS_MAIN(TestPayerStore)

@@ -63,6 +63,9 @@ TestCliGerarArquivo::Run TestCliGerarArquivo::cli(const QStringList& args)
 
 void TestCliGerarArquivo::generatesAndPrintsThePath()
 {
+    // The payer's number as an older version stored it; given bare, it
+    // selects that payer, and the file carries the number as stored.
+    m_db.exec(QStringLiteral("UPDATE varnel.sacado SET \"CPF_CNPJ\" = '529.982.247-25' WHERE \"COD_SACADO\" = 1"));
     const Run run = cli({ QStringLiteral("--inicio"), QStringLiteral("2024-05-10"), QStringLiteral("--fim"),
         QStringLiteral("2024-05-11"), QStringLiteral("--sacado"), QStringLiteral("52998224725") });
     QCOMPARE(run.status, 0);
@@ -70,6 +73,9 @@ void TestCliGerarArquivo::generatesAndPrintsThePath()
         = m_db.home().path() + QStringLiteral("Pendentes/") + kCompanyCnpj + QStringLiteral("_42.xml");
     QCOMPARE(run.out.trimmed(), expected);
     QVERIFY(QFile::exists(expected));
+    QFile file(expected);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("CPF_CNPJ=\"529.982.247-25\""));
     QCOMPARE(counter(m_db), 42);
     // Only the payer's title of the period.
     QCOMPARE(m_db.scalar(QStringLiteral("SELECT string_agg(\"NUM_TITULO\", ',') FROM varnel.titulo "

@@ -44,6 +44,7 @@ private slots:
     void unreachableDatabaseKeepsTheTicks();
     void payerChoice();
     void chosenNumberWrittenWhole();
+    void payerStoredPunctuatedFoundByDigits();
     void otherWindowIsNotLeavingTheField();
     void kindInWordsAndFooter();
     void gridShowsDataWhole();
@@ -411,14 +412,19 @@ void TestConsulta::payerChoice()
 
 void TestConsulta::chosenNumberWrittenWhole()
 {
-    // A payer whose number was changed in place on the payer screen keeps
-    // its points, slash and hyphen: 18 characters.
-    m_db.addPayer(4, QStringLiteral("DELTA PONTUADA"), QStringLiteral("98.765.432/0001-98"));
+    // A payer that an older version stored with its points, slash and
+    // hyphen: chosen by name, its number is written bare and passes the
+    // field's check on the way out.
+    m_db.addPayer(4, QStringLiteral("DELTA PONTUADA"), QStringLiteral("11.444.777/0001-61"));
     FakeMessageBox boxes;
     Window w = open();
     w.sacado->setCurrentIndex(w.sacado->findText(QStringLiteral("DELTA PONTUADA")));
-    QCOMPARE(w.cod->text(), QStringLiteral("98.765.432/0001-98"));
-    QCOMPARE(w.w->payerKey(), QStringLiteral("98.765.432/0001-98"));
+    QCOMPARE(w.cod->text(), QStringLiteral("11444777000161"));
+    QCOMPARE(w.w->payerKey(), QStringLiteral("11444777000161"));
+    w.cod->setFocus();
+    QTest::keyClick(w.cod, Qt::Key_Return);
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(w.sacado->currentText(), QStringLiteral("DELTA PONTUADA"));
 
     // Typed, the field still takes at most 14 characters.
     w.cod->clear();
@@ -426,6 +432,30 @@ void TestConsulta::chosenNumberWrittenWhole()
     QTest::keyClicks(w.cod, QStringLiteral("1122233300018199"));
     QCOMPARE(w.cod->text(), QStringLiteral("11222333000181"));
     QCOMPARE(boxes.texts(), QStringList());
+}
+
+void TestConsulta::payerStoredPunctuatedFoundByDigits()
+{
+    m_db.addPayer(4, QStringLiteral("DELTA PONTUADA"), QStringLiteral("11.444.777/0001-61"));
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("7") }, { QStringLiteral("COD_SACADO"), 4 },
+        { QStringLiteral("DATA_ENTRADA"), m_day } });
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("8") }, { QStringLiteral("COD_SACADO"), 1 },
+        { QStringLiteral("DATA_ENTRADA"), m_day } });
+    FakeMessageBox boxes;
+    Window w = open();
+    setPeriod(w, m_day, m_day);
+    w.cod->setFocus();
+    QTest::keyClicks(w.cod, QStringLiteral("11444777000161"));
+    QTest::keyClick(w.cod, Qt::Key_Return);
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(w.sacado->currentText(), QStringLiteral("DELTA PONTUADA"));
+    QTest::mouseClick(w.pesquisar, Qt::LeftButton);
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(listedCodes(w), QList<int> { 7 });
+    // Given with its punctuation, the number selects the same payer.
+    QCOMPARE(
+        RemittanceService(*w.dtm).searchOpenTitles(m_day, m_day, QStringLiteral("11.444.777/0001-61")).value().size(),
+        1);
 }
 
 void TestConsulta::otherWindowIsNotLeavingTheField()

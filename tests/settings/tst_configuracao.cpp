@@ -71,6 +71,7 @@ private slots:
     void invalidNumberThenSalvar();
     void documentExitRule_data();
     void documentExitRule();
+    void punctuatedCnpjFromOlderVersion();
     void documentKeysFiltered_data();
     void documentKeysFiltered();
     void enterMovesInTabOrder();
@@ -379,6 +380,11 @@ void TestConfiguracao::documentExitRule_data()
         << factoring << factoringColumn << QStringLiteral("123456789012") << QStringLiteral("CNPJ ou CPF Inválido");
     QTest::newRow("factoring CNPJ, wrong digits")
         << factoring << factoringColumn << QStringLiteral("11222333000180") << QStringLiteral("CNPJ Inválido");
+    // A letter cannot stand in a CPF: refused like a wrong number, never kept.
+    QTest::newRow("company CPF with a letter")
+        << company << companyColumn << QStringLiteral("12345A78909") << QStringLiteral("CPF Inválido");
+    QTest::newRow("factoring CPF with a letter")
+        << factoring << factoringColumn << QStringLiteral("1A345678909") << QStringLiteral("CPF Inválido");
 }
 
 void TestConfiguracao::documentExitRule()
@@ -411,6 +417,27 @@ void TestConfiguracao::documentExitRule()
     click("BitBtn1");
     QVERIFY2(m_boxes->shown.isEmpty(), qPrintable(m_boxes->texts().join(QLatin1Char('|'))));
     QCOMPARE(dbValue(column).toString(), typed);
+}
+
+void TestConfiguracao::punctuatedCnpjFromOlderVersion()
+{
+    seedCompany();
+    m_db.exec(QStringLiteral("UPDATE varnel.parametros SET \"CNPJ_EMPRESA\" = '11.222.333/0001-81', "
+                             "\"CNPJ_FACTORING\" = '123.456.789-09'"));
+    QVERIFY(m_dtm->qyParametros().refresh());
+    openForm();
+    QCOMPARE(control<QLineEdit>("DBEdit2")->text(), kCnpj);
+    QCOMPARE(control<QLineEdit>("DBEdit4")->text(), QStringLiteral("12345678909"));
+    // Tabbed through both fields: nothing refused, nothing emptied.
+    control<QLineEdit>("DBEdit2")->setFocus();
+    QTest::keyClick(control<QLineEdit>("DBEdit2"), Qt::Key_Tab);
+    control<QLineEdit>("DBEdit4")->setFocus();
+    QTest::keyClick(control<QLineEdit>("DBEdit4"), Qt::Key_Tab);
+    QVERIFY2(m_boxes->shown.isEmpty(), qPrintable(m_boxes->texts().join(QLatin1Char('|'))));
+    click("BitBtn1");
+    QVERIFY2(m_boxes->shown.isEmpty(), qPrintable(m_boxes->texts().join(QLatin1Char('|'))));
+    QCOMPARE(dbValue(QStringLiteral("CNPJ_EMPRESA")).toString(), kCnpj);
+    QCOMPARE(dbValue(QStringLiteral("CNPJ_FACTORING")).toString(), QStringLiteral("12345678909"));
 }
 
 void TestConfiguracao::documentKeysFiltered_data()

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <tuple>
 
 // The title registry window against the real database, driven by keys and
 // clicks with its boxes answered through the seam.
@@ -33,9 +35,15 @@ private slots:
     void promissoryNoteNeedsChecksOneToSix();
     void chequeTakesItsNumberAsTitleNumber();
     void duplicataToChequeKeepsInvoice();
-    void payerNumberLookedUpAsTyped_data();
-    void payerNumberLookedUpAsTyped();
+    void payerNumberLookedUp_data();
+    void payerNumberLookedUp();
     void payerChosenByName();
+    void payersStoredPunctuatedByOlderVersion();
+    void f5InPayerNumberRunsExitCheck_data();
+    void f5InPayerNumberRunsExitCheck();
+    void f5InChequeNumberCopiesIt();
+    void valueChangesOnlyByTyping();
+    void calendarConfirmedWithEnter();
     void inactivePayerRefused();
     void databaseAssignsKeyAndListIsReread();
     void editKeepsKeyAndCancelRestores();
@@ -441,7 +449,7 @@ void TestCadTitulo::duplicataToChequeKeepsInvoice()
         titleCount(QStringLiteral("\"TIPO_TITULO\" = 'CH' AND \"NOTA_FISCAL\" = 'NF-55' AND \"CHEQUE\" = '1'")), 1);
 }
 
-void TestCadTitulo::payerNumberLookedUpAsTyped_data()
+void TestCadTitulo::payerNumberLookedUp_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("typed");
@@ -449,13 +457,12 @@ void TestCadTitulo::payerNumberLookedUpAsTyped_data()
     QTest::addColumn<QString>("kind");
 
     const QString punctuated = QStringLiteral("123.456.789-09");
-    QTest::newRow("punctuated, stored bare")
-        << kCpf << punctuated << QStringLiteral("CPF ou CNPJ Não Cadastrado") << QStringLiteral("warning");
-    // Found as typed; then tested by its length (14) as a CNPJ.
-    QTest::newRow("punctuated, stored punctuated")
-        << punctuated << punctuated << QStringLiteral("CNPJ Inválido") << QStringLiteral("warning");
-    QTest::newRow("bare, stored punctuated")
-        << punctuated << kCpf << QStringLiteral("CPF ou CNPJ Não Cadastrado") << QStringLiteral("warning");
+    // Found and tested whatever punctuation either side holds.
+    QTest::newRow("punctuated, stored bare") << kCpf << punctuated << QString() << QString();
+    QTest::newRow("punctuated, stored punctuated") << punctuated << punctuated << QString() << QString();
+    QTest::newRow("bare, stored punctuated") << punctuated << kCpf << QString() << QString();
+    QTest::newRow("not registered") << kCpf << QStringLiteral("52998224725")
+                                    << QStringLiteral("CPF ou CNPJ Não Cadastrado") << QStringLiteral("warning");
     QTest::newRow("registered, other length") << QStringLiteral("12345") << QStringLiteral("12345")
                                               << QStringLiteral("CNPJ ou CPF Inválido") << QStringLiteral("warning");
     QTest::newRow("registered, invalid CPF") << QStringLiteral("12345678900") << QStringLiteral("12345678900")
@@ -463,7 +470,7 @@ void TestCadTitulo::payerNumberLookedUpAsTyped_data()
     QTest::newRow("registered, valid CPF") << kCpf << kCpf << QString() << QString();
 }
 
-void TestCadTitulo::payerNumberLookedUpAsTyped()
+void TestCadTitulo::payerNumberLookedUp()
 {
     QFETCH(QString, stored);
     QFETCH(QString, typed);
@@ -508,13 +515,198 @@ void TestCadTitulo::payerChosenByName()
     edit(*w, "edtVencimento")->setText(QStringLiteral("01/02/2027"));
     edit(*w, "edtNota")->setText(QStringLiteral("N"));
     child<QDoubleSpinBox>(*w, "edtValor")->setValue(1);
-    // Saving from the number field closes the entry without checking it again.
-    edit(*w, "edtCodSacado")->setFocus();
+    // Saved from the combo: the number chosen by name is not checked.
+    combo->setFocus();
     press(*w, Qt::Key_F5);
     QCOMPARE(boxes.texts(), QStringList());
     QVERIFY(browsing(*w));
     QCOMPARE(edit(*w, "edtCodSacado")->text(), QStringLiteral("999"));
     QCOMPARE(titleCount(QStringLiteral("\"COD_SACADO\" = 3 AND \"CPF_CNPJ\" = '999'")), 1);
+}
+
+void TestCadTitulo::payersStoredPunctuatedByOlderVersion()
+{
+    // An older version stored these payers, and their titles, punctuated.
+    const QString cpf = QStringLiteral("111.444.777-35");
+    const QString cnpj = QStringLiteral("11.444.777/0001-61");
+    m_db.addPayer(3, QStringLiteral("Velho Pessoa"), cpf);
+    m_db.addPayer(4, QStringLiteral("Velha Firma Ltda"), cnpj);
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("V1") }, { QStringLiteral("CPF_CNPJ"), cpf },
+        { QStringLiteral("COD_SACADO"), 3 } });
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("V2") }, { QStringLiteral("CPF_CNPJ"), cnpj },
+        { QStringLiteral("COD_SACADO"), 4 } });
+    // The payer screen has since stored the CNPJ bare; its title keeps the old form.
+    m_db.exec(QStringLiteral("UPDATE varnel.sacado SET \"CPF_CNPJ\" = '11444777000161' WHERE \"COD_SACADO\" = 4"));
+    FakeMessageBox boxes;
+    auto w = openWindow();
+    QStringList names;
+    for (const Titulo& t : w->listedTitles())
+        names << t.numTitulo + QLatin1Char('=') + t.sacado;
+    names.sort();
+    QCOMPARE(names, (QStringList { QStringLiteral("V1=Velho Pessoa"), QStringLiteral("V2=Velha Firma Ltda") }));
+    auto* combo = child<QComboBox>(*w, "EdtSacado");
+    QCOMPARE(combo->currentText(), w->currentTitle().sacado);
+
+    // An old title of each payer edited and saved as it stands.
+    for (int row = 0; row < 2; ++row) {
+        auto* grid = child<QTableView>(*w, "GridDBTableView1");
+        grid->setCurrentIndex(grid->model()->index(row, 0));
+        const Titulo before = w->currentTitle();
+        press(*w, Qt::Key_F3);
+        edit(*w, "edtVencimento")->setText(QStringLiteral("01/02/2027"));
+        edit(*w, "edtNota")->setText(QStringLiteral("N"));
+        child<QDoubleSpinBox>(*w, "edtValor")->setValue(10);
+        child<QWidget>(*w, "edtNota")->setFocus();
+        press(*w, Qt::Key_F5);
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
+        QCOMPARE(titleCount(QStringLiteral("\"COD_TITULO\" = %1 AND \"COD_SACADO\" = %2")
+                                .arg(before.codTitulo)
+                                .arg(before.numTitulo == QLatin1String("V1") ? 3 : 4)),
+            1);
+    }
+
+    // Typed bare, both are found and named.
+    for (const auto& [digits, name, code] : { std::tuple { QStringLiteral("11144477735"), "Velho Pessoa", 3 },
+             std::tuple { QStringLiteral("11444777000161"), "Velha Firma Ltda", 4 } }) {
+        press(*w, Qt::Key_F2);
+        typePayer(*w, digits);
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
+        QCOMPARE(combo->currentText(), QString::fromUtf8(name));
+        edit(*w, "edtTitulo")->setText(QStringLiteral("N") + digits);
+        edit(*w, "edtVencimento")->setText(QStringLiteral("01/02/2027"));
+        edit(*w, "edtNota")->setText(QStringLiteral("N"));
+        child<QDoubleSpinBox>(*w, "edtValor")->setValue(20);
+        press(*w, Qt::Key_F5);
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
+        QCOMPARE(titleCount(QStringLiteral("\"NUM_TITULO\" = 'N%1' AND \"COD_SACADO\" = %2").arg(digits).arg(code)), 1);
+    }
+    for (const Titulo& t : w->listedTitles())
+        QVERIFY2(!t.sacado.isEmpty(), qPrintable(t.numTitulo));
+}
+
+void TestCadTitulo::f5InPayerNumberRunsExitCheck_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown number") << QStringLiteral("52998224725") << QStringLiteral("CPF ou CNPJ Não Cadastrado");
+    QTest::newRow("registered, wrong check digits") << QStringLiteral("12345678900") << QStringLiteral("CPF Inválido");
+    QTest::newRow("registered, valid") << kCpf << QString();
+}
+
+void TestCadTitulo::f5InPayerNumberRunsExitCheck()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    m_db.addPayer(7, QStringLiteral("Dígitos Errados"), QStringLiteral("12345678900"));
+    FakeMessageBox boxes;
+    auto w = openWindow();
+    press(*w, Qt::Key_F2);
+    edit(*w, "edtTitulo")->setText(QStringLiteral("F5"));
+    edit(*w, "edtVencimento")->setText(QStringLiteral("01/02/2027"));
+    edit(*w, "edtNota")->setText(QStringLiteral("N"));
+    child<QDoubleSpinBox>(*w, "edtValor")->setValue(1);
+    // A payer chosen first, then another number typed over it.
+    auto* combo = child<QComboBox>(*w, "EdtSacado");
+    combo->setCurrentIndex(combo->findText(QStringLiteral("Comércio Beta Ltda")));
+    emit combo->activated(combo->currentIndex());
+    QLineEdit* number = edit(*w, "edtCodSacado");
+    number->setFocus();
+    number->selectAll();
+    QTest::keyClicks(number, typed);
+    press(*w, Qt::Key_F5);
+    if (message.isEmpty()) {
+        QCOMPARE(boxes.texts(), QStringList());
+        QVERIFY(browsing(*w));
+        QCOMPARE(titleCount(QStringLiteral("\"NUM_TITULO\" = 'F5' AND \"COD_SACADO\" = 1")), 1);
+        return;
+    }
+    QCOMPARE(boxes.texts(), QStringList { message });
+    QCOMPARE(int(boxes.last().kind), int(MessageBox::Kind::Warning));
+    QCOMPARE(number->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), number);
+    QVERIFY(!browsing(*w));
+    QCOMPARE(titleCount(), 0);
+}
+
+void TestCadTitulo::f5InChequeNumberCopiesIt()
+{
+    const int code = m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("100") },
+        { QStringLiteral("TIPO_TITULO"), QStringLiteral("CH") }, { QStringLiteral("CPF_CNPJ"), kCpf },
+        { QStringLiteral("COD_SACADO"), 1 }, { QStringLiteral("COMP"), QStringLiteral("018") },
+        { QStringLiteral("BANCO"), QStringLiteral("001") }, { QStringLiteral("AGENCIA"), QStringLiteral("1234") },
+        { QStringLiteral("CONTA"), QStringLiteral("9876-5") }, { QStringLiteral("CHEQUE"), QStringLiteral("100") },
+        { QStringLiteral("C3"), QStringLiteral("4") } });
+    FakeMessageBox boxes;
+    auto w = openWindow();
+    // An edited cheque whose number is changed and saved from its field.
+    press(*w, Qt::Key_F3);
+    QLineEdit* cheque = edit(*w, "edtCheque");
+    cheque->setFocus();
+    cheque->selectAll();
+    QTest::keyClicks(cheque, QStringLiteral("101"));
+    press(*w, Qt::Key_F5);
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(
+        titleCount(QStringLiteral("\"COD_TITULO\" = %1 AND \"NUM_TITULO\" = '101' AND \"CHEQUE\" = '101'").arg(code)),
+        1);
+
+    // A new cheque entered the same way.
+    press(*w, Qt::Key_F2);
+    typePayer(*w, kCnpj);
+    setKind(*w, 1);
+    edit(*w, "edtVencimento")->setText(QStringLiteral("15/02/2027"));
+    child<QDoubleSpinBox>(*w, "edtValor")->setValue(300);
+    for (const char* name : { "edtComp", "edtBanco", "edtAgencia", "edtConta", "edtC3" })
+        edit(*w, name)->setText(QStringLiteral("1"));
+    cheque->setFocus();
+    QTest::keyClicks(cheque, QStringLiteral("000888"));
+    press(*w, Qt::Key_F5);
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(titleCount(QStringLiteral("\"NUM_TITULO\" = '000888' AND \"CHEQUE\" = '000888'")), 1);
+}
+
+void TestCadTitulo::valueChangesOnlyByTyping()
+{
+    FakeMessageBox boxes;
+    auto w = openWindow();
+    press(*w, Qt::Key_F2);
+    auto* valor = child<QDoubleSpinBox>(*w, "edtValor");
+    valor->setFocus();
+    valor->selectAll();
+    QTest::keyClicks(valor, QStringLiteral("1234,56"));
+    QCOMPARE(valor->value(), 1234.56);
+    for (Qt::Key key : { Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown })
+        QTest::keyClick(valor, key);
+    QCOMPARE(valor->value(), 1234.56);
+    const QPointF at(valor->width() / 2.0, valor->height() / 2.0);
+    for (int delta : { 120, -120, 240 }) {
+        QWheelEvent wheel(at, valor->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(valor, &wheel);
+    }
+    QCOMPARE(valor->value(), 1234.56);
+    QCOMPARE(valor->text(), QStringLiteral("1.234,56"));
+}
+
+void TestCadTitulo::calendarConfirmedWithEnter()
+{
+    FakeMessageBox boxes;
+    auto w = openWindow();
+    press(*w, Qt::Key_F2);
+    QLineEdit* due = edit(*w, "edtVencimento");
+    due->setText(QStringLiteral("09/03/2027"));
+    due->actions().first()->trigger();
+    auto* calendar = due->findChild<QCalendarWidget*>();
+    QVERIFY(calendar);
+    // The keys go to the calendar at once: a day on, then Enter.
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus && calendar->isAncestorOf(focus));
+    QTest::keyClick(focus, Qt::Key_Right);
+    QTest::keyClick(focus, Qt::Key_Return);
+    QCOMPARE(due->text(), QStringLiteral("10/03/2027"));
+    QTRY_VERIFY(!due->findChild<QCalendarWidget*>());
+    QVERIFY(!browsing(*w));
+    QCOMPARE(boxes.shown.size(), 0);
 }
 
 void TestCadTitulo::inactivePayerRefused()
