@@ -235,7 +235,7 @@ QString StoredPhone(const QString& fone)
         return QStringLiteral("(  )%1-%2").arg(d.left(d.size() - 4), d.right(4));
     case 10:
     case 11:
-        return QStringLiteral("(%1)%2-%3").arg(d.left(2), d.mid(2, d.size() - 6), d.right(4));
+        return FormatPhone(d); // the payer screen's stored form
     default:
         return {};
     }

@@ -220,6 +220,7 @@ void TFCadSacado::IncluirExecute()
     row.COD_SACADO = *key;
     row.STATUS = QStringLiteral("A");
     m_before = row;
+    m_checkedNumber.clear();
     m_editRow = -1;
     m_state = State::Inserting;
     showRow(row);
@@ -236,6 +237,7 @@ void TFCadSacado::EditarExecute()
     }
     m_editRow = currentRow();
     m_before = m_model->rowAt(m_editRow);
+    m_checkedNumber = UnmaskDocument(m_before.CPF_CNPJ);
     m_state = State::Editing;
     showRow(m_before);
     m_ui->pcPrincipal->setCurrentWidget(m_ui->tsCadastro);
@@ -296,6 +298,13 @@ void TFCadSacado::keyPressEvent(QKeyEvent* event)
 void TFCadSacado::SalvarExecute()
 {
     if (m_state == State::Browsing)
+        return;
+    // Saved with the focus still in the number (F6 or the button take no
+    // focus), or with a number set without leaving the field: its exit check
+    // runs first, as leaving the field would, so an invalid number is never
+    // stored.
+    const QString typed = UnmaskDocument(m_ui->edtCPFCNPJ->text());
+    if (!typed.isEmpty() && typed != m_checkedNumber && !edtCPFCNPJExit())
         return;
     if (m_ui->edtNome->text().isEmpty()) {
         MessageBox::information(this, QStringLiteral("Informe o Nome!"));
@@ -439,33 +448,38 @@ QString TFCadSacado::edtCPFCNPJKeyPress(const QLineEdit* field, const QString& t
     return digits;
 }
 
-void TFCadSacado::edtCPFCNPJExit()
+// False when the number was refused or belongs to another payer: the box
+// has been shown and the focus is back in the field.
+bool TFCadSacado::edtCPFCNPJExit()
 {
     if (m_state == State::Browsing || m_inExit)
-        return;
+        return true;
     m_inExit = true;
     const auto done = qScopeGuard([this] { m_inExit = false; });
 
     QLineEdit* field = m_ui->edtCPFCNPJ;
     const QString number = UnmaskDocument(field->text());
     if (number.isEmpty())
-        return;
+        return true;
     // The field takes no character the check could not read but the
     // letters of a CNPJ: in a CPF they are refused as an invalid number.
     if (!ApplyDocumentNumberCheck(this, field, number, UnreadableCharacter::Invalid))
-        return;
+        return false;
+    m_checkedNumber = number;
     // Shown through the display mask again, as the list shows it.
     field->setText(FormatDocument(number));
     auto other = m_store.ListaSacado(number, m_before.COD_SACADO);
     if (!other) {
         MessageBox::error(this, other.error().fullText());
-        return;
+        return false;
     }
     if (other->has_value()) {
         MessageBox::information(
             this, QStringLiteral("Já Existe um Sacado registrado com este Cpf/Cnpj!\rNome: ") + (*other)->NOME_SACADO);
         field->setFocus();
+        return false;
     }
+    return true;
 }
 
 void TFCadSacado::DBEdit10ButtonClick()

@@ -46,7 +46,7 @@ private:
     void CancelarExecute();
 
     QString edtCPFCNPJKeyPress(const QLineEdit* field, const QString& text) const;
-    void edtCPFCNPJExit();
+    bool edtCPFCNPJExit();
     void DBEdit10ButtonClick();
     void LocalizaCep(const QString& cep);
     void ACBrCEPBuscaEfetuada(const QVector<CepAddress>& addresses);
@@ -67,4 +67,7 @@ private:
     int m_editRow = -1; // its place in the list while editing
     QString m_shownEstado; // the state code the combo showed for m_before
     bool m_inExit = false;
+    // The number the exit check last accepted, or the stored one: a save
+    // checks a number first only when it is neither.
+    QString m_checkedNumber;
 };

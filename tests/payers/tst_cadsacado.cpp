@@ -225,41 +225,64 @@ void TestCadSacado::saveRefusals()
     QVERIFY(win.onDetailPage());
     QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from varnel.sacado")).toInt(), 0);
 
-    // F6 with the focus in the number field checks presence only.
+    // F6 with the focus still in the number field runs the field's exit
+    // check first: an invalid number is refused there and never stored.
     QTest::keyClicks(win.get("edtCPFCNPJ"), QStringLiteral("123"));
     boxes.clear();
     win.press(Qt::Key_F6);
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("CNPJ ou CPF Inválido") });
+    QCOMPARE(boxes.last().kind, MessageBox::Kind::Warning);
+    QCOMPARE(win.get("edtCPFCNPJ")->text(), QString());
+    QCOMPARE(win.focusName(), QStringLiteral("edtCPFCNPJ"));
+    QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from varnel.sacado")).toInt(), 0);
+
+    QTest::keyClicks(win.get("edtCPFCNPJ"), QStringLiteral("12345678909"));
+    boxes.clear();
+    win.press(Qt::Key_F6);
     QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Sacado Cadastrado com Sucesso!") });
-    QCOMPARE(column(QStringLiteral("CPF_CNPJ"), 1), QStringLiteral("123"));
+    QCOMPARE(column(QStringLiteral("CPF_CNPJ"), 1), QStringLiteral("12345678909"));
 }
 
 void TestCadSacado::invalidNumberEmptiesField_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
-    QTest::newRow("12 digits") << "123456789012"
-                               << "CNPJ ou CPF Inválido";
-    QTest::newRow("13 digits") << "1234567890123"
-                               << "CNPJ ou CPF Inválido";
-    QTest::newRow("CPF check digits") << "12345678900"
-                                      << "CPF Inválido";
-    QTest::newRow("CNPJ check digits") << "11222333000180"
-                                       << "CNPJ Inválido";
+    QTest::addColumn<int>("key"); // Tab leaves the field; F6 saves from within it
+    const struct {
+        const char* name;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        { "12 digits", "123456789012", "CNPJ ou CPF Inválido" },
+        { "13 digits", "1234567890123", "CNPJ ou CPF Inválido" },
+        { "CPF check digits", "12345678900", "CPF Inválido" },
+        { "CNPJ check digits", "11222333000180", "CNPJ Inválido" },
+    };
+    for (const auto& c : cases) {
+        for (const int key : { int(Qt::Key_Tab), int(Qt::Key_F6) }) {
+            QTest::addRow("%s, %s", c.name, key == Qt::Key_Tab ? "Tab" : "F6")
+                << QString::fromUtf8(c.typed) << QString::fromUtf8(c.message) << key;
+        }
+    }
 }
 
 void TestCadSacado::invalidNumberEmptiesField()
 {
     QFETCH(QString, typed);
     QFETCH(QString, message);
+    QFETCH(int, key);
     FakeMessageBox boxes;
     Window win(*m_dtm);
     win.press(Qt::Key_F2);
+    QTest::keyClicks(win.get("edtNome"), QStringLiteral("FULANO"));
     win.type("edtCPFCNPJ", typed);
-    win.press(Qt::Key_Tab);
+    win.press(key);
     QCOMPARE(boxes.texts(), QStringList { message });
     QCOMPARE(boxes.last().kind, MessageBox::Kind::Warning);
     QCOMPARE(win.get("edtCPFCNPJ")->text(), QString());
     QCOMPARE(win.focusName(), QStringLiteral("edtCPFCNPJ"));
+    QVERIFY(win.onDetailPage());
+    QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from varnel.sacado")).toInt(), 0);
 }
 
 void TestCadSacado::leavingStateRegistrationChecksAgain()
@@ -299,6 +322,22 @@ void TestCadSacado::duplicateNamesOtherPayerAndKeepsText()
     QCOMPARE(boxes.texts(),
         QStringList { QStringLiteral("Já Existe um Sacado registrado com este Cpf/Cnpj!\rNome: FULANO DE TAL") });
     QCOMPARE(win.focusName(), QStringLiteral("edtCPFCNPJ"));
+
+    // Saving from within the field warns as leaving it does, and nothing is
+    // written yet; the user who goes on after the warning saves.
+    QTest::keyClicks(win.get("edtNome"), QStringLiteral("OUTRO"));
+    win.get("edtCPFCNPJ")->setText(QString());
+    win.type("edtCPFCNPJ", QStringLiteral("11222333000181"));
+    m_db.addPayer(5, QStringLiteral("EMPRESA"), QStringLiteral("11.222.333/0001-81"));
+    boxes.clear();
+    win.press(Qt::Key_F6);
+    QCOMPARE(boxes.texts(),
+        QStringList { QStringLiteral("Já Existe um Sacado registrado com este Cpf/Cnpj!\rNome: EMPRESA") });
+    QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from varnel.sacado")).toInt(), 2);
+    boxes.clear();
+    win.press(Qt::Key_F6);
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Sacado Cadastrado com Sucesso!") });
+    QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from varnel.sacado")).toInt(), 3);
 }
 
 void TestCadSacado::retireThenRegisterSameNumberAgain()
