@@ -229,16 +229,12 @@ QString StoredPhone(const QString& fone)
     // A number written with the country code.
     if ((d.size() == 12 || d.size() == 13) && d.startsWith(QLatin1String("55")))
         d = d.mid(2);
-    switch (d.size()) {
-    case 8:
-    case 9:
-        return QStringLiteral("(  )%1-%2").arg(d.left(d.size() - 4), d.right(4));
-    case 10:
-    case 11:
-        return FormatPhone(d); // the payer screen's stored form
-    default:
+    // The payer screen stores a telephone only with its area code; without
+    // it the number is left out rather than stored in a form the screen
+    // would refuse.
+    if (d.size() != 10 && d.size() != 11)
         return {};
-    }
+    return FormatPhone(d);
 }
 
 QString StoredCep(const QString& cep)

@@ -106,8 +106,8 @@ private:
 // capitals where the screen makes them, each text cut to its column.
 Payer PayerFromBuyer(const NfeBuyer& buyer);
 // A telephone of the invoice (digits, area code first) in the stored form:
-// "(11)3333-4444" or "(11)98765-4321"; without area code "(  )3333-4444";
-// empty for a number of any other length.
+// "(11)3333-4444" or "(11)98765-4321"; empty for a number without its area
+// code or of any other length, which the payer screen would not store.
 QString StoredPhone(const QString& fone);
 // A CEP of eight digits as "01310-100"; any other text as it is, cut to 10.
 QString StoredCep(const QString& cep);

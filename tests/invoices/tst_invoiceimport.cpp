@@ -225,8 +225,9 @@ void TestInvoiceImport::storedTelephoneAndCep_data()
                                   << "(41)3333-4444"
                                   << ""
                                   << "";
+    // The payer screen stores no telephone without its area code.
     QTest::newRow("no area code") << "33334444"
-                                  << "(  )3333-4444"
+                                  << ""
                                   << "8021001"
                                   << "8021001";
     QTest::newRow("too long") << "08001234567890"
@@ -245,7 +246,10 @@ void TestInvoiceImport::storedTelephoneAndCep()
     QFETCH(QString, phone);
     QFETCH(QString, cep);
     QFETCH(QString, storedCep);
-    QCOMPARE(StoredPhone(fone), phone);
+    const QString stored = StoredPhone(fone);
+    QCOMPARE(stored, phone);
+    // Only a telephone the payer screen would store itself.
+    QVERIFY(stored.isEmpty() || IsCompletePhone(stored));
     QCOMPARE(StoredCep(cep), storedCep);
 }
 
