@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -357,11 +358,15 @@ Status InvoiceImportService::decide(ImportNote& in)
                             status == QLatin1String("I") ? QStringLiteral("inativo") : QStringLiteral("excluído"));
         }
     }
-    if (!active && !other.isEmpty()) {
+    // A note whose duplicatas are all entered already writes nothing: the
+    // payer it would need is no question then.
+    const bool allEntered = std::all_of(
+        in.lines.cbegin(), in.lines.cend(), [&](const ImportLine& line) { return entered.contains(line.numTitulo); });
+    if (!active && !other.isEmpty() && !allEntered) {
         refuse(in, other);
         return {};
     }
-    if (!active) {
+    if (!active && !allEntered) {
         // Only a payer about to be made has its texts written from the note.
         for (const auto& [column, text] :
             { std::pair { "NOME_SACADO", in.newPayer.NOME_SACADO }, std::pair { "ENDERECO", in.newPayer.ENDERECO },

@@ -360,6 +360,20 @@ void TestInvoiceImport::payerNotActiveRefused()
         m_db.scalar(QStringLiteral("SELECT count(*) FROM varnel.titulo WHERE \"NOTA_FISCAL\" = '4243'")).toInt(), 0);
     QCOMPARE(count(m_db, QStringLiteral("sacado")), 2); // the CPF buyer was made
     QCOMPARE(count(m_db, QStringLiteral("titulo")), 1);
+
+    // The note was entered before that payer left the active ones: there is
+    // nothing for the user to decide, the file is already imported.
+    for (const char* n : { "4243/001", "4243/002", "4243/003" }) {
+        m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QLatin1String(n) },
+            { QStringLiteral("NOTA_FISCAL"), QStringLiteral("4243") }, { QStringLiteral("COD_SACADO"), 4 },
+            { QStringLiteral("CPF_CNPJ"), QStringLiteral("45789632000114") } });
+    }
+    const ImportRun again = importFiles({ nfePath(QStringLiteral("nfe-4243-proc.xml")) }, true);
+    QVERIFY2(!again.notes.first().refused(), qPrintable(again.notes.first().refusal));
+    for (const ImportLine& line : again.lines())
+        QCOMPARE(ImportActionText(line), QStringLiteral("já importada"));
+    QCOMPARE(count(m_db, QStringLiteral("titulo")), 4);
+    QCOMPARE(count(m_db, QStringLiteral("sacado")), 2);
 }
 
 void TestInvoiceImport::refusedFileLeavesDatabaseUnchanged_data()
