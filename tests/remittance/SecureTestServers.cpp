@@ -3,11 +3,11 @@
 #include "FtpTestServer.h"
 #include "common/IniFile.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -182,9 +182,23 @@ bool FtpsTestServer::start()
     stop();
     if (!m_filesMade && !(m_filesMade = makeFiles()))
         return false;
-    if (m_port == 0)
-        m_port = freePort();
+    // A port found free may be taken by another program before proftpd binds
+    // it: then it starts again on another. A restart keeps its port, which
+    // the settings already name.
+    const bool choosePort = m_port == 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (choosePort)
+            m_port = freePort();
+        if (startOnPort())
+            return true;
+        if (!choosePort || !m_error.contains(QLatin1String("Address already in use")))
+            return false;
+    }
+    return false;
+}
 
+bool FtpsTestServer::startOnPort()
+{
     const bool root = geteuid() == 0;
     QString conf = QStringLiteral("ServerType standalone\n"
                                   "ServerName \"Varnel FTPS test\"\n"
@@ -233,15 +247,20 @@ bool FtpsTestServer::start()
         m_error = QStringLiteral("proftpd did not start: ") + m_process.errorString();
         return false;
     }
-    // Ready once it takes a connection.
-    for (int i = 0; i < 100; ++i) {
+    // Ready once it greets a connection in its own name (not another
+    // program's that took the port); it ends at once when the port is taken.
+    const QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, quint16(m_port));
-        if (probe.waitForConnected(1000))
-            return true;
-        if (m_process.state() == QProcess::NotRunning)
-            break;
-        QThread::msleep(100);
+        if (probe.waitForConnected(1000)) {
+            QByteArray greeting;
+            while (!greeting.contains('\n') && probe.waitForReadyRead(5000))
+                greeting += probe.readAll();
+            if (greeting.startsWith("220 ") && greeting.contains("Varnel FTPS test"))
+                return true;
+        }
+        m_process.waitForFinished(100);
     }
     m_error = QStringLiteral("proftpd did not come up: ") + QString::fromUtf8(m_process.readAll());
     stop();

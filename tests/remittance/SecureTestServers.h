@@ -56,6 +56,7 @@ public:
 
 private:
     bool makeFiles();
+    bool startOnPort(); // false with error() holding proftpd's own words
 
     QByteArray m_log;
     bool m_filesMade = false;
