@@ -388,6 +388,8 @@ void TestConsulta::lostConnectionKeepsTheTicks()
     const QString said = boxes.last().text;
     QVERIFY2(said.startsWith(QStringLiteral("Erro ao gerar arquivo\rA conexão com o banco de dados foi perdida.\n")),
         qPrintable(said));
+    // The server's own words follow, without an empty SQLSTATE.
+    QVERIFY2(!said.contains(QStringLiteral("()")), qPrintable(said));
     QCOMPARE(counter(m_db), 41);
     QCOMPARE(listedCodes(w), (QList<int> { 1, 2, 3 }));
     for (int r = 0; r < 3; ++r)
