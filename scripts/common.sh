@@ -124,8 +124,11 @@ varnel_pg_start_local() {
     touch "$dir/$VARNEL_LOCAL_PG_SYNCED"
   fi
   VARNEL_LOCAL_PG_STARTED=$dir
+  # pg_ctl hands the options to /bin/sh: the folder goes in single quotes,
+  # which keep any byte (bash's %q may give $'...', which sh does not read).
+  local quoted="'${dir//\'/\'\\\'\'}'"
   varnel_pg_as_owner "$PG_BIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-    -o "-c listen_addresses='' -p $VARNEL_LOCAL_PG_PORT -k $(printf %q "$dir")" start >/dev/null \
+    -o "-c listen_addresses='' -p $VARNEL_LOCAL_PG_PORT -k $quoted" start >/dev/null \
     || { tail -n 20 "$dir/server.log" >&2; return 1; }
 }
 

@@ -11,10 +11,11 @@
 namespace {
 
 // libpq's text carries a severity prefix, the statement's line with a caret
-// under it and the SQLSTATE in brackets: keep the message itself.
+// under it and the SQLSTATE in brackets (empty brackets when the connection
+// broke before the server said one): keep the message itself.
 QString primaryMessage(const QString& text)
 {
-    static const QRegularExpression state(QStringLiteral("^\\(\\w{5}\\)$"));
+    static const QRegularExpression state(QStringLiteral("^\\(\\w{0,5}\\)$"));
     QStringList kept;
     bool skipCaret = false;
     for (QString line : text.split(QLatin1Char('\n'))) {

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QSet>
 #include <QSignalBlocker>
 
 // The selection list `qyMemo`: the search's rows with the user's ticks.
@@ -247,11 +248,24 @@ void TFConsulta::PesquisarTitulos(bool afterGeneration, bool afterFailure)
         MessageBox::error(this, rows.error().fullText());
         return;
     }
+    // Nothing was generated: the titles still listed keep the user's ticks,
+    // so that trying again sends no title the user left out.
+    if (afterFailure) {
+        QSet<int> unticked;
+        for (const SelectionRow& row : m_model->rows()) {
+            if (!row.GERAR)
+                unticked.insert(row.COD_TITULO);
+        }
+        for (SelectionRow& row : *rows)
+            row.GERAR = !unticked.contains(row.COD_TITULO);
+    }
     m_model->setRows({});
     if (rows->isEmpty()) {
-        MessageBox::information(this,
-            afterGeneration ? QStringLiteral("Foram Gerados Todos os Arquivos!")
-                            : QStringLiteral("Não Existe Títulos com os Dados Informados!"));
+        // After a failure its box said all there was to say.
+        if (!afterFailure)
+            MessageBox::information(this,
+                afterGeneration ? QStringLiteral("Foram Gerados Todos os Arquivos!")
+                                : QStringLiteral("Não Existe Títulos com os Dados Informados!"));
         return;
     }
     m_model->setRows(std::move(*rows));

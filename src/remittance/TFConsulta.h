@@ -37,8 +37,9 @@ private:
     void edtSacadoChange(int index);
     void BitBtn1Click();
     void BitBtn2Click();
-    // afterFailure: a generation failed and said so; a search failing too
-    // leaves the list as it is, without a second box.
+    // afterFailure: a generation failed and said so; a search failing or
+    // finding nothing adds no second box, and the titles still listed keep
+    // their ticks.
     void PesquisarTitulos(bool afterGeneration = false, bool afterFailure = false);
     void GerarArquivo();
 

@@ -5,6 +5,7 @@
 #include "app/TFMenu.h"
 #include "common/BrazilianFormat.h"
 #include "data/ConnectionSettings.h"
+#include "data/Sql.h"
 #include "data/TDTM.h"
 #include "remittance/RemittanceService.h"
 #include "remittance/TFConsulta.h"
@@ -40,8 +41,10 @@ private slots:
     void noTickedTitle();
     void failureShowsReasonAndSearchesAgain();
     void errorBoxShowsReasonOnItsOwnLine();
+    void titleSentElsewhere_data();
     void titleSentElsewhere();
     void unreachableDatabaseKeepsTheTicks();
+    void lostConnectionKeepsTheTicks();
     void payerChoice();
     void chosenNumberWrittenWhole();
     void payerStoredPunctuatedFoundByDigits();
@@ -293,24 +296,38 @@ void TestConsulta::errorBoxShowsReasonOnItsOwnLine()
     QVERIFY(!shown.first().contains(QLatin1Char('\r')));
 }
 
+void TestConsulta::titleSentElsewhere_data()
+{
+    QTest::addColumn<int>("listed");
+    QTest::addColumn<QList<int>>("left");
+    QTest::newRow("one of three") << 3 << QList<int> { 1, 3 };
+    QTest::newRow("the only one") << 1 << QList<int> {};
+}
+
+// Another workstation sends title 2 after this window listed it: one box
+// says so, nothing is generated, and the list read again leaves it out (no
+// word of files generated when nothing is left).
 void TestConsulta::titleSentElsewhere()
 {
+    QFETCH(int, listed);
+    QFETCH(QList<int>, left);
     FakeMessageBox boxes;
-    Window w = openListing(3);
-    QCOMPARE(w.model->rowCount(), 3);
-    // Another workstation sends title 2 meanwhile.
+    Window w = openListing(listed);
+    QCOMPARE(w.model->rowCount(), listed);
     auto other = m_db.newDtm();
-    QVERIFY(RemittanceService(*other).generate({ 2 }).ok());
+    const int taken = listed == 1 ? 1 : 2;
+    QVERIFY(RemittanceService(*other).generate({ taken }).ok());
     QCOMPARE(counter(m_db), 42);
     QVERIFY(QFile::remove(pendentes(m_db) + QStringLiteral("/") + kCompanyCnpj + QStringLiteral("_42.xml")));
 
     QTest::mouseClick(w.gerar, Qt::LeftButton);
     QCOMPARE(boxes.shown.size(), 1);
-    QVERIFY(boxes.last().text.startsWith(QStringLiteral("Erro ao gerar arquivo\rO título 2 ")));
+    QVERIFY2(boxes.last().text.startsWith(QStringLiteral("Erro ao gerar arquivo\rO título %1 ").arg(taken)),
+        qPrintable(boxes.last().text));
     QCOMPARE(counter(m_db), 42);
-    QCOMPARE(countStatus(m_db, QStringLiteral("A")), 2);
+    QCOMPARE(countStatus(m_db, QStringLiteral("A")), listed - 1);
     QVERIFY(pendentesEntries(m_db).isEmpty());
-    QCOMPARE(listedCodes(w), (QList<int> { 1, 3 }));
+    QCOMPARE(listedCodes(w), left);
 }
 
 // The database gone between the search and "Gerar Arquivo": one box, and
@@ -347,6 +364,44 @@ void TestConsulta::unreachableDatabaseKeepsTheTicks()
     QTest::mouseClick(w.gerar, Qt::LeftButton);
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(countStatus(m_db, QStringLiteral("E")), 2);
+}
+
+// The server ends the window's connection between the search and "Gerar
+// Arquivo": one box says the connection was lost, and the list read again
+// on a new connection keeps the user's ticks, so that trying again never
+// sends a title the user left out.
+void TestConsulta::lostConnectionKeepsTheTicks()
+{
+    FakeMessageBox boxes;
+    Window w = openListing(3);
+    int row = -1;
+    for (int r = 0; r < 3; ++r)
+        row = w.model->index(r, 1).data().toInt() == 2 ? r : row;
+    QVERIFY(w.model->setData(w.model->index(row, 0), Qt::Unchecked, Qt::CheckStateRole));
+    auto pid = RunSql(*w.dtm, QStringLiteral("select pg_backend_pid()"));
+    QVERIFY(pid && pid->next());
+    QVERIFY(m_db.scalar(QStringLiteral("select pg_terminate_backend(:p)"), { { QStringLiteral("p"), pid->value(0) } })
+                .toBool());
+
+    QTest::mouseClick(w.gerar, Qt::LeftButton);
+    QCOMPARE(boxes.shown.size(), 1);
+    const QString said = boxes.last().text;
+    QVERIFY2(said.startsWith(QStringLiteral("Erro ao gerar arquivo\rA conexão com o banco de dados foi perdida.\n")),
+        qPrintable(said));
+    // The server's own words follow, without an empty SQLSTATE.
+    QVERIFY2(!said.contains(QStringLiteral("()")), qPrintable(said));
+    QCOMPARE(counter(m_db), 41);
+    QCOMPARE(listedCodes(w), (QList<int> { 1, 2, 3 }));
+    for (int r = 0; r < 3; ++r)
+        QCOMPARE(w.model->index(r, 0).data(Qt::CheckStateRole).toInt(),
+            int(w.model->index(r, 1).data().toInt() == 2 ? Qt::Unchecked : Qt::Checked));
+
+    // Trying again sends what the user ticked, and only that.
+    QTest::mouseClick(w.gerar, Qt::LeftButton);
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(counter(m_db), 42);
+    QCOMPARE(countStatus(m_db, QStringLiteral("A")), 1);
+    QCOMPARE(listedCodes(w), QList<int> { 2 });
 }
 
 void TestConsulta::payerChoice()

@@ -22,7 +22,7 @@ WORK=$(mktemp -d /tmp/varnel-localpg-test.XXXXXX)
 chmod 755 "$WORK"
 cleanup() {
   local d
-  for d in "$WORK"/*/pg; do [ -d "$d" ] && varnel_pg_stop "$d"; done
+  for d in "$WORK"/*/pg "$WORK"/*/*/pg; do [ -d "$d" ] && varnel_pg_stop "$d"; done
   rm -rf "$WORK"
 }
 trap cleanup EXIT INT TERM
@@ -47,7 +47,9 @@ tcp_listeners() {
 unix_listener_at() {
   local held
   held=$(socket_inodes "$1")
-  awk -v path="$2" 'FNR > 1 && $8 == path { print $7 }' /proc/net/unix | sort -u \
+  # The path is the rest of the line after seven fields: it may hold blanks.
+  awk -v path="$2" 'FNR > 1 { p = $0; for (i = 0; i < 7; i++) sub(/^[^ ]+ +/, "", p); if (p == path) print $7 }' /proc/net/unix \
+    | sort -u \
     | comm -12 - <(echo "$held") | grep -q .
 }
 
@@ -165,6 +167,18 @@ fi
 expect "restauração: os dados da cópia voltaram" "dado do usuário" "$(sql 'SELECT texto FROM public.marca')"
 expect "restauração: os sacados da cópia" "$payers" "$(sql 'SELECT count(*) FROM varnel.sacado')"
 varnel_local_pg_stop
+
+# 4. The program kept under the Desktop of a Brazilian account, its name with
+#    an accent and blanks, run from a shell in the C locale.
+VAR4="$WORK/Área de Trabalho/Varnel"
+mkdir -p "$VAR4"
+chmod 755 "$WORK/Área de Trabalho"
+if LC_ALL=C varnel_local_pg "$ROOT" "$VAR4/pg"; then
+  check_cluster "pasta com acento e espaços" "$VAR4/pg"
+  varnel_local_pg_stop
+else
+  fail "pasta com acento e espaços: o banco local não subiu"
+fi
 
 echo "Totals: $failures failed"
 [ "$failures" -eq 0 ]
