@@ -12,6 +12,7 @@
 #include "support/FakeDialogs.h"
 #include "support/Metafiles.h"
 #include "support/TestDatabase.h"
+#include "support/TextDrop.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,7 +23,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QTcpServer>
@@ -473,13 +473,7 @@ void TestConfiguracao::numberDroppedWithoutFocusCheckedAtSalvar()
     // Dragged from another program onto the field while the focus stays in
     // the name: the field is never left, so only "Salvar" can check it.
     control<QLineEdit>("DBEdit1")->setFocus();
-    QMimeData data;
-    data.setText(dropped);
-    const QPoint at(5, edit->height() / 2);
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(edit, &enter);
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(edit, &drop);
+    DropText(edit, dropped);
     QCOMPARE(edit->text(), StripPunctuation(dropped));
     QCOMPARE(QApplication::focusWidget(), control<QLineEdit>("DBEdit1"));
     QVERIFY(m_boxes->shown.isEmpty());
