@@ -3,6 +3,7 @@
 #include "common/BrazilianFormat.h"
 #include "common/DocumentNumber.h"
 #include "ui/FileDialog.h"
+#include "ui/GridColumns.h"
 #include "ui/MessageBox.h"
 #include "ui/RowTableModel.h"
 #include "ui_TFImportarNFe.h"
@@ -50,9 +51,9 @@ TFImportarNFe::TFImportarNFe(const ImportRun& run, QWidget* parent)
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->setWordWrap(false);
     grid->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = { 150, 60, 55, 80, 90, 280, 130 };
-    for (int i = 0; i < int(std::size(widths)); ++i)
-        grid->setColumnWidth(i, widths[i]);
+    // A file named by its access key, a large amount or a refusal's reason
+    // is shown whole; the grid scrolls sideways when the lines are wider.
+    GridColumns::keepFitted(grid, { { 0, 150 }, { 1, 60 }, { 2, 55 }, { 3, 80 }, { 4, 90 }, { 5, 280 }, { 6, 130 } });
 
     const ImportTotals t = run.totals();
     m_ui->lblTotais->setText(QStringLiteral("Arquivos: %1 (recusados: %2)    Títulos a incluir: %3    "

@@ -250,6 +250,14 @@ void TFConfiguracao::BtnExcImgClick()
 
 void TFConfiguracao::BitBtn1Click()
 {
+    // A number that reached a field without the focus (dropped from another
+    // program) was never checked on leaving it: checked here, as leaving
+    // would, so nothing invalid is saved. A number the user did not change
+    // is saved as it was read.
+    for (QLineEdit* cnpj : { m_ui->DBEdit2, m_ui->DBEdit4 }) {
+        if (cnpj->isModified() && !ApplyDocumentNumberCheck(this, cnpj, cnpj->text(), UnreadableCharacter::Invalid))
+            return;
+    }
     if (m_ui->DBEdit2->text().isEmpty()) {
         MessageBox::information(this, QStringLiteral("Informe o CNPJ da Empresa!"));
         m_ui->DBEdit2->setFocus();

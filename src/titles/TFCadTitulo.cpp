@@ -478,14 +478,10 @@ bool TFCadTitulo::SalvarExecute()
         return false;
     } else {
         Titulo t = recordFromPanel();
-        // COD_SACADO always names the active payer whose number the title
-        // carries; the one chosen by name wins when two share the number.
+        // COD_SACADO always names an active payer whose number the title
+        // carries; the store prefers the one chosen by name when it holds it.
         const int chosen = m_ui->EdtSacado->currentIndex();
-        const int preferred
-            = chosen >= 0 && StripPunctuation(m_store.activePayers().at(chosen).cpfCnpj) == StripPunctuation(t.cpfCnpj)
-            ? m_store.activePayers().at(chosen).codSacado
-            : 0;
-        auto payer = m_store.activePayerCode(t.cpfCnpj, preferred);
+        auto payer = m_store.activePayerCode(t.cpfCnpj, chosen >= 0 ? m_store.activePayers().at(chosen).codSacado : 0);
         if (!payer) {
             MessageBox::error(this, payer.error().fullText());
             return false;

@@ -4,6 +4,7 @@
 #include "data/TDTM.h"
 #include "invoices/TFImportarNFe.h"
 #include "support/FakeDialogs.h"
+#include "support/GridCheck.h"
 #include "titles/TFCadTitulo.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ private slots:
     void initTestCase();
     void init();
     void reviewShowsEveryDuplicataAndCancelWritesNothing();
+    void reviewShowsItsLinesWhole();
     void importWritesRereadsTheListAndTells();
     void onlyInBrowseMode();
 
@@ -31,6 +33,7 @@ private:
         QList<QStringList> rows;
         QString totals;
         bool importEnabled = false;
+        QStringList cut; // what a column of the grid cuts
     };
     // Presses "Importar NF-e" on the window and, in the review, the button
     // named; returns what the review showed.
@@ -65,9 +68,13 @@ TestImportarNFe::Review TestImportarNFe::pressImport(TFCadTitulo& window, const 
             qWarning("no review window");
             return;
         }
-        QAbstractItemModel* m = review->findChild<QTableView*>(QStringLiteral("grdDuplicatas"))->model();
-        for (int c = 0; c < m->columnCount(); ++c)
+        auto* grid = review->findChild<QTableView*>(QStringLiteral("grdDuplicatas"));
+        QAbstractItemModel* m = grid->model();
+        for (int c = 0; c < m->columnCount(); ++c) {
             seen.captions << m->headerData(c, Qt::Horizontal).toString();
+            if (const QString cut = CutInColumn(grid, c); !cut.isEmpty())
+                seen.cut << cut;
+        }
         for (int r = 0; r < m->rowCount(); ++r) {
             QStringList cells;
             for (int c = 0; c < m->columnCount(); ++c)
@@ -135,6 +142,24 @@ void TestImportarNFe::reviewShowsEveryDuplicataAndCancelWritesNothing()
     QCOMPARE(files.asked.size(), 2);
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(boxes.shown.size(), 0);
+}
+
+void TestImportarNFe::reviewShowsItsLinesWhole()
+{
+    FakeMessageBox boxes;
+    FakeFileDialog files;
+    TFCadTitulo window(*m_dtm);
+    window.show();
+    // A file named as the tax authority hands it out (the note's access key),
+    // a large amount and a refusal with its reason.
+    const QString named = variant(m_db, QStringLiteral("45240645789632000114550010000042431000042430-procNFe.xml"),
+        QStringLiteral("nfe-4243-proc.xml"), QStringLiteral("<vDup>1500.00</vDup>"),
+        QStringLiteral("<vDup>987654321.99</vDup>"));
+    files.setNextAnswers({ named, nfePath(QStringLiteral("cte.xml")) });
+    const Review review = pressImport(window, "btnCancelar");
+    QVERIFY(review.rows.size() >= 2);
+    QVERIFY(review.rows.first().contains(QStringLiteral("987.654.321,99")));
+    QCOMPARE(review.cut, QStringList());
 }
 
 void TestImportarNFe::importWritesRereadsTheListAndTells()

@@ -5,6 +5,7 @@
 #include "support/FakeDialogs.h"
 #include "support/GridCheck.h"
 #include "support/TestDatabase.h"
+#include "support/TextDrop.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -16,7 +17,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -752,13 +752,7 @@ void TestCadSacado::pastedNumberFilteredAndSaved()
         QApplication::setActiveWindow(&win.w);
         doc->setFocus();
     } else {
-        QMimeData data;
-        data.setText(pasted);
-        const QPoint at(5, doc->height() / 2);
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(doc, &enter);
-        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(doc, &drop);
+        DropText(doc, pasted);
     }
     QCOMPARE(doc->text(), QStringLiteral("12ABC34501DE35"));
     win.press(Qt::Key_F6);

@@ -3,6 +3,7 @@
 // button that opens it.
 
 #include "app/TFMenu.h"
+#include "common/DocumentNumber.h"
 #include "common/IniFile.h"
 #include "common/PictureLoader.h"
 #include "data/ParametersRecord.h"
@@ -11,6 +12,7 @@
 #include "support/FakeDialogs.h"
 #include "support/Metafiles.h"
 #include "support/TestDatabase.h"
+#include "support/TextDrop.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -72,6 +74,8 @@ private slots:
     void documentExitRule_data();
     void documentExitRule();
     void punctuatedCnpjFromOlderVersion();
+    void numberDroppedWithoutFocusCheckedAtSalvar_data();
+    void numberDroppedWithoutFocusCheckedAtSalvar();
     void documentKeysFiltered_data();
     void documentKeysFiltered();
     void enterMovesInTabOrder();
@@ -438,6 +442,54 @@ void TestConfiguracao::punctuatedCnpjFromOlderVersion()
     QVERIFY2(m_boxes->shown.isEmpty(), qPrintable(m_boxes->texts().join(QLatin1Char('|'))));
     QCOMPARE(dbValue(QStringLiteral("CNPJ_EMPRESA")).toString(), kCnpj);
     QCOMPARE(dbValue(QStringLiteral("CNPJ_FACTORING")).toString(), QStringLiteral("12345678909"));
+}
+
+void TestConfiguracao::numberDroppedWithoutFocusCheckedAtSalvar_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("dropped");
+    QTest::addColumn<QString>("message"); // empty: accepted and saved
+    QTest::newRow("company, wrong digits") << QStringLiteral("DBEdit2") << QStringLiteral("CNPJ_EMPRESA")
+                                           << QStringLiteral("11.222.333/0001-80") << QStringLiteral("CNPJ Inválido");
+    QTest::newRow("factoring, 12 digits") << QStringLiteral("DBEdit4") << QStringLiteral("CNPJ_FACTORING")
+                                          << QStringLiteral("123456789012") << QStringLiteral("CNPJ ou CPF Inválido");
+    QTest::newRow("factoring, valid") << QStringLiteral("DBEdit4") << QStringLiteral("CNPJ_FACTORING")
+                                      << QStringLiteral("123.456.789-09") << QString();
+}
+
+void TestConfiguracao::numberDroppedWithoutFocusCheckedAtSalvar()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, column);
+    QFETCH(QString, dropped);
+    QFETCH(QString, message);
+    seedCompany();
+    openForm();
+    const QString before = dbValue(column).toString();
+    auto* edit = m_form->findChild<QLineEdit*>(field);
+    QVERIFY(edit);
+    edit->clear();
+    // Dragged from another program onto the field while the focus stays in
+    // the name: the field is never left, so only "Salvar" can check it.
+    control<QLineEdit>("DBEdit1")->setFocus();
+    DropText(edit, dropped);
+    QCOMPARE(edit->text(), StripPunctuation(dropped));
+    QCOMPARE(QApplication::focusWidget(), control<QLineEdit>("DBEdit1"));
+    QVERIFY(m_boxes->shown.isEmpty());
+
+    click("BitBtn1");
+    if (message.isEmpty()) {
+        QVERIFY2(m_boxes->shown.isEmpty(), qPrintable(m_boxes->texts().join(QLatin1Char('|'))));
+        QCOMPARE(dbValue(column).toString(), StripPunctuation(dropped));
+        return;
+    }
+    QCOMPARE(m_boxes->texts(), QStringList { message });
+    QCOMPARE(m_boxes->last().kind, MessageBox::Kind::Warning);
+    QVERIFY(edit->text().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(dbValue(column).toString(), before);
 }
 
 void TestConfiguracao::documentKeysFiltered_data()

@@ -522,6 +522,26 @@ void TestCadTitulo::payerChosenByName()
     QVERIFY(browsing(*w));
     QCOMPARE(edit(*w, "edtCodSacado")->text(), QStringLiteral("999"));
     QCOMPARE(titleCount(QStringLiteral("\"COD_SACADO\" = 3 AND \"CPF_CNPJ\" = '999'")), 1);
+
+    // Two active payers share a number (one stored punctuated): the title
+    // names the one chosen by name, not merely the first with the number.
+    m_db.addPayer(4, QStringLiteral("Beta Filial"), QStringLiteral("11.222.333/0001-81"));
+    w.reset();
+    w = openWindow();
+    press(*w, Qt::Key_F2);
+    combo = child<QComboBox>(*w, "EdtSacado");
+    const int filial = combo->findText(QStringLiteral("Beta Filial"));
+    QVERIFY(filial >= 0);
+    combo->setFocus();
+    combo->setCurrentIndex(filial);
+    emit combo->activated(filial);
+    edit(*w, "edtTitulo")->setText(QStringLiteral("D2"));
+    edit(*w, "edtVencimento")->setText(QStringLiteral("01/02/2027"));
+    edit(*w, "edtNota")->setText(QStringLiteral("N"));
+    child<QDoubleSpinBox>(*w, "edtValor")->setValue(1);
+    press(*w, Qt::Key_F5);
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(titleCount(QStringLiteral("\"NUM_TITULO\" = 'D2' AND \"COD_SACADO\" = 4")), 1);
 }
 
 void TestCadTitulo::payersStoredPunctuatedByOlderVersion()
