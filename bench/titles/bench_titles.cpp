@@ -96,6 +96,10 @@ int main(int argc, char** argv)
     db.exec(QStringLiteral("INSERT INTO varnel.titulo (\"NUM_TITULO\", \"TIPO_TITULO\", \"STATUS\") "
                            "SELECT 'X' || g, 'DP', CASE WHEN g % 2 = 0 THEN 'E' ELSE 'I' END "
                            "FROM generate_series(1, 10000) g"));
+    // The payer the saves use holds a number with valid check digits: the save
+    // runs the number field's check as leaving the field would.
+    db.exec(QStringLiteral("UPDATE varnel.sacado SET \"CPF_CNPJ\" = '12345678909' WHERE \"COD_SACADO\" = 1"));
+    db.exec(QStringLiteral("UPDATE varnel.titulo SET \"CPF_CNPJ\" = '12345678909' WHERE \"COD_SACADO\" = 1"));
     db.exec(QStringLiteral("VACUUM ANALYZE varnel.titulo"));
     const int open = db.scalar(QStringLiteral("SELECT count(*) FROM varnel.titulo WHERE \"STATUS\" = 'A'")).toInt();
 
@@ -128,7 +132,7 @@ int main(int argc, char** argv)
         psqlRuns << psqlFetchMs(db.name());
         window->IncluirExecute();
         auto* payer = window->findChild<QLineEdit*>(QStringLiteral("edtCodSacado"));
-        payer->setText(QStringLiteral("00000000001"));
+        payer->setText(QStringLiteral("12345678909"));
         window->findChild<QLineEdit*>(QStringLiteral("edtTitulo"))->setText(QStringLiteral("BENCH%1").arg(i));
         window->findChild<QLineEdit*>(QStringLiteral("edtVencimento"))->setText(QStringLiteral("01/02/2027"));
         window->findChild<QLineEdit*>(QStringLiteral("edtNota"))->setText(QStringLiteral("NF"));
