@@ -18,3 +18,13 @@ QString PadZeros(const QString& text, int length)
         return trimmed;
     return Replicate(QStringLiteral("0"), std::min(missing, 50)) + trimmed;
 }
+
+QString DigitsOf(const QString& text)
+{
+    QString digits;
+    for (QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits.append(c);
+    }
+    return digits;
+}

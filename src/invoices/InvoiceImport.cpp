@@ -3,6 +3,7 @@
 #include "common/BrazilianFormat.h"
 #include "common/DocumentNumber.h"
 #include "common/StateCodes.h"
+#include "common/TextUtils.h"
 #include "data/Latin1.h"
 #include "data/Sql.h"
 #include "data/TDTM.h"
@@ -37,16 +38,6 @@ QString stripped(const char* alias)
 QString upperCut(const QString& text, int width)
 {
     return text.trimmed().toUpper().left(width);
-}
-
-QString digitsOf(const QString& text)
-{
-    QString d;
-    for (QChar c : text) {
-        if (c.isDigit())
-            d.append(c);
-    }
-    return d;
 }
 
 // vDup: digits with at most two decimals after a point.
@@ -226,7 +217,7 @@ ImportTotals ImportRun::totals() const
 
 QString StoredPhone(const QString& fone)
 {
-    QString d = digitsOf(fone);
+    QString d = DigitsOf(fone);
     // A number written with the country code.
     if ((d.size() == 12 || d.size() == 13) && d.startsWith(QLatin1String("55")))
         d = d.mid(2);
@@ -241,7 +232,7 @@ QString StoredPhone(const QString& fone)
 QString StoredCep(const QString& cep)
 {
     const QString t = cep.trimmed();
-    if (t.size() == 8 && digitsOf(t) == t)
+    if (t.size() == 8 && DigitsOf(t) == t)
         return t.left(5) + QLatin1Char('-') + t.mid(5);
     return t.left(kCep);
 }
@@ -264,7 +255,7 @@ Payer PayerFromBuyer(const NfeBuyer& b)
         p.ESTADO.clear();
     p.CEP = StoredCep(b.CEP);
     // The payer screen takes only digits here; "ISENTO" leaves it empty.
-    p.INSCEST = digitsOf(b.IE).left(kInscEst);
+    p.INSCEST = DigitsOf(b.IE).left(kInscEst);
     p.FONE = StoredPhone(b.fone);
     p.EMAIL = b.email.trimmed().left(kEmail);
     p.STATUS = QStringLiteral("A");

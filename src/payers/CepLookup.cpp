@@ -1,6 +1,7 @@
 #include "payers/CepLookup.h"
 
 #include "common/IniFile.h"
+#include "common/TextUtils.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -151,11 +152,7 @@ CepLookup::Settings CepLookup::settingsFromIni()
 
 CepAnswer CepLookup::search(const QString& cep) const
 {
-    QString digits;
-    for (QChar c : cep) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digits.append(c);
-    }
+    const QString digits = DigitsOf(cep);
     if (digits.isEmpty())
         return Error { QStringLiteral("CEP deve ser informado") };
     if (m_settings.providers.isEmpty())

@@ -1,6 +1,7 @@
 #include "payers/PayerStore.h"
 
 #include "common/DocumentNumber.h"
+#include "common/TextUtils.h"
 #include "data/RecordHelpers.h"
 #include "data/Sql.h"
 #include "data/TDTM.h"
@@ -196,11 +197,7 @@ Result<std::optional<Payer>> PayerStore::ListaSacado(const QString& cpfCnpj, int
 
 QString FormatPhone(const QString& text)
 {
-    QString digits;
-    for (QChar c : text) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digits.append(c);
-    }
+    QString digits = DigitsOf(text);
     digits.truncate(11);
     if (digits.isEmpty())
         return {};

@@ -1,6 +1,7 @@
 #include "payers/TFCadSacado.h"
 
 #include "common/DocumentNumber.h"
+#include "common/TextUtils.h"
 #include "ui/DocumentField.h"
 #include "ui/EnterAsTab.h"
 #include "ui/GridColumns.h"
@@ -440,12 +441,7 @@ QString TFCadSacado::edtCPFCNPJKeyPress(const QLineEdit* field, const QString& t
 {
     if (field == m_ui->edtCPFCNPJ)
         return FilterDocumentKey(text);
-    QString digits;
-    for (QChar c : text) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digits.append(c);
-    }
-    return digits;
+    return DigitsOf(text);
 }
 
 // False when the number was refused or belongs to another payer: the box

@@ -4,6 +4,7 @@
 #include "data/Sql.h"
 #include "data/TDTM.h"
 #include "invoices/InvoiceImport.h"
+#include "support/CliRun.h"
 
 #include <QDate>
 #include <QDeadlineTimer>
@@ -44,14 +45,10 @@ private slots:
 private:
     ImportRun importFiles(const QStringList& paths, bool review = false);
     QVariantMap row(const QString& sql, const QVariantMap& params = {});
-    struct Run {
-        int status;
-        QString out;
-        QString err;
-    };
     // varnel-cli on the test's program folder.
+    QProcessEnvironment cliEnvironment();
     void startCli(QProcess& process, const QStringList& args);
-    Run cli(const QStringList& args);
+    CliRun cli(const QStringList& args);
 
     TestDatabase m_db;
     std::unique_ptr<TDTM> m_dtm;
@@ -629,7 +626,7 @@ void TestInvoiceImport::connectionLostWhileWriting()
         QCOMPARE(out.count(QStringLiteral("incluída, sacado novo")), 5);
     }
     QCOMPARE(count(m_db, QStringLiteral("titulo")), 5);
-    const Run again = cli(args);
+    const CliRun again = cli(args);
     QCOMPARE(again.status, 0);
     QCOMPARE(again.out.count(QStringLiteral("  já importada\n")), 5);
     QCOMPARE(again.out.count(QStringLiteral("incluída, sacado novo")), 1);
@@ -637,28 +634,29 @@ void TestInvoiceImport::connectionLostWhileWriting()
     QCOMPARE(count(m_db, QStringLiteral("sacado")), 3);
 }
 
-void TestInvoiceImport::startCli(QProcess& p, const QStringList& args)
+QProcessEnvironment TestInvoiceImport::cliEnvironment()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VARNEL_HOME"), m_db.home().path());
-    p.setProcessEnvironment(env);
+    return env;
+}
+
+void TestInvoiceImport::startCli(QProcess& p, const QStringList& args)
+{
+    p.setProcessEnvironment(cliEnvironment());
     p.start(QStringLiteral(VARNEL_CLI_PATH), args);
 }
 
-TestInvoiceImport::Run TestInvoiceImport::cli(const QStringList& args)
+CliRun TestInvoiceImport::cli(const QStringList& args)
 {
-    QProcess p;
-    startCli(p, args);
-    if (!p.waitForFinished(60000))
-        return { -1, {}, QStringLiteral("did not finish") };
-    return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
+    return RunCli(QStringLiteral(VARNEL_CLI_PATH), args, cliEnvironment());
 }
 
 void TestInvoiceImport::commandLine()
 {
     const QString a = nfePath(QStringLiteral("nfe-4243-proc.xml"));
     const QString cte = nfePath(QStringLiteral("cte.xml"));
-    const Run first = cli({ QStringLiteral("importar-nfe"), a });
+    const CliRun first = cli({ QStringLiteral("importar-nfe"), a });
     QCOMPARE(first.status, 0);
     QCOMPARE(first.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
         QStringList({
@@ -675,12 +673,12 @@ void TestInvoiceImport::commandLine()
         }));
 
     // Imported again: skipped, still a success.
-    const Run again = cli({ QStringLiteral("importar-nfe"), a });
+    const CliRun again = cli({ QStringLiteral("importar-nfe"), a });
     QCOMPARE(again.status, 0);
     QCOMPARE(again.out.count(QStringLiteral("  já importada\n")), 3);
 
     // A refused file fails the run; the other files still go in.
-    const Run mixed = cli({ QStringLiteral("importar-nfe"), cte, nfePath(QStringLiteral("nfe-4244-cpf.xml")) });
+    const CliRun mixed = cli({ QStringLiteral("importar-nfe"), cte, nfePath(QStringLiteral("nfe-4244-cpf.xml")) });
     QCOMPARE(mixed.status, 1);
     QVERIFY2(mixed.out.startsWith(QStringLiteral("cte.xml  recusada: não é uma NF-e (elemento cteProc)\n")),
         qPrintable(mixed.out));
@@ -704,7 +702,7 @@ void TestInvoiceImport::commandLineUsage()
 {
     QFETCH(QStringList, args);
     QFETCH(int, status);
-    const Run run = cli(args);
+    const CliRun run = cli(args);
     QCOMPARE(run.status, status);
     QCOMPARE(count(m_db, QStringLiteral("titulo")), 0);
     if (status == 2)

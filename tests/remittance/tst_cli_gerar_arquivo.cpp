@@ -1,6 +1,7 @@
 // varnel-cli gerar-arquivo, run as the user runs it.
 
 #include "RemittanceFixture.h"
+#include "support/CliRun.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -19,12 +20,7 @@ private slots:
     void failureChangesNothing();
 
 private:
-    struct Run {
-        int status;
-        QString out;
-        QString err;
-    };
-    Run cli(const QStringList& args);
+    CliRun cli(const QStringList& args);
     TestDatabase m_db;
     const QDate m_day { 2024, 5, 10 };
 };
@@ -49,16 +45,11 @@ void TestCliGerarArquivo::init()
         { QStringLiteral("DATA_ENTRADA"), m_day.addDays(5) } });
 }
 
-TestCliGerarArquivo::Run TestCliGerarArquivo::cli(const QStringList& args)
+CliRun TestCliGerarArquivo::cli(const QStringList& args)
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VARNEL_HOME"), m_db.home().path());
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(VARNEL_CLI_PATH), QStringList { QStringLiteral("gerar-arquivo") } + args);
-    if (!p.waitForFinished(60000))
-        return { -1, {}, QStringLiteral("did not finish") };
-    return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
+    return RunCli(QStringLiteral(VARNEL_CLI_PATH), QStringList { QStringLiteral("gerar-arquivo") } + args, env);
 }
 
 void TestCliGerarArquivo::generatesAndPrintsThePath()
@@ -66,7 +57,7 @@ void TestCliGerarArquivo::generatesAndPrintsThePath()
     // The payer's number as an older version stored it; given bare, it
     // selects that payer, and the file carries the number as stored.
     m_db.exec(QStringLiteral("UPDATE varnel.sacado SET \"CPF_CNPJ\" = '529.982.247-25' WHERE \"COD_SACADO\" = 1"));
-    const Run run = cli({ QStringLiteral("--inicio"), QStringLiteral("2024-05-10"), QStringLiteral("--fim"),
+    const CliRun run = cli({ QStringLiteral("--inicio"), QStringLiteral("2024-05-10"), QStringLiteral("--fim"),
         QStringLiteral("2024-05-11"), QStringLiteral("--sacado"), QStringLiteral("52998224725") });
     QCOMPARE(run.status, 0);
     const QString expected
@@ -84,7 +75,7 @@ void TestCliGerarArquivo::generatesAndPrintsThePath()
         QStringLiteral("1"));
 
     // Without a payer: every open title of the period.
-    const Run all = cli({ QStringLiteral("--inicio"), QStringLiteral("2024-05-01"), QStringLiteral("--fim"),
+    const CliRun all = cli({ QStringLiteral("--inicio"), QStringLiteral("2024-05-01"), QStringLiteral("--fim"),
         QStringLiteral("2024-05-31") });
     QCOMPARE(all.status, 0);
     QVERIFY(all.out.trimmed().endsWith(QStringLiteral("_43.xml")));
@@ -122,7 +113,7 @@ void TestCliGerarArquivo::refusals()
     QFETCH(QStringList, args);
     QFETCH(int, status);
     QFETCH(QString, message);
-    const Run run = cli(args);
+    const CliRun run = cli(args);
     QCOMPARE(run.status, status);
     QVERIFY2(run.err.split(QLatin1Char('\n')).contains(message), qPrintable(run.err));
     QCOMPARE(run.out, QString());
@@ -135,7 +126,7 @@ void TestCliGerarArquivo::failureChangesNothing()
 {
     QVERIFY(QDir(pendentes(m_db)).removeRecursively());
     QVERIFY(m_db.home().write(QStringLiteral("Pendentes"), "x"));
-    const Run run = cli({ QStringLiteral("--inicio"), QStringLiteral("2024-05-01"), QStringLiteral("--fim"),
+    const CliRun run = cli({ QStringLiteral("--inicio"), QStringLiteral("2024-05-01"), QStringLiteral("--fim"),
         QStringLiteral("2024-05-31") });
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.contains(QStringLiteral("\nErro ao gerar arquivo\n"))

@@ -4,6 +4,7 @@
 #include "SecureTestServers.h"
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
+#include "support/CliRun.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -51,14 +52,11 @@ void TestFtpCli::cleanup()
 
 TestFtpCli::Run TestFtpCli::runCli(const QStringList& args)
 {
-    QProcess cli;
-    cli.start(QStringLiteral(VARNEL_CLI_PATH), args);
+    const CliRun cli = RunCli(QStringLiteral(VARNEL_CLI_PATH), args, QProcessEnvironment::systemEnvironment(), 120000);
     Run run;
-    if (!cli.waitForFinished(120000))
-        return run;
-    run.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-    run.lines = QString::fromUtf8(cli.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    run.errors = QString::fromUtf8(cli.readAllStandardError());
+    run.exitCode = cli.status;
+    run.lines = cli.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    run.errors = cli.err;
     return run;
 }
 

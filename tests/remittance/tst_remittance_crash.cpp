@@ -7,6 +7,7 @@
 
 #include "FtpTestServer.h"
 #include "RemittanceFixture.h"
+#include "support/CliRun.h"
 
 #include <QDeadlineTimer>
 #include <QHash>
@@ -97,13 +98,7 @@ private slots:
     void sendingSettlesFirst();
 
 private:
-    struct Run {
-        int status = -1;
-        QString out;
-        QString err;
-    };
     QStringList generationArgs() const;
-    Run cli(const QStringList& args);
     // Starts a generation that stops at the step; false when it never
     // gets there.
     bool startGenerationPausedAt(QProcess& child, const QString& step);
@@ -149,19 +144,6 @@ QStringList TestRemittanceCrash::generationArgs() const
 {
     return { QStringLiteral("gerar-arquivo"), QStringLiteral("--inicio"), m_day.toString(Qt::ISODate),
         QStringLiteral("--fim"), m_day.addDays(30).toString(Qt::ISODate) };
-}
-
-TestRemittanceCrash::Run TestRemittanceCrash::cli(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(VARNEL_CLI_PATH), args);
-    Run run;
-    if (!p.waitForFinished(60000))
-        return run;
-    run.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    run.out = QString::fromUtf8(p.readAllStandardOutput());
-    run.err = QString::fromUtf8(p.readAllStandardError());
-    return run;
 }
 
 bool TestRemittanceCrash::terminateOtherBackends()
@@ -238,10 +220,10 @@ void TestRemittanceCrash::goOnAndVerify(bool committed)
     for (int i = 4; i <= 5; ++i)
         m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("T%1").arg(i) },
             { QStringLiteral("COD_SACADO"), 1 }, { QStringLiteral("DATA_ENTRADA"), m_day.addDays(10) } });
-    const Run next = cli(generationArgs());
+    const CliRun next = RunCli(QStringLiteral(VARNEL_CLI_PATH), generationArgs());
     QVERIFY2(next.status == 0, qPrintable(next.err));
     QVERIFY(next.out.trimmed().endsWith(committed ? QStringLiteral("_43.xml") : QStringLiteral("_42.xml")));
-    const Run sent = cli({ QStringLiteral("enviar") });
+    const CliRun sent = RunCli(QStringLiteral(VARNEL_CLI_PATH), { QStringLiteral("enviar") });
     QVERIFY2(sent.status == 0, qPrintable(sent.out + sent.err));
 
     QCOMPARE(counter(m_db), committed ? 43 : 42);
@@ -317,7 +299,7 @@ void TestRemittanceCrash::sendingSettlesFirst()
     const QString fileName = kCompanyCnpj + QStringLiteral("_42.xml");
     QCOMPARE(pendentesEntries(m_db), QStringList { QLatin1Char('.') + fileName + QStringLiteral(".tmp") });
 
-    const Run sent = cli({ QStringLiteral("enviar") });
+    const CliRun sent = RunCli(QStringLiteral(VARNEL_CLI_PATH), { QStringLiteral("enviar") });
     QVERIFY2(sent.status == 0, qPrintable(sent.out + sent.err));
     QCOMPARE(sent.out.trimmed(),
         committed ? QStringLiteral("Enviado: ") + fileName : QStringLiteral("Nenhum arquivo pendente."));
