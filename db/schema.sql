@@ -60,11 +60,44 @@ CREATE TABLE varnel.titulo (
     "CONTA"        varchar(15),
     "STATUS"       varchar(1),
     "REMESSA"      integer,
-    "DATA_REMESSA" timestamp
+    "DATA_REMESSA" timestamp,
+    -- A title entered from an NF-e: the note's access key and issue date
+    -- (empty for titles typed by hand).
+    "CHAVE_NFE"    varchar(44),
+    "EMISSAO_NFE"  date
 );
 CREATE INDEX titulo_status ON varnel.titulo ("STATUS");
 CREATE INDEX titulo_sacado ON varnel.titulo ("COD_SACADO");
 -- The NF-e import looks titles up by invoice number and payers by their
 -- number without punctuation (the characters StripPunctuation removes).
 CREATE INDEX titulo_nota_fiscal ON varnel.titulo ("NOTA_FISCAL");
+CREATE INDEX titulo_remessa ON varnel.titulo ("REMESSA");
+CREATE INDEX titulo_chave_nfe ON varnel.titulo ("CHAVE_NFE");
 CREATE INDEX sacado_cpf_cnpj_digits ON varnel.sacado (translate("CPF_CNPJ", '.,-/:', ''));
+
+-- The remittance record: one row per remittance generated, written in the
+-- generation's own transaction. Its random token is carried by the name of
+-- the hidden file that generation wrote, so that a file left behind is
+-- published only when its own transaction committed. It is also the
+-- remittance history: when, from which station, how many titles, how much,
+-- and when the factoring company's server confirmed the file.
+CREATE TABLE varnel.remessa (
+    "REMESSA"       integer PRIMARY KEY,
+    "TOKEN"         varchar(32) NOT NULL UNIQUE,
+    "ESTACAO"       varchar(63) NOT NULL,
+    "ARQUIVO"       varchar(255) NOT NULL,
+    "QTDE_TITULOS"  integer NOT NULL,
+    "VALOR_TOTAL"   numeric(15, 2) NOT NULL,
+    "GERADA_EM"     timestamptz NOT NULL DEFAULT now(),
+    "ARMAZENADA_EM" timestamptz
+);
+
+-- The version of this schema: the number of the last script of
+-- db/migrations that it already holds. A database made from this file needs
+-- none of them; an older one is brought forward by scripts/migrate.sh.
+-- One row.
+CREATE TABLE varnel.versao_esquema (
+    "VERSAO" integer NOT NULL
+);
+CREATE UNIQUE INDEX versao_esquema_single_row ON varnel.versao_esquema ((true));
+INSERT INTO varnel.versao_esquema ("VERSAO") VALUES (2);

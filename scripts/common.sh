@@ -169,7 +169,11 @@ varnel_local_pg() {
   export PGHOST=$dir PGPORT=$VARNEL_LOCAL_PG_PORT PGUSER=postgres PGDATABASE=varnel
   unset PGHOSTADDR PGSERVICE
   found=$(psql -X -Atq -d postgres -c "SELECT 1 FROM pg_database WHERE datname = 'varnel'") || return 1
-  [ -n "$found" ] && return 0
+  if [ -n "$found" ]; then
+    # A database made by an older version: brought to this schema.
+    "$root/scripts/migrate.sh" -d varnel >/dev/null || return 1
+    return 0
+  fi
   # Filled under another name and renamed when whole: a first run killed
   # half-way is made again in full by the next one.
   PGOPTIONS='-c client_min_messages=warning' psql -X -q -v ON_ERROR_STOP=1 -d postgres \
@@ -199,4 +203,5 @@ varnel_throwaway_pg() {
   export PGHOST=127.0.0.1 PGPORT=$port PGUSER=postgres
   unset PGPASSWORD PGDATABASE PGSERVICE
   varnel_pg_create_db varnel_template "$root"
+  "$root/scripts/migrate.sh" -d varnel_template >/dev/null
 }

@@ -5,11 +5,27 @@
 #include <utility>
 #include <variant>
 
+// What kind of failure an error is, set where the database's or a library's
+// error is read: callers decide on the kind, never on a message text or a
+// SQLSTATE.
+enum class ErrorKind {
+    Other,
+    ConnectionLost, // the connection broke; the next use connects again
+    LockTimeout, // a row or table stayed locked by another station
+    ChangedElsewhere, // the row changed or went away since it was read
+    RefusedByRule, // a rule of the program or a constraint of the database said no
+    SchemaOutdated, // the database's schema is older than this program
+    PermissionDenied, // the database role lacks a right
+};
+
 // An error that crosses layers as a value: the text the user reads and, where
 // it helps, the technical detail behind it (a driver message, a path, a code).
 struct Error {
     QString message;
     QString detail;
+    ErrorKind kind = ErrorKind::Other;
+
+    bool is(ErrorKind k) const { return kind == k; }
 
     // The message, with the detail on its own line when there is one.
     QString fullText() const { return detail.isEmpty() ? message : message + QLatin1Char('\n') + detail; }

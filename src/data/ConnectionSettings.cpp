@@ -3,6 +3,8 @@
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
 
+#include <QSysInfo>
+
 namespace {
 
 QString firstOf(const QString& a, const QString& b, const QString& fallback = QString())
@@ -30,6 +32,9 @@ ConnectionSettings ConnectionSettings::load()
         QStringLiteral("postgres"));
     s.user = firstOf(
         ini.readString(section, QStringLiteral("Usuario")), qEnvironmentVariable("PGUSER"), QStringLiteral("postgres"));
+    s.station = ini.readString(section, QStringLiteral("Estacao")).trimmed();
+    if (s.station.isEmpty())
+        s.station = QSysInfo::machineHostName();
     return s;
 }
 

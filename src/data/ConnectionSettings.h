@@ -13,6 +13,9 @@ struct ConnectionSettings {
     QString database;
     QString user;
     int connectTimeoutSeconds = 10;
+    // This workstation's name: [Banco] Estacao, else the machine's host name.
+    // Remittance records and the database's audit trail carry it.
+    QString station;
 
     static ConnectionSettings load();
 

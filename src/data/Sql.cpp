@@ -63,15 +63,38 @@ Error SqlError(const QSqlError& error)
     if (!error.nativeErrorCode().isEmpty())
         detail = QStringLiteral("SQLSTATE %1").arg(error.nativeErrorCode());
     // The server's own words are English: a lost connection says so first.
-    if (IsConnectionLost(error))
-        return DatabaseFailure(
+    if (IsConnectionLost(error)) {
+        Error lost = DatabaseFailure(
             QStringLiteral("A conexão com o banco de dados foi perdida."), Error { message, detail });
-    return Error { message, detail };
+        lost.kind = ErrorKind::ConnectionLost;
+        return lost;
+    }
+    return Error { message, detail, SqlErrorKind(error) };
+}
+
+ErrorKind SqlErrorKind(const QSqlError& error)
+{
+    if (IsConnectionLost(error))
+        return ErrorKind::ConnectionLost;
+    const QString state = error.nativeErrorCode();
+    // 55P03 lock_not_available (lock_timeout, NOWAIT), 40P01 deadlock.
+    if (state == QLatin1String("55P03") || state == QLatin1String("40P01"))
+        return ErrorKind::LockTimeout;
+    // 40001 serialization_failure: the row changed under a repeatable read.
+    if (state == QLatin1String("40001"))
+        return ErrorKind::ChangedElsewhere;
+    // 42501 insufficient_privilege.
+    if (state == QLatin1String("42501"))
+        return ErrorKind::PermissionDenied;
+    // Class 23: integrity constraint violation (unique, check, foreign key).
+    if (state.startsWith(QLatin1String("23")))
+        return ErrorKind::RefusedByRule;
+    return ErrorKind::Other;
 }
 
 Error DatabaseFailure(const QString& sentence, const Error& server)
 {
-    return Error { sentence, server.fullText() };
+    return Error { sentence, server.fullText(), server.kind };
 }
 
 bool IsConnectionLost(const QSqlError& error)

@@ -15,6 +15,9 @@ class TDTM;
 // is named in Portuguese first, with the server's message after it.
 Error SqlError(const QSqlError& error);
 
+// The kind of a failed statement, from its SQLSTATE or its lost connection.
+ErrorKind SqlErrorKind(const QSqlError& error);
+
 // A failure told in one Portuguese sentence, the server's text following it.
 Error DatabaseFailure(const QString& sentence, const Error& server);
 

@@ -1,6 +1,7 @@
 #include "data/TDTM.h"
 
 #include "data/ParametersRecord.h"
+#include "data/SchemaVersion.h"
 #include "data/Sql.h"
 
 #include <QAtomicInt>
@@ -86,6 +87,11 @@ Status TDTM::connect()
         if (server.isEmpty())
             server = e.driverText().trimmed();
         return DatabaseFailure(QStringLiteral("Não foi possível conectar ao banco de dados."), Error { server, {} });
+    }
+    // An older schema is said plainly here, not met later as a failed query.
+    if (Status s = CheckSchemaVersion(db); !s) {
+        db.close();
+        return s;
     }
     return {};
 }

@@ -141,7 +141,7 @@ QString AnotherStationGeneratingMessage()
 
 bool IsLockTimeout(const Error& error)
 {
-    return error.detail.contains(QLatin1String("55P03"));
+    return error.is(ErrorKind::LockTimeout);
 }
 
 Result<Settled> SettleInterrupted(TDTM& dtm, std::chrono::milliseconds wait)

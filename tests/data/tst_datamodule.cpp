@@ -59,10 +59,12 @@ void TestDataModule::schemaAppliesToEmptyDatabase()
         QVERIFY(db.open());
         QSqlQuery q(db);
         QVERIFY2(q.exec(schema), qPrintable(q.lastError().text()));
-        QVERIFY(
-            q.exec(QStringLiteral("select count(*) from information_schema.columns where table_schema = 'varnel'")));
+        // The three tables of the company's data hold at least their original
+        // columns; later versions only add.
+        QVERIFY(q.exec(QStringLiteral("select count(*) from information_schema.columns where table_schema = 'varnel' "
+                                      "and table_name in ('parametros', 'sacado', 'titulo')")));
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 13 + 14 + 18);
+        QVERIFY2(q.value(0).toInt() >= 13 + 14 + 18, qPrintable(q.value(0).toString()));
         // The guard lets parametros hold one row only.
         QVERIFY(q.exec(QStringLiteral("insert into varnel.parametros (\"NOME_EMPRESA\") values ('A')")));
         QVERIFY(!q.exec(QStringLiteral("insert into varnel.parametros (\"NOME_EMPRESA\") values ('B')")));
