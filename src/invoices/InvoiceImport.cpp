@@ -2,103 +2,22 @@
 
 #include "common/BrazilianFormat.h"
 #include "common/DocumentNumber.h"
-#include "common/StateCodes.h"
-#include "common/TextUtils.h"
 #include "data/Latin1.h"
 #include "data/Sql.h"
 #include "data/TDTM.h"
+#include "invoices/InvoiceRules.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 
 namespace {
-
-// The widths of the payer and title columns written here (db/schema.sql).
-constexpr int kNomeSacado = 40;
-constexpr int kCpfCnpj = 18;
-constexpr int kEndereco = 40;
-constexpr int kBairro = 30;
-constexpr int kComplemento = 30;
-constexpr int kInscEst = 15;
-constexpr int kCep = 10;
-constexpr int kCidade = 30;
-constexpr int kEstado = 2;
-constexpr int kEmail = 250;
-constexpr int kNumTitulo = 15;
 
 // Numbers are compared with their punctuation removed on both sides, so a
 // payer stored with the points, slash and hyphen of the mask is found too.
 QString stripped(const char* alias)
 {
     return StrippedDocumentSql(QLatin1String(alias) + QStringLiteral("\"CPF_CNPJ\""));
-}
-
-QString upperCut(const QString& text, int width)
-{
-    return text.trimmed().toUpper().left(width);
-}
-
-// vDup: digits with at most two decimals after a point.
-std::optional<double> parseAmount(const QString& text)
-{
-    static const QRegularExpression re(QStringLiteral("^[0-9]{1,13}(\\.[0-9]{1,2})?$"));
-    if (!re.match(text).hasMatch())
-        return std::nullopt;
-    return text.toDouble();
-}
-
-QString finalidade(const QString& finNFe)
-{
-    if (finNFe == QLatin1String("3"))
-        return QStringLiteral("3, de ajuste");
-    if (finNFe == QLatin1String("4"))
-        return QStringLiteral("4, devolução");
-    return finNFe.isEmpty() ? QStringLiteral("não informada") : finNFe;
-}
-
-// The rules that the file alone decides, in the order the user would look
-// for them; the first that fails is the reason.
-QString noteRefusal(const NfeNote& n, const QString& companyDocument)
-{
-    if (n.mod == QLatin1String("65"))
-        return QStringLiteral("NFC-e (modelo 65), cupom ao consumidor, não gera duplicatas");
-    if (n.mod != QLatin1String("55"))
-        return QStringLiteral("modelo %1 não é NF-e (modelo 55)").arg(n.mod);
-    if (n.nNF.isEmpty())
-        return QStringLiteral("a nota não tem número (nNF)");
-    if (n.tpAmb != QLatin1String("1"))
-        return QStringLiteral("nota emitida em ambiente de homologação, sem valor fiscal");
-    if (n.finNFe != QLatin1String("1") && n.finNFe != QLatin1String("2"))
-        return QStringLiteral("finalidade %1: só nota normal ou complementar gera duplicatas")
-            .arg(finalidade(n.finNFe));
-    if (n.hasProtocol && n.cStat != QLatin1String("100") && n.cStat != QLatin1String("150"))
-        return QStringLiteral("nota não autorizada: protocolo %1 %2").arg(n.cStat, n.xMotivo).trimmed();
-    if (companyDocument.isEmpty())
-        return QStringLiteral("o CNPJ da empresa não está informado (Configurações)");
-    const QString emitter = (n.emitCNPJ.isEmpty() ? n.emitCPF : n.emitCNPJ).toUpper();
-    if (emitter != companyDocument)
-        return QStringLiteral("nota emitida por outra empresa (%1 %2)").arg(FormatDocument(emitter), n.emitNome);
-    if (!n.hasBuyer)
-        return QStringLiteral("a nota não tem destinatário");
-    if (n.dest.foreign)
-        return QStringLiteral("destinatário estrangeiro, sem CPF ou CNPJ");
-    if (!n.dest.CNPJ.isEmpty()) {
-        if (n.dest.CNPJ.size() != 14 || !ValidCNPJ(n.dest.CNPJ.toUpper()))
-            return QStringLiteral("CNPJ do destinatário inválido (%1)").arg(n.dest.CNPJ);
-    } else if (!n.dest.CPF.isEmpty()) {
-        if (n.dest.CPF.size() != 11 || !ValidCPF(n.dest.CPF))
-            return QStringLiteral("CPF do destinatário inválido (%1)").arg(n.dest.CPF);
-    } else {
-        return QStringLiteral("destinatário sem CPF ou CNPJ");
-    }
-    // The payer screen saves no payer without a name.
-    if (n.dest.xNome.trimmed().isEmpty())
-        return QStringLiteral("o destinatário não tem nome");
-    if (n.duplicatas.isEmpty())
-        return QStringLiteral("a nota não tem duplicatas");
-    return {};
 }
 
 // One line per duplicata, and the first reason a duplicata refuses its note.
@@ -112,27 +31,12 @@ QString duplicataLines(ImportNote& in, const QString& fileName)
         line.file = fileName;
         line.nota = n.nNF;
         line.parcela = d.nDup;
-        line.numTitulo = n.nNF + QLatin1Char('/') + d.nDup;
-        line.vencimento = QDate::fromString(d.dVenc, QStringLiteral("yyyy-MM-dd"));
-        line.valor = parseAmount(d.vDup);
+        line.numTitulo = ImportedTitleNumber(n, d);
+        line.vencimento = ParseNfeDate(d.dVenc);
+        line.valor = ParseNfeAmount(d.vDup);
         line.sacado = in.newPayer.NOME_SACADO;
         line.cpfCnpj = in.newPayer.CPF_CNPJ;
-        QString reason;
-        if (d.nDup.isEmpty())
-            reason = QStringLiteral("duplicata sem número (nDup)");
-        else if (line.numTitulo.size() > kNumTitulo)
-            reason = QStringLiteral("o número do título %1 passa de %2 caracteres")
-                         .arg(line.numTitulo, QString::number(kNumTitulo));
-        else if (seen.contains(d.nDup))
-            reason = QStringLiteral("a duplicata %1 aparece duas vezes na nota").arg(d.nDup);
-        else if (!line.vencimento.isValid())
-            reason = QStringLiteral("vencimento inválido na duplicata %1: \"%2\"").arg(d.nDup, d.dVenc);
-        else if (!line.valor)
-            reason = QStringLiteral("valor inválido na duplicata %1: \"%2\"").arg(d.nDup, d.vDup);
-        else if (*line.valor <= 0)
-            reason = QStringLiteral("valor da duplicata %1 não é maior que zero").arg(d.nDup);
-        else if (Status s = CheckLatin1(QStringLiteral("NUM_TITULO"), line.numTitulo); !s)
-            reason = s.error().message;
+        const QString reason = DuplicataRefusal(n, d, seen.contains(d.nDup));
         seen.insert(d.nDup);
         if (refusal.isEmpty())
             refusal = reason;
@@ -215,56 +119,10 @@ ImportTotals ImportRun::totals() const
     return t;
 }
 
-QString StoredPhone(const QString& fone)
-{
-    QString d = DigitsOf(fone);
-    // A number written with the country code.
-    if ((d.size() == 12 || d.size() == 13) && d.startsWith(QLatin1String("55")))
-        d = d.mid(2);
-    // The payer screen stores a telephone only with its area code; without
-    // it the number is left out rather than stored in a form the screen
-    // would refuse.
-    if (d.size() != 10 && d.size() != 11)
-        return {};
-    return FormatPhone(d);
-}
-
-QString StoredCep(const QString& cep)
-{
-    const QString t = cep.trimmed();
-    if (t.size() == 8 && DigitsOf(t) == t)
-        return t.left(5) + QLatin1Char('-') + t.mid(5);
-    return t.left(kCep);
-}
-
-Payer PayerFromBuyer(const NfeBuyer& b)
-{
-    Payer p;
-    p.NOME_SACADO = upperCut(b.xNome, kNomeSacado);
-    p.CPF_CNPJ = upperCut(b.document(), kCpfCnpj);
-    QString address = b.xLgr.trimmed();
-    if (!b.nro.trimmed().isEmpty())
-        address += QStringLiteral(", ") + b.nro.trimmed();
-    p.ENDERECO = upperCut(address, kEndereco);
-    p.COMPLEMENTO = upperCut(b.xCpl, kComplemento);
-    p.BAIRRO = upperCut(b.xBairro, kBairro);
-    p.CIDADE = upperCut(b.xMun, kCidade);
-    // The payer screen picks the state from its list: a code outside it stays out.
-    p.ESTADO = upperCut(b.UF, kEstado);
-    if (!StateCodes().contains(p.ESTADO))
-        p.ESTADO.clear();
-    p.CEP = StoredCep(b.CEP);
-    // The payer screen takes only digits here; "ISENTO" leaves it empty.
-    p.INSCEST = DigitsOf(b.IE).left(kInscEst);
-    p.FONE = StoredPhone(b.fone);
-    p.EMAIL = b.email.trimmed().left(kEmail);
-    p.STATUS = QStringLiteral("A");
-    return p;
-}
-
 InvoiceImportService::InvoiceImportService(TDTM& dtm)
     : m_dtm(dtm)
     , m_sql(dtm)
+    , m_titles(dtm)
 {
 }
 
@@ -293,7 +151,7 @@ Result<ImportRun> InvoiceImportService::read(const QStringList& paths)
         in.newPayer = PayerFromBuyer(in.note.dest);
         // A note refused whole still shows each of its duplicatas.
         const QString duplicataRefusal = duplicataLines(in, QFileInfo(path).fileName());
-        QString refusal = noteRefusal(in.note, companyDocument);
+        QString refusal = NoteRefusal(in.note, companyDocument);
         if (refusal.isEmpty())
             refusal = duplicataRefusal;
         if (refusal.isEmpty()) {
@@ -453,7 +311,13 @@ Status InvoiceImportService::write(ImportNote& in)
         }
     }
     if (!toEnter.isEmpty()) {
-        if (Status s = insertTitles(in, toEnter); !s)
+        ImportedDuplicatas titles;
+        titles.codSacado = toEnter.first()->codSacado;
+        titles.cpfCnpj = toEnter.first()->cpfCnpj;
+        titles.notaFiscal = in.note.nNF;
+        for (const ImportLine* line : toEnter)
+            titles.installments.append({ line->numTitulo, line->vencimento, *line->valor });
+        if (Status s = m_titles.insertImported(titles); !s)
             return s;
     }
     if (Status s = tx.commit(); !s) {
@@ -466,39 +330,11 @@ Status InvoiceImportService::write(ImportNote& in)
     return {};
 }
 
-// The note's new titles in one statement, as the title screen enters a
-// title: an open duplicata entered today.
-Status InvoiceImportService::insertTitles(const ImportNote& in, const QVector<const ImportLine*>& lines)
-{
-    QStringList rows;
-    QVariantMap params {
-        { QStringLiteral("DATA_ENTRADA"), QDate::currentDate() },
-        { QStringLiteral("COD_SACADO"), lines.first()->codSacado },
-        { QStringLiteral("CPF_CNPJ"), lines.first()->cpfCnpj },
-        { QStringLiteral("NOTA_FISCAL"), in.note.nNF },
-    };
-    for (int i = 0; i < lines.size(); ++i) {
-        rows << QStringLiteral("(:NUM_TITULO%1, 'DP', :DATA_ENTRADA, :VENCIMENTO%1, :VALOR_TITULO%1, :COD_SACADO, "
-                               ":CPF_CNPJ, :NOTA_FISCAL, 'A')")
-                    .arg(i);
-        params.insert(QStringLiteral("NUM_TITULO%1").arg(i), lines.at(i)->numTitulo);
-        params.insert(QStringLiteral("VENCIMENTO%1").arg(i), lines.at(i)->vencimento);
-        params.insert(QStringLiteral("VALOR_TITULO%1").arg(i), *lines.at(i)->valor);
-    }
-    auto q = m_sql.run(QStringLiteral("insert into varnel.titulo (\"NUM_TITULO\", \"TIPO_TITULO\", "
-                                      "\"DATA_ENTRADA\", \"VENCIMENTO\", \"VALOR_TITULO\", \"COD_SACADO\", "
-                                      "\"CPF_CNPJ\", \"NOTA_FISCAL\", \"STATUS\") values ")
-            + rows.join(QStringLiteral(", ")),
-        params);
-    if (!q)
-        return q.error();
-    return {};
-}
-
 void InvoiceImportService::import(ImportRun& run)
 {
     // The review may have been left open for long: prepare afresh.
     m_sql.clear();
+    m_titles.clearPrepared();
     for (ImportNote& in : run.notes) {
         if (in.refused())
             continue;
@@ -506,6 +342,7 @@ void InvoiceImportService::import(ImportRun& run)
             // A lost connection is opened again for the next note, where the
             // statements must be prepared anew.
             m_sql.clear();
+            m_titles.clearPrepared();
             const Error& e = s.error();
             refuse(in, e.detail.isEmpty() ? e.message : e.message + QStringLiteral(" (") + e.detail + QLatin1Char(')'));
         }

@@ -4,6 +4,7 @@
 #include "data/Sql.h"
 #include "invoices/NfeReader.h"
 #include "payers/PayerStore.h"
+#include "titles/TitleStore.h"
 
 #include <QDate>
 #include <QStringList>
@@ -95,22 +96,12 @@ public:
 private:
     Status decide(ImportNote& note);
     Status write(ImportNote& note);
-    Status insertTitles(const ImportNote& note, const QVector<const ImportLine*>& lines);
 
     TDTM& m_dtm;
     // The few statements run for every note, prepared once per import.
     PreparedStatements m_sql;
+    TitleStore m_titles;
 };
-
-// The buyer as a new active payer, in the forms the payer screen stores:
-// capitals where the screen makes them, each text cut to its column.
-Payer PayerFromBuyer(const NfeBuyer& buyer);
-// A telephone of the invoice (digits, area code first) in the stored form:
-// "(11)3333-4444" or "(11)98765-4321"; empty for a number without its area
-// code or of any other length, which the payer screen would not store.
-QString StoredPhone(const QString& fone);
-// A CEP of eight digits as "01310-100"; any other text as it is, cut to 10.
-QString StoredCep(const QString& cep);
 
 // The outcome of an import in a few lines: titles and payers entered,
 // duplicatas skipped as already imported, files refused.

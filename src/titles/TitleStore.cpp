@@ -153,6 +153,7 @@ std::optional<SaveRefusal> CheckTitleEntry(const TitleEntry& e)
 
 TitleStore::TitleStore(TDTM& dtm)
     : m_dtm(dtm)
+    , m_prepared(dtm)
 {
 }
 
@@ -325,4 +326,35 @@ Result<bool> TitleStore::writeOpenTitle(const QString& sql, const QVariantMap& p
     if (!q)
         return q.error();
     return q->numRowsAffected() > 0;
+}
+
+// As the title screen enters a title: an open duplicata entered today.
+Status TitleStore::insertImported(const ImportedDuplicatas& note)
+{
+    if (note.installments.isEmpty())
+        return {};
+    QStringList rows;
+    QVariantMap params {
+        { QStringLiteral("DATA_ENTRADA"), QDate::currentDate() },
+        { QStringLiteral("COD_SACADO"), note.codSacado },
+        { QStringLiteral("CPF_CNPJ"), note.cpfCnpj },
+        { QStringLiteral("NOTA_FISCAL"), note.notaFiscal },
+    };
+    for (int i = 0; i < note.installments.size(); ++i) {
+        const ImportedInstallment& d = note.installments.at(i);
+        rows << QStringLiteral("(:NUM_TITULO%1, 'DP', :DATA_ENTRADA, :VENCIMENTO%1, :VALOR_TITULO%1, :COD_SACADO, "
+                               ":CPF_CNPJ, :NOTA_FISCAL, 'A')")
+                    .arg(i);
+        params.insert(QStringLiteral("NUM_TITULO%1").arg(i), d.numTitulo);
+        params.insert(QStringLiteral("VENCIMENTO%1").arg(i), d.vencimento);
+        params.insert(QStringLiteral("VALOR_TITULO%1").arg(i), d.valor);
+    }
+    auto q = m_prepared.run(QStringLiteral("INSERT INTO varnel.titulo (\"NUM_TITULO\", \"TIPO_TITULO\", "
+                                           "\"DATA_ENTRADA\", \"VENCIMENTO\", \"VALOR_TITULO\", \"COD_SACADO\", "
+                                           "\"CPF_CNPJ\", \"NOTA_FISCAL\", \"STATUS\") VALUES ")
+            + rows.join(QStringLiteral(", ")),
+        params);
+    if (!q)
+        return q.error();
+    return {};
 }

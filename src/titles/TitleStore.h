@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Result.h"
+#include "data/Sql.h"
 
 #include <QDate>
 #include <QHash>
@@ -42,6 +43,20 @@ struct SacadoAtivo {
     int codSacado = 0;
     QString nomeSacado;
     QString cpfCnpj;
+};
+
+// The installments of one NF-e as the import enters them: open duplicatas
+// ("DP") of one payer, entered today.
+struct ImportedInstallment {
+    QString numTitulo;
+    QDate vencimento;
+    double valor = 0;
+};
+struct ImportedDuplicatas {
+    int codSacado = 0;
+    QString cpfCnpj; // as the payer row holds it
+    QString notaFiscal;
+    QVector<ImportedInstallment> installments;
 };
 
 // The title kinds in the order of the kind radio group; -1 for none.
@@ -125,6 +140,14 @@ public:
     Result<bool> retire(int codTitulo);
     Result<bool> remove(int codTitulo);
 
+    // Enters the installments of one imported note in one statement, inside
+    // the caller's transaction. Its statements are prepared once and kept,
+    // since an import enters note after note.
+    Status insertImported(const ImportedDuplicatas& note);
+    // Drops the kept statements: after a long pause or a lost connection
+    // they are prepared again.
+    void clearPrepared() { m_prepared.clear(); }
+
     // The message of a save refused because the number is no active payer's.
     static QString inactivePayerMessage();
     // The message of a write that found its title no longer open.
@@ -138,4 +161,5 @@ private:
     TDTM& m_dtm;
     QVector<SacadoAtivo> m_payers;
     QHash<QString, int> m_payerByDocument;
+    PreparedStatements m_prepared;
 };

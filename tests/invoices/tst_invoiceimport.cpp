@@ -24,8 +24,6 @@ private slots:
     void init();
     void titlesWrittenColumnByColumn();
     void newPayersStoredAsThePayerScreenStoresThem();
-    void storedTelephoneAndCep_data();
-    void storedTelephoneAndCep();
     void existingPayerFoundByNumberWithoutPunctuation();
     void importingTwiceEntersNothing();
     void alreadyEnteredInstallmentSkipped();
@@ -202,52 +200,6 @@ void TestInvoiceImport::newPayersStoredAsThePayerScreenStoresThem()
     QCOMPARE(alpha.value(QStringLiteral("ESTADO")).toString(), QStringLiteral("SC"));
     QCOMPARE(alpha.value(QStringLiteral("INSCEST")).toString(), QString());
     QCOMPARE(alpha.value(QStringLiteral("FONE")).toString(), QString());
-}
-
-void TestInvoiceImport::storedTelephoneAndCep_data()
-{
-    QTest::addColumn<QString>("fone");
-    QTest::addColumn<QString>("phone");
-    QTest::addColumn<QString>("cep");
-    QTest::addColumn<QString>("storedCep");
-    QTest::newRow("fixed line") << "4133334444"
-                                << "(41)3333-4444"
-                                << "80210010"
-                                << "80210-010";
-    QTest::newRow("mobile") << "41987654321"
-                            << "(41)98765-4321"
-                            << "80210-010"
-                            << "80210-010";
-    QTest::newRow("country code") << "554133334444"
-                                  << "(41)3333-4444"
-                                  << ""
-                                  << "";
-    // The payer screen stores no telephone without its area code.
-    QTest::newRow("no area code") << "33334444"
-                                  << ""
-                                  << "8021001"
-                                  << "8021001";
-    QTest::newRow("too long") << "08001234567890"
-                              << ""
-                              << "80210010 "
-                              << "80210-010";
-    QTest::newRow("too short") << "1234567"
-                               << ""
-                               << "ABC-DEF-GHI-JKL"
-                               << "ABC-DEF-GH";
-}
-
-void TestInvoiceImport::storedTelephoneAndCep()
-{
-    QFETCH(QString, fone);
-    QFETCH(QString, phone);
-    QFETCH(QString, cep);
-    QFETCH(QString, storedCep);
-    const QString stored = StoredPhone(fone);
-    QCOMPARE(stored, phone);
-    // Only a telephone the payer screen would store itself.
-    QVERIFY(stored.isEmpty() || IsCompletePhone(stored));
-    QCOMPARE(StoredCep(cep), storedCep);
 }
 
 void TestInvoiceImport::existingPayerFoundByNumberWithoutPunctuation()
