@@ -7,6 +7,7 @@
 #include "common/DocumentNumber.h"
 #include "data/TDTM.h"
 #include "invoices/InvoiceImport.h"
+#include "invoices/InvoiceRules.h"
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,18 @@ QString cnpj(int n)
         const QString candidate = base + QStringLiteral("%1").arg(d, 2, 10, QLatin1Char('0'));
         if (ValidCNPJ(candidate))
             return candidate;
+    }
+    return {};
+}
+
+// The access key of note nNF of the template's series, with its check digit.
+QString accessKey(int nNF)
+{
+    const QString base = QStringLiteral("4124051122233300018155001%1110293847").arg(nNF, 9, 10, QLatin1Char('0'));
+    for (int d = 0; d < 10; ++d) {
+        const QString key = base + QString::number(d);
+        if (ValidAccessKey(key))
+            return key;
     }
     return {};
 }
@@ -101,7 +114,10 @@ int main(int argc, char* argv[])
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     for (int i = 0; i < kNotes; ++i) {
         const QString nNF = QString::number(5000 + i);
+        const QString key = accessKey(5000 + i);
         QString text = note;
+        // Each note its own access key, in its Id and in its protocol.
+        text.replace(QStringLiteral("41240511222333000181550010000042431102938474"), key);
         text.replace(QStringLiteral("<nNF>4243</nNF>"), QStringLiteral("<nNF>%1</nNF>").arg(nNF));
         text.replace(
             QStringLiteral("<CNPJ>45789632000114</CNPJ>"), QStringLiteral("<CNPJ>%1</CNPJ>").arg(buyers.at(i)));
@@ -117,29 +133,30 @@ int main(int argc, char* argv[])
 
         // The same rows for psql.
         script += QStringLiteral("BEGIN;\n");
-        int key = i / 2 + 1;
+        int payerKey = i / 2 + 1;
         if (i % 2 == 1) {
-            key = ++newKey;
+            payerKey = ++newKey;
             script += QStringLiteral("INSERT INTO varnel.sacado (\"COD_SACADO\", \"NOME_SACADO\", \"CPF_CNPJ\", "
                                      "\"ENDERECO\", \"BAIRRO\", \"COMPLEMENTO\", \"INSCEST\", \"CEP\", \"CIDADE\", "
                                      "\"ESTADO\", \"FONE\", \"FONE2\", \"EMAIL\", \"STATUS\") VALUES (%1, %2, '%3', "
                                      "'AVENIDA DAS ARAUCÁRIAS, 1500', 'JARDIM BOTÂNICO', 'GALPÃO 2', '1234567890', "
                                      "'80210-010', 'CURITIBA', 'PR', '(41)3333-4444', NULL, "
                                      "'compras@tecidos-sao-joao.example', 'A');\n")
-                          .arg(key)
+                          .arg(payerKey)
                           .arg(sqlText(QStringLiteral("CLIENTE NÚMERO %1 LTDA").arg(i)), buyers.at(i));
         }
         const char* const due[] = { "2024-06-10", "2024-07-10", "2024-08-09" };
         for (int d = 0; d < 3; ++d) {
-            script += QStringLiteral("INSERT INTO varnel.titulo (\"NUM_TITULO\", \"TIPO_TITULO\", \"DATA_ENTRADA\", "
-                                     "\"VENCIMENTO\", \"VALOR_TITULO\", \"COD_SACADO\", \"CPF_CNPJ\", "
-                                     "\"NOTA_FISCAL\", \"STATUS\") VALUES ('%1/00%2', 'DP', '%3', '%4', 1500, %5, "
-                                     "'%6', '%1', 'A');\n")
+            script += QStringLiteral(
+                "INSERT INTO varnel.titulo (\"NUM_TITULO\", \"TIPO_TITULO\", \"DATA_ENTRADA\", "
+                "\"VENCIMENTO\", \"VALOR_TITULO\", \"COD_SACADO\", \"CPF_CNPJ\", "
+                "\"NOTA_FISCAL\", \"STATUS\", \"CHAVE_NFE\", \"EMISSAO_NFE\") VALUES ('%1/00%2', 'DP', "
+                "'%3', '%4', 1500, %5, '%6', '%1', 'A', '%7', '2024-05-10');\n")
                           .arg(nNF)
                           .arg(d + 1)
                           .arg(today, QLatin1String(due[d]))
-                          .arg(key)
-                          .arg(buyers.at(i));
+                          .arg(payerKey)
+                          .arg(buyers.at(i), key);
         }
         script += QStringLiteral("COMMIT;\n");
     }

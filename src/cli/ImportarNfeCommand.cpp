@@ -45,5 +45,12 @@ int runImportarNfe(CliContext& cli)
     }
     for (const QString& line : ImportSummary(*run))
         cli.out() << line << Qt::endl;
-    return run->totals().refusedFiles > 0 ? 1 : 0;
+    // Titles of a cancelled note that the factoring company already holds:
+    // the one thing the user must act on.
+    const QStringList warning = SentCancelledWarning(*run);
+    for (const QString& line : warning)
+        cli.err() << line << Qt::endl;
+    if (run->totals().refusedFiles > 0)
+        return 1;
+    return warning.isEmpty() ? 0 : 3;
 }

@@ -8,6 +8,7 @@
 #include "invoices/InvoiceRules.h"
 
 #include <QFileInfo>
+#include <QMap>
 #include <QSet>
 #include <algorithm>
 
@@ -45,12 +46,24 @@ QString duplicataLines(ImportNote& in, const QString& fileName)
     return refusal;
 }
 
+QString fileNameOf(const ImportNote& in)
+{
+    return QFileInfo(in.path).fileName();
+}
+
+// The installment of a title number "nNF/nDup".
+QString parcelaOf(const QString& numTitulo)
+{
+    const qsizetype slash = numTitulo.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : numTitulo.mid(slash + 1);
+}
+
 void refuse(ImportNote& in, const QString& reason)
 {
     in.refusal = reason;
     if (in.lines.isEmpty()) {
         ImportLine line;
-        line.file = QFileInfo(in.path).fileName();
+        line.file = fileNameOf(in);
         line.nota = in.note.nNF;
         line.sacado = in.note.dest.xNome;
         line.cpfCnpj = in.note.dest.document();
@@ -78,6 +91,16 @@ QString ImportActionText(const ImportLine& line)
                                      : QStringLiteral("já importada (%1)").arg(line.reason);
     case ImportAction::Refused:
         return QStringLiteral("recusada: ") + line.reason;
+    case ImportAction::Cancelled:
+        return QStringLiteral("não incluída: ") + line.reason;
+    case ImportAction::RetireCancelled:
+        return (line.written ? QStringLiteral("excluída: ") : QStringLiteral("excluir: ")) + line.reason;
+    case ImportAction::SentCancelled:
+        return QStringLiteral("não alterada, enviada na remessa %1: %2; avise a factoring")
+            .arg(line.remessa)
+            .arg(line.reason);
+    case ImportAction::EventOnly:
+        return line.reason;
     }
     return {};
 }
@@ -85,8 +108,10 @@ QString ImportActionText(const ImportLine& line)
 QVector<ImportLine> ImportRun::lines() const
 {
     QVector<ImportLine> all;
-    for (const ImportNote& n : notes)
+    for (const ImportNote& n : notes) {
         all += n.lines;
+        all += n.eventLines;
+    }
     return all;
 }
 
@@ -98,7 +123,9 @@ ImportTotals ImportRun::totals() const
         ++t.files;
         if (n.refused())
             ++t.refusedFiles;
-        for (const ImportLine& line : n.lines) {
+        if (n.hasNote && !n.refused() && n.cancelled())
+            ++t.cancelledNotes;
+        for (const ImportLine& line : n.lines + n.eventLines) {
             switch (line.action) {
             case ImportAction::NewPayer:
                 newPayers.insert(line.cpfCnpj);
@@ -110,7 +137,17 @@ ImportTotals ImportRun::totals() const
             case ImportAction::AlreadyImported:
                 ++t.alreadyImported;
                 break;
+            case ImportAction::RetireCancelled:
+                ++t.retired;
+                break;
+            case ImportAction::SentCancelled:
+                ++t.sentCancelled;
+                break;
+            case ImportAction::EventOnly:
+                ++t.eventsWithoutEffect;
+                break;
             case ImportAction::Refused:
+            case ImportAction::Cancelled:
                 break;
             }
         }
@@ -138,7 +175,7 @@ Result<ImportRun> InvoiceImportService::read(const QStringList& paths)
     for (const QString& path : paths) {
         ImportNote in;
         in.path = path;
-        const Result<NfeNote> read = ReadNfeFile(path);
+        const Result<NfeDocument> read = ReadNfeFile(path);
         if (!read) {
             refuse(in,
                 read.error().detail.isEmpty()
@@ -147,7 +184,13 @@ Result<ImportRun> InvoiceImportService::read(const QStringList& paths)
             run.notes.append(in);
             continue;
         }
-        in.note = *read;
+        in.hasNote = read->hasNote;
+        in.note = read->note;
+        in.events = read->events;
+        if (!in.hasNote) {
+            run.notes.append(in);
+            continue;
+        }
         in.newPayer = PayerFromBuyer(in.note.dest);
         // A note refused whole still shows each of its duplicatas.
         const QString duplicataRefusal = duplicataLines(in, QFileInfo(path).fileName());
@@ -161,6 +204,30 @@ Result<ImportRun> InvoiceImportService::read(const QStringList& paths)
         if (!refusal.isEmpty())
             refuse(in, refusal);
         run.notes.append(in);
+    }
+
+    // A cancellation counts wherever it sits among the files, before or
+    // after its note, inside the note's own file or in a file of its own;
+    // the events of a refused file are not trusted.
+    for (int i = 0; i < run.notes.size(); ++i) {
+        if (run.notes.at(i).refused())
+            continue;
+        for (const NfeEvent& e : run.notes.at(i).events) {
+            if (EventWithoutEffect(e).isEmpty() && !run.cancellations.contains(e.chNFe))
+                run.cancellations.insert(e.chNFe, ImportCancellation { e.chNFe, e.nProt, i });
+        }
+    }
+    for (ImportNote& in : run.notes) {
+        if (!in.hasNote || in.refused())
+            continue;
+        const auto c = run.cancellations.constFind(in.note.chave);
+        if (c == run.cancellations.cend())
+            continue;
+        in.cancelledBy = c->nProt;
+        for (ImportLine& line : in.lines) {
+            line.action = ImportAction::Cancelled;
+            line.reason = CancelledNoteReason(c->nProt);
+        }
     }
     return run;
 }
@@ -256,7 +323,7 @@ Status InvoiceImportService::review(ImportRun& run)
     // as already imported.
     QSet<QString> inRun;
     for (ImportNote& in : run.notes) {
-        if (in.refused())
+        if (!in.toEnter())
             continue;
         if (Status s = decide(in); !s)
             return s;
@@ -270,6 +337,12 @@ Status InvoiceImportService::review(ImportRun& run)
             }
             inRun.insert(key);
         }
+    }
+    for (int i = 0; i < run.notes.size(); ++i) {
+        if (run.notes.at(i).refused())
+            continue;
+        if (Status s = applyEvents(run, i, false); !s)
+            return s;
     }
     return {};
 }
@@ -315,6 +388,8 @@ Status InvoiceImportService::write(ImportNote& in)
         titles.codSacado = toEnter.first()->codSacado;
         titles.cpfCnpj = toEnter.first()->cpfCnpj;
         titles.notaFiscal = in.note.nNF;
+        titles.chaveNfe = in.note.chave;
+        titles.emissaoNfe = IssueDate(in.note);
         for (const ImportLine* line : toEnter)
             titles.installments.append({ line->numTitulo, line->vencimento, *line->valor });
         if (Status s = m_titles.insertImported(titles); !s)
@@ -336,7 +411,7 @@ void InvoiceImportService::import(ImportRun& run)
     m_sql.clear();
     m_titles.clearPrepared();
     for (ImportNote& in : run.notes) {
-        if (in.refused())
+        if (!in.toEnter())
             continue;
         if (Status s = write(in); !s) {
             // A lost connection is opened again for the next note, where the
@@ -347,15 +422,140 @@ void InvoiceImportService::import(ImportRun& run)
             refuse(in, e.detail.isEmpty() ? e.message : e.message + QStringLiteral(" (") + e.detail + QLatin1Char(')'));
         }
     }
+    for (int i = 0; i < run.notes.size(); ++i) {
+        ImportNote& in = run.notes[i];
+        if (in.refused() || in.events.isEmpty())
+            continue;
+        if (Status s = applyEvents(run, i, true); !s) {
+            m_sql.clear();
+            m_titles.clearPrepared();
+            const Error& e = s.error();
+            in.refusal = QStringLiteral("os títulos da nota cancelada não foram alterados: ")
+                + (e.detail.isEmpty() ? e.message : e.message + QStringLiteral(" (") + e.detail + QLatin1Char(')'));
+            ImportLine line;
+            line.file = fileNameOf(in);
+            line.reason = in.refusal;
+            in.eventLines = { line };
+        }
+    }
+}
+
+Status InvoiceImportService::applyEvents(ImportRun& run, int file, bool retire)
+{
+    ImportNote& in = run.notes[file];
+    in.eventLines.clear();
+    QSet<QString> done; // a file may repeat an event
+    for (const NfeEvent& e : in.events) {
+        ImportLine base;
+        base.file = fileNameOf(in);
+        base.nota = NoteNumberOfKey(e.chNFe);
+        base.action = ImportAction::EventOnly;
+        if (const QString ignored = EventWithoutEffect(e); !ignored.isEmpty()) {
+            base.reason = ignored;
+            in.eventLines.append(base);
+            continue;
+        }
+        const ImportCancellation& c = run.cancellations[e.chNFe];
+        const QString why = CancelledNoteReason(c.nProt);
+        if (c.file != file || done.contains(e.chNFe)) {
+            base.reason
+                = QStringLiteral("nada a fazer: o mesmo cancelamento está em %1").arg(fileNameOf(run.notes.at(c.file)));
+            in.eventLines.append(base);
+            continue;
+        }
+        done.insert(e.chNFe);
+
+        QSet<int> retired;
+        std::optional<Transaction> tx;
+        if (retire) {
+            tx.emplace(m_dtm);
+            if (!tx->active())
+                return tx->error();
+            auto r = m_titles.retireOpenTitlesOfNote(e.chNFe);
+            if (!r)
+                return r.error();
+            retired = *r;
+        }
+        auto titles = m_titles.titlesOfNote(e.chNFe);
+        if (!titles)
+            return titles.error();
+        if (tx) {
+            if (Status s = tx->commit(); !s)
+                return s;
+        }
+        for (const Titulo& t : *titles) {
+            ImportLine line = base;
+            line.nota = t.notaFiscal;
+            line.numTitulo = t.numTitulo;
+            line.parcela = parcelaOf(t.numTitulo);
+            line.vencimento = t.vencimento;
+            line.valor = t.valorTitulo;
+            line.sacado = t.sacado;
+            line.cpfCnpj = t.cpfCnpj;
+            line.codSacado = t.codSacado.value_or(0);
+            line.reason = why;
+            if (retired.contains(t.codTitulo)) {
+                line.action = ImportAction::RetireCancelled;
+                line.written = true;
+            } else if (t.status == QLatin1String("A")) {
+                line.action = ImportAction::RetireCancelled;
+            } else if (t.status == QLatin1String("E")) {
+                line.action = ImportAction::SentCancelled;
+                line.remessa = t.remessa.value_or(0);
+            } else {
+                line.reason = QStringLiteral("já excluída: ") + why;
+            }
+            in.eventLines.append(line);
+        }
+        if (!titles->isEmpty())
+            continue;
+        // No title has the note's key: the note is in this import (and is
+        // not entered), or it was never imported.
+        const auto note = std::find_if(run.notes.cbegin(), run.notes.cend(),
+            [&](const ImportNote& n) { return n.hasNote && !n.refused() && n.note.chave == e.chNFe; });
+        if (note == run.notes.cend())
+            base.reason = QStringLiteral("nada a fazer: nota não importada (%1)").arg(why);
+        else if (note != run.notes.cbegin() + file)
+            base.reason = QStringLiteral("nada a fazer: %1; a nota, em %2, não é incluída").arg(why, fileNameOf(*note));
+        else
+            continue; // the note's own lines say it
+        in.eventLines.append(base);
+    }
+    return {};
 }
 
 QStringList ImportSummary(const ImportRun& run)
 {
     const ImportTotals t = run.totals();
-    return {
+    QStringList lines {
         QStringLiteral("Títulos incluídos: %1 (R$ %2)").arg(t.titles).arg(FormatAmount(t.amount)),
         QStringLiteral("Sacados incluídos: %1").arg(t.newPayers),
         QStringLiteral("Duplicatas já importadas, ignoradas: %1").arg(t.alreadyImported),
         QStringLiteral("Arquivos recusados: %1 de %2").arg(t.refusedFiles).arg(t.files),
     };
+    if (t.cancelledNotes > 0)
+        lines << QStringLiteral("Notas canceladas, não incluídas: %1").arg(t.cancelledNotes);
+    if (t.retired > 0)
+        lines << QStringLiteral("Títulos de notas canceladas excluídos: %1").arg(t.retired);
+    if (t.sentCancelled > 0)
+        lines << QStringLiteral("Títulos de notas canceladas já enviados, não alterados: %1").arg(t.sentCancelled);
+    if (t.eventsWithoutEffect > 0)
+        lines << QStringLiteral("Eventos sem efeito: %1").arg(t.eventsWithoutEffect);
+    return lines;
+}
+
+QStringList SentCancelledWarning(const ImportRun& run)
+{
+    QMap<int, QStringList> byRemittance;
+    for (const ImportLine& line : run.lines()) {
+        if (line.action == ImportAction::SentCancelled)
+            byRemittance[line.remessa] << QStringLiteral("%1 (%2)").arg(line.numTitulo, line.reason);
+    }
+    if (byRemittance.isEmpty())
+        return {};
+    QStringList text { QStringLiteral("Atenção: títulos de notas canceladas já foram enviados à factoring e não "
+                                      "foram alterados. Avise a factoring:") };
+    for (auto it = byRemittance.cbegin(); it != byRemittance.cend(); ++it)
+        text << QStringLiteral("Remessa %1: %2").arg(it.key()).arg(it.value().join(QStringLiteral(", ")));
+    return text;
 }

@@ -51,6 +51,16 @@ QString NoteRefusal(const NfeNote& n, const QString& companyDocument)
     if (n.finNFe != QLatin1String("1") && n.finNFe != QLatin1String("2"))
         return QStringLiteral("finalidade %1: só nota normal ou complementar gera duplicatas")
             .arg(finalidade(n.finNFe));
+    if (n.tpNF == QLatin1String("0"))
+        return QStringLiteral("nota de entrada (tpNF 0): não é uma venda a um comprador");
+    if (n.tpNF != QLatin1String("1"))
+        return QStringLiteral("tipo de operação (tpNF) \"%1\" inválido").arg(n.tpNF);
+    if (!ValidAccessKey(n.chave))
+        return QStringLiteral("chave de acesso da nota inválida (%1)").arg(n.chave);
+    // The protocol authorises one note only: that of another note says
+    // nothing of this one.
+    if (n.hasProtocol && n.protChNFe != n.chave)
+        return QStringLiteral("o protocolo de autorização é de outra nota (chave %1)").arg(n.protChNFe);
     if (n.hasProtocol && n.cStat != QLatin1String("100") && n.cStat != QLatin1String("150"))
         return QStringLiteral("nota não autorizada: protocolo %1 %2").arg(n.cStat, n.xMotivo).trimmed();
     if (companyDocument.isEmpty())
@@ -76,6 +86,8 @@ QString NoteRefusal(const NfeNote& n, const QString& companyDocument)
         return QStringLiteral("o destinatário não tem nome");
     if (n.duplicatas.isEmpty())
         return QStringLiteral("a nota não tem duplicatas");
+    if (!IssueDate(n).isValid())
+        return QStringLiteral("data de emissão inválida (dhEmi \"%1\")").arg(n.dhEmi);
     return {};
 }
 
@@ -164,4 +176,62 @@ Payer PayerFromBuyer(const NfeBuyer& b)
     p.EMAIL = b.email.trimmed().left(kEmail);
     p.STATUS = QStringLiteral("A");
     return p;
+}
+
+bool ValidAccessKey(const QString& key)
+{
+    if (key.size() != 44 || !key.at(43).isDigit())
+        return false;
+    int sum = 0;
+    int weight = 2;
+    for (int i = 42; i >= 0; --i) {
+        const QChar c = key.at(i);
+        if (!c.isDigit() && !(c >= QLatin1Char('A') && c <= QLatin1Char('Z')))
+            return false;
+        sum += (c.unicode() - '0') * weight;
+        weight = weight == 9 ? 2 : weight + 1;
+    }
+    const int rest = sum % 11;
+    const int digit = rest < 2 ? 0 : 11 - rest;
+    return key.at(43).digitValue() == digit;
+}
+
+QString NoteNumberOfKey(const QString& key)
+{
+    if (key.size() != 44)
+        return {};
+    QString n = key.mid(25, 9);
+    while (n.size() > 1 && n.startsWith(QLatin1Char('0')))
+        n.remove(0, 1);
+    return n;
+}
+
+QDate IssueDate(const NfeNote& note)
+{
+    // The issuer's own calendar day, as the DANFE prints it: the date part
+    // as written, whatever the offset after it.
+    return QDate::fromString(note.dhEmi.left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+QString CancelledNoteReason(const QString& nProt)
+{
+    return QStringLiteral("nota cancelada, protocolo %1").arg(nProt.isEmpty() ? QStringLiteral("(sem número)") : nProt);
+}
+
+QString EventWithoutEffect(const NfeEvent& e)
+{
+    const QString name = e.descEvento.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(e.descEvento);
+    if (e.tpEvento != QLatin1String("110111") && e.tpEvento != QLatin1String("110112"))
+        return QStringLiteral("ignorado: evento %1%2, só o cancelamento muda os títulos").arg(e.tpEvento, name);
+    if (e.tpAmb == QLatin1String("2"))
+        return QStringLiteral("ignorado: cancelamento em ambiente de homologação, sem valor fiscal");
+    if (!e.registered)
+        return QStringLiteral("ignorado: cancelamento sem o registro da SEFAZ (retEvento)");
+    if (e.cStat != QLatin1String("135") && e.cStat != QLatin1String("136") && e.cStat != QLatin1String("155"))
+        return QStringLiteral("ignorado: cancelamento não registrado pela SEFAZ (%1 %2)")
+            .arg(e.cStat, e.xMotivo)
+            .trimmed();
+    if (!ValidAccessKey(e.chNFe))
+        return QStringLiteral("ignorado: chave de acesso inválida no evento (%1)").arg(e.chNFe);
+    return {};
 }

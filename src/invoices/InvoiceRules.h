@@ -41,3 +41,24 @@ Payer PayerFromBuyer(const NfeBuyer& buyer);
 QString StoredPhone(const QString& fone);
 // A CEP of eight digits as "01310-100"; any other text as it is, cut to 10.
 QString StoredCep(const QString& cep);
+
+// Whether an access key has 44 characters, the last a check digit that the
+// modulo-11 rule gives for the other 43 (weights 2 to 9 from the right; a
+// letter, as an alphanumeric CNPJ brings, counts as its code less 48).
+bool ValidAccessKey(const QString& key);
+
+// The note number an access key carries (nNF, without its leading zeros).
+QString NoteNumberOfKey(const QString& key);
+
+// The note's issue date (the date part of dhEmi); null when it does not parse.
+QDate IssueDate(const NfeNote& note);
+
+// What the review says of a cancelled note's title: "nota cancelada,
+// protocolo 141240000099999".
+QString CancelledNoteReason(const QString& nProt);
+
+// Why an event changes no title: an event other than a cancellation, one
+// that the tax authority did not register (no reply, or a status other than
+// 135, 136 or 155), or one of the homologation environment. Empty for a
+// registered cancellation (110111, or 110112 by substitution).
+QString EventWithoutEffect(const NfeEvent& event);

@@ -9,45 +9,100 @@ namespace {
 
 const QString kNfeNamespace = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
 
-// Where each wanted text sits, as element paths below the NFe element (or,
-// for the protocol, below nfeProc).
-using Setter = void (*)(NfeNote&, const QString&);
+// Where each wanted text sits, as element paths below the element that
+// begins its part of the file: the note (NFe), its authorisation protocol
+// (protNFe), an event's request (evento) or its registration (retEvento).
+using Setter = void (*)(NfeDocument&, const QString&);
 const QHash<QString, Setter>& textFields()
 {
+    // An event's registration is what the tax authority recorded, so its
+    // texts win over the request's; the request fills what it leaves out.
+    static const auto request = [](QString& field, const QString& v) {
+        if (field.isEmpty())
+            field = v;
+    };
     static const QHash<QString, Setter> fields = {
-        { QStringLiteral("NFe/infNFe/ide/mod"), [](NfeNote& n, const QString& v) { n.mod = v; } },
-        { QStringLiteral("NFe/infNFe/ide/serie"), [](NfeNote& n, const QString& v) { n.serie = v; } },
-        { QStringLiteral("NFe/infNFe/ide/nNF"), [](NfeNote& n, const QString& v) { n.nNF = v; } },
-        { QStringLiteral("NFe/infNFe/ide/tpAmb"), [](NfeNote& n, const QString& v) { n.tpAmb = v; } },
-        { QStringLiteral("NFe/infNFe/ide/finNFe"), [](NfeNote& n, const QString& v) { n.finNFe = v; } },
-        { QStringLiteral("NFe/infNFe/emit/CNPJ"), [](NfeNote& n, const QString& v) { n.emitCNPJ = v; } },
-        { QStringLiteral("NFe/infNFe/emit/CPF"), [](NfeNote& n, const QString& v) { n.emitCPF = v; } },
-        { QStringLiteral("NFe/infNFe/emit/xNome"), [](NfeNote& n, const QString& v) { n.emitNome = v; } },
-        { QStringLiteral("NFe/infNFe/dest/CNPJ"), [](NfeNote& n, const QString& v) { n.dest.CNPJ = v; } },
-        { QStringLiteral("NFe/infNFe/dest/CPF"), [](NfeNote& n, const QString& v) { n.dest.CPF = v; } },
-        { QStringLiteral("NFe/infNFe/dest/idEstrangeiro"), [](NfeNote& n, const QString&) { n.dest.foreign = true; } },
-        { QStringLiteral("NFe/infNFe/dest/xNome"), [](NfeNote& n, const QString& v) { n.dest.xNome = v; } },
-        { QStringLiteral("NFe/infNFe/dest/enderDest/xLgr"), [](NfeNote& n, const QString& v) { n.dest.xLgr = v; } },
-        { QStringLiteral("NFe/infNFe/dest/enderDest/nro"), [](NfeNote& n, const QString& v) { n.dest.nro = v; } },
-        { QStringLiteral("NFe/infNFe/dest/enderDest/xCpl"), [](NfeNote& n, const QString& v) { n.dest.xCpl = v; } },
+        { QStringLiteral("NFe/infNFe/ide/mod"), [](NfeDocument& d, const QString& v) { d.note.mod = v; } },
+        { QStringLiteral("NFe/infNFe/ide/serie"), [](NfeDocument& d, const QString& v) { d.note.serie = v; } },
+        { QStringLiteral("NFe/infNFe/ide/nNF"), [](NfeDocument& d, const QString& v) { d.note.nNF = v; } },
+        { QStringLiteral("NFe/infNFe/ide/dhEmi"), [](NfeDocument& d, const QString& v) { d.note.dhEmi = v; } },
+        { QStringLiteral("NFe/infNFe/ide/tpNF"), [](NfeDocument& d, const QString& v) { d.note.tpNF = v; } },
+        { QStringLiteral("NFe/infNFe/ide/tpAmb"), [](NfeDocument& d, const QString& v) { d.note.tpAmb = v; } },
+        { QStringLiteral("NFe/infNFe/ide/finNFe"), [](NfeDocument& d, const QString& v) { d.note.finNFe = v; } },
+        { QStringLiteral("NFe/infNFe/emit/CNPJ"), [](NfeDocument& d, const QString& v) { d.note.emitCNPJ = v; } },
+        { QStringLiteral("NFe/infNFe/emit/CPF"), [](NfeDocument& d, const QString& v) { d.note.emitCPF = v; } },
+        { QStringLiteral("NFe/infNFe/emit/xNome"), [](NfeDocument& d, const QString& v) { d.note.emitNome = v; } },
+        { QStringLiteral("NFe/infNFe/dest/CNPJ"), [](NfeDocument& d, const QString& v) { d.note.dest.CNPJ = v; } },
+        { QStringLiteral("NFe/infNFe/dest/CPF"), [](NfeDocument& d, const QString& v) { d.note.dest.CPF = v; } },
+        { QStringLiteral("NFe/infNFe/dest/idEstrangeiro"),
+            [](NfeDocument& d, const QString&) { d.note.dest.foreign = true; } },
+        { QStringLiteral("NFe/infNFe/dest/xNome"), [](NfeDocument& d, const QString& v) { d.note.dest.xNome = v; } },
+        { QStringLiteral("NFe/infNFe/dest/enderDest/xLgr"),
+            [](NfeDocument& d, const QString& v) { d.note.dest.xLgr = v; } },
+        { QStringLiteral("NFe/infNFe/dest/enderDest/nro"),
+            [](NfeDocument& d, const QString& v) { d.note.dest.nro = v; } },
+        { QStringLiteral("NFe/infNFe/dest/enderDest/xCpl"),
+            [](NfeDocument& d, const QString& v) { d.note.dest.xCpl = v; } },
         { QStringLiteral("NFe/infNFe/dest/enderDest/xBairro"),
-            [](NfeNote& n, const QString& v) { n.dest.xBairro = v; } },
-        { QStringLiteral("NFe/infNFe/dest/enderDest/xMun"), [](NfeNote& n, const QString& v) { n.dest.xMun = v; } },
-        { QStringLiteral("NFe/infNFe/dest/enderDest/UF"), [](NfeNote& n, const QString& v) { n.dest.UF = v; } },
-        { QStringLiteral("NFe/infNFe/dest/enderDest/CEP"), [](NfeNote& n, const QString& v) { n.dest.CEP = v; } },
-        { QStringLiteral("NFe/infNFe/dest/enderDest/fone"), [](NfeNote& n, const QString& v) { n.dest.fone = v; } },
-        { QStringLiteral("NFe/infNFe/dest/IE"), [](NfeNote& n, const QString& v) { n.dest.IE = v; } },
-        { QStringLiteral("NFe/infNFe/dest/email"), [](NfeNote& n, const QString& v) { n.dest.email = v; } },
+            [](NfeDocument& d, const QString& v) { d.note.dest.xBairro = v; } },
+        { QStringLiteral("NFe/infNFe/dest/enderDest/xMun"),
+            [](NfeDocument& d, const QString& v) { d.note.dest.xMun = v; } },
+        { QStringLiteral("NFe/infNFe/dest/enderDest/UF"),
+            [](NfeDocument& d, const QString& v) { d.note.dest.UF = v; } },
+        { QStringLiteral("NFe/infNFe/dest/enderDest/CEP"),
+            [](NfeDocument& d, const QString& v) { d.note.dest.CEP = v; } },
+        { QStringLiteral("NFe/infNFe/dest/enderDest/fone"),
+            [](NfeDocument& d, const QString& v) { d.note.dest.fone = v; } },
+        { QStringLiteral("NFe/infNFe/dest/IE"), [](NfeDocument& d, const QString& v) { d.note.dest.IE = v; } },
+        { QStringLiteral("NFe/infNFe/dest/email"), [](NfeDocument& d, const QString& v) { d.note.dest.email = v; } },
         { QStringLiteral("NFe/infNFe/cobr/dup/nDup"),
-            [](NfeNote& n, const QString& v) { n.duplicatas.last().nDup = v; } },
+            [](NfeDocument& d, const QString& v) { d.note.duplicatas.last().nDup = v; } },
         { QStringLiteral("NFe/infNFe/cobr/dup/dVenc"),
-            [](NfeNote& n, const QString& v) { n.duplicatas.last().dVenc = v; } },
+            [](NfeDocument& d, const QString& v) { d.note.duplicatas.last().dVenc = v; } },
         { QStringLiteral("NFe/infNFe/cobr/dup/vDup"),
-            [](NfeNote& n, const QString& v) { n.duplicatas.last().vDup = v; } },
-        { QStringLiteral("protNFe/infProt/cStat"), [](NfeNote& n, const QString& v) { n.cStat = v; } },
-        { QStringLiteral("protNFe/infProt/xMotivo"), [](NfeNote& n, const QString& v) { n.xMotivo = v; } },
+            [](NfeDocument& d, const QString& v) { d.note.duplicatas.last().vDup = v; } },
+        { QStringLiteral("protNFe/infProt/chNFe"), [](NfeDocument& d, const QString& v) { d.note.protChNFe = v; } },
+        { QStringLiteral("protNFe/infProt/nProt"), [](NfeDocument& d, const QString& v) { d.note.nProt = v; } },
+        { QStringLiteral("protNFe/infProt/cStat"), [](NfeDocument& d, const QString& v) { d.note.cStat = v; } },
+        { QStringLiteral("protNFe/infProt/xMotivo"), [](NfeDocument& d, const QString& v) { d.note.xMotivo = v; } },
+        { QStringLiteral("evento/infEvento/chNFe"),
+            [](NfeDocument& d, const QString& v) { request(d.events.last().chNFe, v); } },
+        { QStringLiteral("evento/infEvento/tpAmb"),
+            [](NfeDocument& d, const QString& v) { request(d.events.last().tpAmb, v); } },
+        { QStringLiteral("evento/infEvento/tpEvento"),
+            [](NfeDocument& d, const QString& v) { request(d.events.last().tpEvento, v); } },
+        { QStringLiteral("evento/infEvento/detEvento/descEvento"),
+            [](NfeDocument& d, const QString& v) { request(d.events.last().descEvento, v); } },
+        { QStringLiteral("retEvento/infEvento/chNFe"),
+            [](NfeDocument& d, const QString& v) { d.events.last().chNFe = v; } },
+        { QStringLiteral("retEvento/infEvento/tpAmb"),
+            [](NfeDocument& d, const QString& v) { d.events.last().tpAmb = v; } },
+        { QStringLiteral("retEvento/infEvento/tpEvento"),
+            [](NfeDocument& d, const QString& v) { d.events.last().tpEvento = v; } },
+        { QStringLiteral("retEvento/infEvento/xEvento"),
+            [](NfeDocument& d, const QString& v) { d.events.last().descEvento = v; } },
+        { QStringLiteral("retEvento/infEvento/cStat"),
+            [](NfeDocument& d, const QString& v) { d.events.last().cStat = v; } },
+        { QStringLiteral("retEvento/infEvento/xMotivo"),
+            [](NfeDocument& d, const QString& v) { d.events.last().xMotivo = v; } },
+        { QStringLiteral("retEvento/infEvento/nProt"),
+            [](NfeDocument& d, const QString& v) { d.events.last().nProt = v; } },
     };
     return fields;
+}
+
+// The elements that only hold the parts of a file: the note's envelope, an
+// event with its registration, a batch of events sent or registered.
+bool isContainer(const QString& name)
+{
+    return name == QLatin1String("nfeProc") || name == QLatin1String("procEventoNFe")
+        || name == QLatin1String("envEvento") || name == QLatin1String("retEnvEvento");
+}
+
+bool isPart(const QString& name)
+{
+    return name == QLatin1String("NFe") || name == QLatin1String("protNFe") || name == QLatin1String("evento")
+        || name == QLatin1String("retEvento");
 }
 
 Error refused(const QString& reason)
@@ -57,14 +112,16 @@ Error refused(const QString& reason)
 
 } // namespace
 
-Result<NfeNote> ReadNfe(const QByteArray& bytes)
+Result<NfeDocument> ReadNfe(const QByteArray& bytes)
 {
     QXmlStreamReader xml(bytes);
-    NfeNote note;
-    bool inEnvelope = false; // the root is nfeProc
+    NfeDocument doc;
+    QString rootName;
+    bool inEventGroup = false; // inside a procEventoNFe: its request and registration are one event
+    bool sawEnvelope = false;
     int nfeElements = 0;
     int infNFeElements = 0;
-    QStringList path; // below the root when it is nfeProc, else from NFe on
+    QStringList path; // from the part's first element (NFe, protNFe, evento, retEvento) on
     QString text;
 
     while (!xml.atEnd()) {
@@ -77,22 +134,29 @@ Result<NfeNote> ReadNfe(const QByteArray& bytes)
             return refused(QStringLiteral("o arquivo declara DOCTYPE ou entidades, o que uma NF-e não tem"));
         case QXmlStreamReader::StartElement: {
             const QString name = xml.name().toString();
-            if (xml.namespaceUri() != kNfeNamespace) {
-                if (path.isEmpty() && !inEnvelope)
-                    return refused(QStringLiteral("não é uma NF-e (elemento %1)").arg(xml.qualifiedName()));
-                xml.skipCurrentElement(); // the signature and anything else foreign
-                break;
-            }
-            if (path.isEmpty() && !inEnvelope) {
-                if (name == QLatin1String("nfeProc")) {
-                    inEnvelope = true;
+            const bool nfe = xml.namespaceUri() == kNfeNamespace;
+            if (path.isEmpty()) {
+                const bool root = rootName.isEmpty();
+                if (root)
+                    rootName = xml.qualifiedName().toString();
+                if (nfe && isContainer(name)) {
+                    sawEnvelope = sawEnvelope || name == QLatin1String("nfeProc");
+                    if (name == QLatin1String("procEventoNFe")) {
+                        inEventGroup = true;
+                        doc.events.append(NfeEvent {});
+                    }
                     break;
                 }
-                if (name != QLatin1String("NFe"))
-                    return refused(QStringLiteral("não é uma NF-e (elemento %1)").arg(name));
-            }
-            if (path.isEmpty() && inEnvelope && name != QLatin1String("NFe") && name != QLatin1String("protNFe")) {
-                xml.skipCurrentElement();
+                if (!nfe || !isPart(name)) {
+                    // A root of another kind is looked into, for a file that
+                    // wraps a note and its events; below it, anything else
+                    // is passed over whole.
+                    if (!root)
+                        xml.skipCurrentElement();
+                    break;
+                }
+            } else if (!nfe) {
+                xml.skipCurrentElement(); // the signature and anything else foreign
                 break;
             }
             path.append(name);
@@ -101,8 +165,10 @@ Result<NfeNote> ReadNfe(const QByteArray& bytes)
             if (at == QLatin1String("NFe")) {
                 if (++nfeElements > 1)
                     return refused(QStringLiteral("o arquivo traz mais de uma NF-e"));
+                doc.hasNote = true;
             } else if (at == QLatin1String("NFe/infNFe")) {
                 ++infNFeElements;
+                NfeNote& note = doc.note;
                 note.versao = xml.attributes().value(QLatin1String("versao")).toString();
                 QString id = xml.attributes().value(QLatin1String("Id")).toString();
                 note.chave = id.startsWith(QLatin1String("NFe")) ? id.mid(3) : id;
@@ -110,11 +176,16 @@ Result<NfeNote> ReadNfe(const QByteArray& bytes)
                     return refused(QStringLiteral("leiaute da NF-e na versão %1; só a versão 4.00 é aceita")
                                        .arg(note.versao.isEmpty() ? QStringLiteral("(não informada)") : note.versao));
             } else if (at == QLatin1String("NFe/infNFe/dest")) {
-                note.hasBuyer = true;
+                doc.note.hasBuyer = true;
             } else if (at == QLatin1String("NFe/infNFe/cobr/dup")) {
-                note.duplicatas.append(NfeDuplicata {});
+                doc.note.duplicatas.append(NfeDuplicata {});
             } else if (at == QLatin1String("protNFe")) {
-                note.hasProtocol = true;
+                doc.note.hasProtocol = true;
+            } else if (at == QLatin1String("evento") || at == QLatin1String("retEvento")) {
+                if (!inEventGroup)
+                    doc.events.append(NfeEvent {});
+                if (at == QLatin1String("retEvento"))
+                    doc.events.last().registered = true;
             }
             break;
         }
@@ -123,10 +194,14 @@ Result<NfeNote> ReadNfe(const QByteArray& bytes)
                 text += xml.text();
             break;
         case QXmlStreamReader::EndElement:
-            if (path.isEmpty())
-                break; // the end of the envelope
+            if (path.isEmpty()) {
+                // The end of a container.
+                if (xml.name() == QLatin1String("procEventoNFe"))
+                    inEventGroup = false;
+                break;
+            }
             if (const auto it = textFields().constFind(path.join(QLatin1Char('/'))); it != textFields().cend())
-                (*it)(note, text.trimmed());
+                (*it)(doc, text.trimmed());
             path.removeLast();
             text.clear();
             break;
@@ -143,12 +218,14 @@ Result<NfeNote> ReadNfe(const QByteArray& bytes)
                 .arg(xml.columnNumber())
                 .arg(xml.errorString()) };
     }
-    if (nfeElements == 0 || infNFeElements != 1)
+    if ((nfeElements > 0 || sawEnvelope) && infNFeElements != 1)
         return refused(QStringLiteral("não é uma NF-e (falta o elemento infNFe)"));
-    return note;
+    if (!doc.hasNote && doc.events.isEmpty())
+        return refused(QStringLiteral("não é uma NF-e (elemento %1)").arg(rootName));
+    return doc;
 }
 
-Result<NfeNote> ReadNfeFile(const QString& path)
+Result<NfeDocument> ReadNfeFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

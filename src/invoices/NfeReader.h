@@ -44,6 +44,8 @@ struct NfeNote {
     QString mod;
     QString serie;
     QString nNF;
+    QString dhEmi; // the date and time, "2024-05-10T09:30:00-03:00"
+    QString tpNF; // 0 entry, 1 exit
     QString tpAmb;
     QString finNFe;
     QString emitCNPJ;
@@ -54,20 +56,47 @@ struct NfeNote {
     QVector<NfeDuplicata> duplicatas;
     // The authorisation protocol of an nfeProc envelope (protNFe/infProt).
     bool hasProtocol = false;
+    QString protChNFe; // the access key the protocol was given to
+    QString nProt;
     QString cStat;
     QString xMotivo;
+};
+
+// An event of an NF-e (event layout 1.00): its request (evento) and, when
+// the file carries it, its registration by the tax authority (retEvento),
+// whose texts win over the request's.
+struct NfeEvent {
+    QString chNFe; // the access key of the note the event names
+    QString tpEvento; // 110111 cancellation, 110112 by substitution, 110110 correction letter...
+    QString descEvento; // the event's name (descEvento, or the registration's xEvento)
+    QString tpAmb;
+    bool registered = false; // the file holds the registration (retEvento)
+    QString cStat; // of the registration: 135, 136 and 155 accept it
+    QString xMotivo;
+    QString nProt; // the registration's protocol number
+};
+
+// What one file holds: a note (with its protocol) and any events, those of
+// its own nfeProc envelope, a procEventoNFe, or a batch of them.
+struct NfeDocument {
+    bool hasNote = false;
+    NfeNote note;
+    QVector<NfeEvent> events;
 };
 
 // The largest file read: an NF-e of a few hundred items is well below it.
 constexpr qint64 MaxNfeFileSize = 10 * 1024 * 1024;
 
-// Reads an NF-e from its XML, either a bare NFe or one in its nfeProc
-// envelope with the protocol. The reader resolves no entity: a file with a
-// DOCTYPE (the only place entities can be declared) is refused before
-// anything in it is read. Also refused, with the reason as the error's
-// message: text that is not well-formed XML, a document that is not an NF-e
-// and a layout version other than 4.00.
-Result<NfeNote> ReadNfe(const QByteArray& xml);
+// Reads an NF-e from its XML: a bare NFe or one in its nfeProc envelope with
+// the protocol (and, as some systems write it, the note's events beside
+// them), or the note's events alone (procEventoNFe, retEnvEvento, retEvento,
+// envEvento); a root of another name that wraps them is looked into. The
+// reader resolves no entity: a file with a DOCTYPE (the only place entities
+// can be declared) is refused before anything in it is read. Also refused,
+// with the reason as the error's message: text that is not well-formed XML, a
+// document that holds neither an NF-e nor an event, more than one NF-e and a
+// layout version other than 4.00.
+Result<NfeDocument> ReadNfe(const QByteArray& xml);
 
 // The same from a file, refused unread when it is larger than MaxNfeFileSize.
-Result<NfeNote> ReadNfeFile(const QString& path);
+Result<NfeDocument> ReadNfeFile(const QString& path);

@@ -17,7 +17,10 @@ QVector<RowTableModel<ImportLine>::Column> gridColumns()
 {
     using Column = RowTableModel<ImportLine>::Column;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    // What happens to each line, and why, comes first: the user reads it
+    // without scrolling sideways.
     return {
+        Column { QStringLiteral("Situação"), [](const ImportLine& l) { return QVariant(ImportActionText(l)); } },
         Column { QStringLiteral("Arquivo"), [](const ImportLine& l) { return QVariant(l.file); } },
         Column { QStringLiteral("Nota"), [](const ImportLine& l) { return QVariant(l.nota); }, right },
         Column { QStringLiteral("Parcela"), [](const ImportLine& l) { return QVariant(l.parcela); } },
@@ -32,7 +35,6 @@ QVector<RowTableModel<ImportLine>::Column> gridColumns()
             [](const ImportLine& l) {
                 return l.cpfCnpj.isEmpty() ? QVariant() : QVariant(FormatDocument(StripPunctuation(l.cpfCnpj)));
             } },
-        Column { QStringLiteral("Situação"), [](const ImportLine& l) { return QVariant(ImportActionText(l)); } },
     };
 }
 
@@ -53,18 +55,25 @@ TFImportarNFe::TFImportarNFe(const ImportRun& run, QWidget* parent)
     grid->horizontalHeader()->setStretchLastSection(true);
     // A file named by its access key, a large amount or a refusal's reason
     // is shown whole; the grid scrolls sideways when the lines are wider.
-    GridColumns::keepFitted(grid, { { 0, 150 }, { 1, 60 }, { 2, 55 }, { 3, 80 }, { 4, 90 }, { 5, 280 }, { 6, 130 } });
+    GridColumns::keepFitted(
+        grid, { { 0, 200 }, { 1, 150 }, { 2, 60 }, { 3, 55 }, { 4, 80 }, { 5, 90 }, { 6, 280 }, { 7, 130 } });
 
     const ImportTotals t = run.totals();
-    m_ui->lblTotais->setText(QStringLiteral("Arquivos: %1 (recusados: %2)    Títulos a incluir: %3    "
-                                            "Valor total: R$ %4    Sacados novos: %5    Já importadas: %6")
-                                 .arg(t.files)
-                                 .arg(t.refusedFiles)
-                                 .arg(t.titles)
-                                 .arg(FormatAmount(t.amount))
-                                 .arg(t.newPayers)
-                                 .arg(t.alreadyImported));
-    m_ui->btnImportar->setEnabled(t.titles > 0);
+    QString totals = QStringLiteral("Arquivos: %1 (recusados: %2)    Títulos a incluir: %3    "
+                                    "Valor total: R$ %4    Sacados novos: %5    Já importadas: %6")
+                         .arg(t.files)
+                         .arg(t.refusedFiles)
+                         .arg(t.titles)
+                         .arg(FormatAmount(t.amount))
+                         .arg(t.newPayers)
+                         .arg(t.alreadyImported);
+    if (t.cancelledNotes + t.retired + t.sentCancelled > 0)
+        totals += QStringLiteral("    Notas canceladas: %1    Títulos a excluir: %2    Já enviados: %3")
+                      .arg(t.cancelledNotes)
+                      .arg(t.retired)
+                      .arg(t.sentCancelled);
+    m_ui->lblTotais->setText(totals);
+    m_ui->btnImportar->setEnabled(t.titles > 0 || t.retired > 0);
     connect(m_ui->btnImportar, &QPushButton::clicked, this, &TFImportarNFe::ImportarClick);
     connect(m_ui->btnCancelar, &QPushButton::clicked, this, &TFImportarNFe::CancelarClick);
 }
@@ -115,5 +124,7 @@ bool TFImportarNFe::ImportarArquivos(TDTM& dtm, QWidget* parent)
             lines << n.lines.first().file + QStringLiteral(": ") + n.refusal;
     }
     MessageBox::information(parent, lines.join(QLatin1Char('\r')));
+    if (const QStringList warning = SentCancelledWarning(*run); !warning.isEmpty())
+        MessageBox::warning(parent, warning.join(QLatin1Char('\r')));
     return true;
 }

@@ -320,6 +320,11 @@ void TFCadTitulo::showRecord(const Titulo& t)
     m_ui->edtVencimento->setText(t.vencimento.isValid() ? FormatDate(t.vencimento) : QString());
     m_ui->edtValor->setValue(t.valorTitulo.value_or(0));
     m_ui->edtNota->setText(t.notaFiscal);
+    // An imported title shows the access key of its note, which only the
+    // import writes; a title typed here has none.
+    m_ui->edtChaveNFe->setText(t.chaveNfe);
+    m_ui->lblChaveNFe->setVisible(!t.chaveNfe.isEmpty());
+    m_ui->edtChaveNFe->setVisible(!t.chaveNfe.isEmpty());
     m_ui->edtComp->setText(t.comp);
     m_ui->edtBanco->setText(t.banco);
     m_ui->edtAgencia->setText(t.agencia);

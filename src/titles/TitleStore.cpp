@@ -15,7 +15,8 @@ namespace {
 const QString kColumns = QStringLiteral(
     "\"COD_TITULO\", \"NUM_TITULO\", \"TIPO_TITULO\", cast(\"DATA_ENTRADA\" as date), cast(\"VENCIMENTO\" as date), "
     "\"VALOR_TITULO\", \"COD_SACADO\", \"CPF_CNPJ\", \"NOTA_FISCAL\", \"COMP\", \"BANCO\", \"AGENCIA\", "
-    "\"CHEQUE\", \"C3\", \"CONTA\", \"STATUS\", \"REMESSA\", cast(\"DATA_REMESSA\" as date)");
+    "\"CHEQUE\", \"C3\", \"CONTA\", \"STATUS\", \"REMESSA\", cast(\"DATA_REMESSA\" as date), \"CHAVE_NFE\", "
+    "\"EMISSAO_NFE\"");
 
 std::optional<int> optionalInt(const QVariant& v)
 {
@@ -224,6 +225,8 @@ Titulo TitleStore::readTitle(const QSqlQuery& q) const
     t.status = shared(q.value(15).toString());
     t.remessa = optionalInt(q.value(16));
     t.dataRemessa = q.value(17).toDate();
+    t.chaveNfe = q.value(18).toString();
+    t.emissaoNfe = q.value(19).toDate();
     return t;
 }
 
@@ -339,22 +342,58 @@ Status TitleStore::insertImported(const ImportedDuplicatas& note)
         { QStringLiteral("COD_SACADO"), note.codSacado },
         { QStringLiteral("CPF_CNPJ"), note.cpfCnpj },
         { QStringLiteral("NOTA_FISCAL"), note.notaFiscal },
+        { QStringLiteral("CHAVE_NFE"), note.chaveNfe },
+        { QStringLiteral("EMISSAO_NFE"), nullable(note.emissaoNfe) },
     };
     for (int i = 0; i < note.installments.size(); ++i) {
         const ImportedInstallment& d = note.installments.at(i);
         rows << QStringLiteral("(:NUM_TITULO%1, 'DP', :DATA_ENTRADA, :VENCIMENTO%1, :VALOR_TITULO%1, :COD_SACADO, "
-                               ":CPF_CNPJ, :NOTA_FISCAL, 'A')")
+                               ":CPF_CNPJ, :NOTA_FISCAL, 'A', :CHAVE_NFE, :EMISSAO_NFE)")
                     .arg(i);
         params.insert(QStringLiteral("NUM_TITULO%1").arg(i), d.numTitulo);
         params.insert(QStringLiteral("VENCIMENTO%1").arg(i), d.vencimento);
         params.insert(QStringLiteral("VALOR_TITULO%1").arg(i), d.valor);
     }
-    auto q = m_prepared.run(QStringLiteral("INSERT INTO varnel.titulo (\"NUM_TITULO\", \"TIPO_TITULO\", "
-                                           "\"DATA_ENTRADA\", \"VENCIMENTO\", \"VALOR_TITULO\", \"COD_SACADO\", "
-                                           "\"CPF_CNPJ\", \"NOTA_FISCAL\", \"STATUS\") VALUES ")
+    auto q = m_prepared.run(
+        QStringLiteral("INSERT INTO varnel.titulo (\"NUM_TITULO\", \"TIPO_TITULO\", "
+                       "\"DATA_ENTRADA\", \"VENCIMENTO\", \"VALOR_TITULO\", \"COD_SACADO\", "
+                       "\"CPF_CNPJ\", \"NOTA_FISCAL\", \"STATUS\", \"CHAVE_NFE\", \"EMISSAO_NFE\") VALUES ")
             + rows.join(QStringLiteral(", ")),
         params);
     if (!q)
         return q.error();
     return {};
+}
+
+Result<QVector<Titulo>> TitleStore::titlesOfNote(const QString& chaveNfe)
+{
+    auto q = RunSql(m_dtm,
+        QStringLiteral("SELECT %1, (SELECT s.\"NOME_SACADO\" FROM varnel.sacado s "
+                       "WHERE s.\"COD_SACADO\" = titulo.\"COD_SACADO\") FROM varnel.titulo "
+                       "WHERE \"CHAVE_NFE\" = :CHAVE_NFE ORDER BY \"NUM_TITULO\", \"COD_TITULO\"")
+            .arg(kColumns),
+        { { QStringLiteral("CHAVE_NFE"), chaveNfe } });
+    if (!q)
+        return q.error();
+    QVector<Titulo> rows;
+    while (q->next()) {
+        Titulo t = readTitle(*q);
+        t.sacado = q->value(20).toString();
+        rows.append(t);
+    }
+    return rows;
+}
+
+Result<QSet<int>> TitleStore::retireOpenTitlesOfNote(const QString& chaveNfe)
+{
+    auto q = RunSql(m_dtm,
+        QStringLiteral("UPDATE varnel.titulo SET \"STATUS\" = 'I' WHERE \"CHAVE_NFE\" = :CHAVE_NFE "
+                       "AND \"STATUS\" = 'A' RETURNING \"COD_TITULO\""),
+        { { QStringLiteral("CHAVE_NFE"), chaveNfe } });
+    if (!q)
+        return q.error();
+    QSet<int> retired;
+    while (q->next())
+        retired.insert(q->value(0).toInt());
+    return retired;
 }

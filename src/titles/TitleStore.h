@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 #include <QVector>
@@ -34,6 +35,10 @@ struct Titulo {
     QString status;
     std::optional<int> remessa;
     QDate dataRemessa;
+    // A title entered from an NF-e: the note's access key and issue date;
+    // empty for a title typed on the screen, which never writes them.
+    QString chaveNfe;
+    QDate emissaoNfe;
     // NOME_SACADO of the active payer whose CPF_CNPJ the title carries.
     QString sacado;
 };
@@ -56,6 +61,8 @@ struct ImportedDuplicatas {
     int codSacado = 0;
     QString cpfCnpj; // as the payer row holds it
     QString notaFiscal;
+    QString chaveNfe; // the note's access key
+    QDate emissaoNfe; // the note's issue date
     QVector<ImportedInstallment> installments;
 };
 
@@ -147,6 +154,14 @@ public:
     // Drops the kept statements: after a long pause or a lost connection
     // they are prepared again.
     void clearPrepared() { m_prepared.clear(); }
+
+    // The titles entered from the note with this access key, whatever their
+    // status, with their payer's name, in the order of their numbers.
+    Result<QVector<Titulo>> titlesOfNote(const QString& chaveNfe);
+    // Retires (status "I") the open titles of the note with this access key,
+    // as after a cancellation of the note; answers their COD_TITULO. Titles
+    // already sent or retired are left as they are.
+    Result<QSet<int>> retireOpenTitlesOfNote(const QString& chaveNfe);
 
     // The message of a save refused because the number is no active payer's.
     static QString inactivePayerMessage();

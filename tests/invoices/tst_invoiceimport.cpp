@@ -31,6 +31,11 @@ private slots:
     void payerNotActiveRefused();
     void refusedFileLeavesDatabaseUnchanged_data();
     void refusedFileLeavesDatabaseUnchanged();
+    void cancelledNoteNeverEntered_data();
+    void cancelledNoteNeverEntered();
+    void cancellationImportedLater();
+    void eventsThatChangeNothing_data();
+    void eventsThatChangeNothing();
     void companyCnpjStoredWithPunctuation();
     void newPayerKeyTakenInsideTheNotesTransaction();
     void secondStationWaitsAndSkips();
@@ -47,6 +52,8 @@ private:
     QProcessEnvironment cliEnvironment();
     void startCli(QProcess& process, const QStringList& args);
     CliRun cli(const QStringList& args);
+    // Every title and payer row as text, in a fixed order.
+    QStringList tableRows();
 
     TestDatabase m_db;
     std::unique_ptr<TDTM> m_dtm;
@@ -107,7 +114,7 @@ void TestInvoiceImport::titlesWrittenColumnByColumn()
     const QString select = QStringLiteral(
         "SELECT \"NUM_TITULO\", \"TIPO_TITULO\", \"DATA_ENTRADA\", \"VENCIMENTO\", \"VALOR_TITULO\", \"COD_SACADO\", "
         "\"CPF_CNPJ\", \"NOTA_FISCAL\", \"COMP\", \"BANCO\", \"AGENCIA\", \"CHEQUE\", \"C3\", \"CONTA\", \"STATUS\", "
-        "\"REMESSA\", \"DATA_REMESSA\" FROM varnel.titulo WHERE \"NUM_TITULO\" = :n");
+        "\"REMESSA\", \"DATA_REMESSA\", \"CHAVE_NFE\", \"EMISSAO_NFE\" FROM varnel.titulo WHERE \"NUM_TITULO\" = :n");
     struct Expected {
         const char* num;
         QDate due;
@@ -115,15 +122,20 @@ void TestInvoiceImport::titlesWrittenColumnByColumn()
         int payer;
         const char* document;
         const char* nota;
+        const char* key;
+        QDate issued;
     };
+    const char* k4243 = "41240511222333000181550010000042431102938474";
+    const char* k4244 = "41240511222333000181550010000042441564738295";
+    const char* k4245 = "41240511222333000181550010000042451314159260";
     // New payers take the keys after the largest, in the order of the files.
     const Expected expected[] = {
-        { "4243/001", { 2024, 6, 10 }, 1500.0, 6, "45789632000114", "4243" },
-        { "4243/002", { 2024, 7, 10 }, 1500.0, 6, "45789632000114", "4243" },
-        { "4243/003", { 2024, 8, 9 }, 1500.0, 6, "45789632000114", "4243" },
-        { "4244/001", { 2024, 6, 11 }, 350.5, 7, "98765432100", "4244" },
-        { "4245/001", { 2024, 6, 12 }, 500.0, 8, "12ABC34501DE35", "4245" },
-        { "4245/002", { 2024, 7, 12 }, 500.0, 8, "12ABC34501DE35", "4245" },
+        { "4243/001", { 2024, 6, 10 }, 1500.0, 6, "45789632000114", "4243", k4243, { 2024, 5, 10 } },
+        { "4243/002", { 2024, 7, 10 }, 1500.0, 6, "45789632000114", "4243", k4243, { 2024, 5, 10 } },
+        { "4243/003", { 2024, 8, 9 }, 1500.0, 6, "45789632000114", "4243", k4243, { 2024, 5, 10 } },
+        { "4244/001", { 2024, 6, 11 }, 350.5, 7, "98765432100", "4244", k4244, { 2024, 5, 11 } },
+        { "4245/001", { 2024, 6, 12 }, 500.0, 8, "12ABC34501DE35", "4245", k4245, { 2024, 5, 12 } },
+        { "4245/002", { 2024, 7, 12 }, 500.0, 8, "12ABC34501DE35", "4245", k4245, { 2024, 5, 12 } },
     };
     for (const Expected& e : expected) {
         const QVariantMap r = row(select, { { QStringLiteral("n"), QLatin1String(e.num) } });
@@ -140,6 +152,9 @@ void TestInvoiceImport::titlesWrittenColumnByColumn()
             QVERIFY2(r.value(QLatin1String(cheque)).toString().isEmpty(), cheque);
         QVERIFY(r.value(QStringLiteral("REMESSA")).isNull());
         QVERIFY(r.value(QStringLiteral("DATA_REMESSA")).isNull());
+        // The note's access key and issue date go with each title.
+        QCOMPARE(r.value(QStringLiteral("CHAVE_NFE")).toString(), QLatin1String(e.key));
+        QCOMPARE(r.value(QStringLiteral("EMISSAO_NFE")).toDate(), e.issued);
     }
     // Every line says what was done.
     for (const ImportLine& line : run.lines()) {
@@ -338,8 +353,17 @@ void TestInvoiceImport::refusedFileLeavesDatabaseUnchanged_data()
                              << QStringLiteral("não é um XML válido");
     QTest::newRow("broken XML") << bare << QStringLiteral("</dest>") << QString()
                                 << QStringLiteral("não é um XML válido");
-    QTest::newRow("cancellation event") << QStringLiteral("evento-cancelamento.xml") << QString() << QString()
-                                        << QStringLiteral("não é uma NF-e (elemento procEventoNFe)");
+    QTest::newRow("note of entry") << bare << QStringLiteral("<tpNF>1</tpNF>") << QStringLiteral("<tpNF>0</tpNF>")
+                                   << QStringLiteral("nota de entrada (tpNF 0): não é uma venda a um comprador");
+    QTest::newRow("protocol of another note")
+        << proc << QStringLiteral("<chNFe>41240511222333000181550010000042431102938474</chNFe>")
+        << QStringLiteral("<chNFe>41240511222333000181550010000042441564738295</chNFe>")
+        << QStringLiteral(
+               "o protocolo de autorização é de outra nota (chave 41240511222333000181550010000042441564738295)");
+    QTest::newRow("access key's check digit")
+        << bare << QStringLiteral("NFe41240511222333000181550010000042441564738295")
+        << QStringLiteral("NFe41240511222333000181550010000042441564738294")
+        << QStringLiteral("chave de acesso da nota inválida (41240511222333000181550010000042441564738294)");
     QTest::newRow("CT-e") << QStringLiteral("cte.xml") << QString() << QString()
                           << QStringLiteral("não é uma NF-e (elemento cteProc)");
     QTest::newRow("layout 3.10") << bare << QStringLiteral("versao=\"4.00\"") << QStringLiteral("versao=\"3.10\"")
@@ -430,6 +454,125 @@ void TestInvoiceImport::refusedFileLeavesDatabaseUnchanged()
     QCOMPARE(count(m_db, QStringLiteral("titulo")), expectedTitles);
     QCOMPARE(count(m_db, QStringLiteral("sacado")), 3);
     QCOMPARE(run.totals().refusedFiles, 1);
+}
+
+QStringList TestInvoiceImport::tableRows()
+{
+    QStringList rows;
+    for (const char* sql : { "SELECT row_to_json(t)::text FROM varnel.titulo t ORDER BY \"COD_TITULO\"",
+             "SELECT row_to_json(s)::text FROM varnel.sacado s ORDER BY \"COD_SACADO\"" }) {
+        QSqlQuery q = m_db.exec(QLatin1String(sql));
+        while (q.next())
+            rows << q.value(0).toString();
+    }
+    return rows;
+}
+
+void TestInvoiceImport::cancelledNoteNeverEntered_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("situations"); // how each printed line ends
+    const QString novo = QStringLiteral("incluída, sacado novo");
+    const QString own = QStringLiteral("não incluída: nota cancelada, protocolo 141240000099901");
+    QTest::newRow("cancellation inside the note's file") << QStringList { QStringLiteral("nfe-4246-cancelada.xml"),
+        QStringLiteral("nfe-4244-cpf.xml") } << QStringList { own, own, own, novo };
+    const QString cancelled = QStringLiteral("não incluída: nota cancelada, protocolo 141240000077777");
+    const QString event = QStringLiteral(
+        "nada a fazer: nota cancelada, protocolo 141240000077777; a nota, em nfe-4243-proc.xml, não é incluída");
+    QTest::newRow("note, then its cancellation") << QStringList { QStringLiteral("nfe-4243-proc.xml"),
+        QStringLiteral("evento-cancelamento.xml"), QStringLiteral("nfe-4244-cpf.xml") }
+                                                 << QStringList { cancelled, cancelled, cancelled, event, novo };
+    QTest::newRow("cancellation, then its note") << QStringList { QStringLiteral("evento-cancelamento.xml"),
+        QStringLiteral("nfe-4243-proc.xml"), QStringLiteral("nfe-4244-cpf.xml") }
+                                                 << QStringList { event, cancelled, cancelled, cancelled, novo };
+}
+
+void TestInvoiceImport::cancelledNoteNeverEntered()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, situations);
+    QStringList args { QStringLiteral("importar-nfe") };
+    for (const QString& f : files)
+        args << nfePath(f);
+    const CliRun run = cli(args);
+    QCOMPARE(run.status, 0);
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() > situations.size(), qPrintable(run.out));
+    for (int i = 0; i < situations.size(); ++i)
+        QVERIFY2(lines.at(i).endsWith(QStringLiteral("  ") + situations.at(i)), qPrintable(lines.at(i)));
+    QVERIFY(run.out.contains(QStringLiteral("\nNotas canceladas, não incluídas: 1\n")));
+    // Only the other note went in; the cancelled note's buyer was not made.
+    QCOMPARE(m_db.scalar(QStringLiteral("SELECT string_agg(\"NUM_TITULO\", ',') FROM varnel.titulo")).toString(),
+        QStringLiteral("4244/001"));
+    QCOMPARE(count(m_db, QStringLiteral("sacado")), 1);
+}
+
+void TestInvoiceImport::cancellationImportedLater()
+{
+    importFiles({ nfePath(QStringLiteral("nfe-4243-proc.xml")), nfePath(QStringLiteral("nfe-4244-cpf.xml")) });
+    QCOMPARE(count(m_db, QStringLiteral("titulo")), 4);
+    // 4243/002 went to the factoring company in remittance 7.
+    m_db.exec(QStringLiteral("UPDATE varnel.titulo SET \"STATUS\" = 'E', \"REMESSA\" = 7, "
+                             "\"DATA_REMESSA\" = '2024-05-12' WHERE \"NUM_TITULO\" = '4243/002'"));
+    QStringList expected = tableRows();
+    for (QString& row : expected) {
+        if (row.contains(QLatin1String("\"NUM_TITULO\":\"4243/001\""))
+            || row.contains(QLatin1String("\"NUM_TITULO\":\"4243/003\"")))
+            row.replace(QLatin1String("\"STATUS\":\"A\""), QLatin1String("\"STATUS\":\"I\""));
+    }
+
+    const CliRun run = cli({ QStringLiteral("importar-nfe"), nfePath(QStringLiteral("evento-cancelamento.xml")) });
+    // Done, but with something the user must act on.
+    QCOMPARE(run.status, 3);
+    const QString head = QStringLiteral("evento-cancelamento.xml  NF 4243  parcela ");
+    const QString name = QStringLiteral("COMÉRCIO DE TECIDOS SÃO JOÃO LTDA  ");
+    const QString why = QStringLiteral("nota cancelada, protocolo 141240000077777");
+    QCOMPARE(run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+        QStringList({
+            head + QStringLiteral("001  venc. 10/06/2024  R$ 1.500,00  ") + name + QStringLiteral("excluída: ") + why,
+            head + QStringLiteral("002  venc. 10/07/2024  R$ 1.500,00  ") + name
+                + QStringLiteral("não alterada, enviada na remessa 7: ") + why + QStringLiteral("; avise a factoring"),
+            head + QStringLiteral("003  venc. 09/08/2024  R$ 1.500,00  ") + name + QStringLiteral("excluída: ") + why,
+            QStringLiteral("Títulos incluídos: 0 (R$ 0,00)"),
+            QStringLiteral("Sacados incluídos: 0"),
+            QStringLiteral("Duplicatas já importadas, ignoradas: 0"),
+            QStringLiteral("Arquivos recusados: 0 de 1"),
+            QStringLiteral("Títulos de notas canceladas excluídos: 2"),
+            QStringLiteral("Títulos de notas canceladas já enviados, não alterados: 1"),
+        }));
+    QCOMPARE(run.err,
+        QStringLiteral("Atenção: títulos de notas canceladas já foram enviados à factoring e não foram alterados. "
+                       "Avise a factoring:\nRemessa 7: 4243/002 (nota cancelada, protocolo 141240000077777)\n"));
+    // The open titles retired, the sent one and everything else as it was.
+    QCOMPARE(tableRows(), expected);
+}
+
+void TestInvoiceImport::eventsThatChangeNothing_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("correction letter") << QStringLiteral("evento-carta-correcao.xml")
+                                       << QStringLiteral("evento-carta-correcao.xml  NF 4243  ignorado: evento 110110 "
+                                                         "(Carta de Correção registrada), só o cancelamento muda os "
+                                                         "títulos");
+    QTest::newRow("note never imported")
+        << QStringLiteral("evento-lote-4244.xml")
+        << QStringLiteral("evento-lote-4244.xml  NF 4244  nada a fazer: nota não importada (nota cancelada, "
+                          "protocolo 141240000066666)");
+}
+
+void TestInvoiceImport::eventsThatChangeNothing()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, line);
+    importFiles({ nfePath(QStringLiteral("nfe-4243-proc.xml")) });
+    const QStringList before = tableRows();
+    const CliRun run = cli({ QStringLiteral("importar-nfe"), nfePath(file) });
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0), line);
+    QVERIFY(run.out.contains(QStringLiteral("\nEventos sem efeito: 1\n")));
+    QCOMPARE(run.err, QString());
+    QCOMPARE(tableRows(), before);
 }
 
 void TestInvoiceImport::companyCnpjStoredWithPunctuation()

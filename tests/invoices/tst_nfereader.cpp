@@ -15,6 +15,8 @@ class TestNfeReader : public QObject {
 private slots:
     void readsSignedNoteInItsEnvelope();
     void readsBareNoteWithCpfBuyer();
+    void readsEvents_data();
+    void readsEvents();
     void refusals_data();
     void refusals();
     void entityExpansionRefusedUnread();
@@ -25,12 +27,17 @@ private slots:
 
 void TestNfeReader::readsSignedNoteInItsEnvelope()
 {
-    const auto note = ReadNfeFile(nfePath(QStringLiteral("nfe-4243-proc.xml")));
-    QVERIFY2(note, note ? "" : qPrintable(note.error().fullText()));
+    const auto doc = ReadNfeFile(nfePath(QStringLiteral("nfe-4243-proc.xml")));
+    QVERIFY2(doc, doc ? "" : qPrintable(doc.error().fullText()));
+    QVERIFY(doc->hasNote);
+    QVERIFY(doc->events.isEmpty());
+    const NfeNote* note = &doc->note;
     QCOMPARE(note->versao, QStringLiteral("4.00"));
     QCOMPARE(note->chave, QStringLiteral("41240511222333000181550010000042431102938474"));
     QCOMPARE(note->mod, QStringLiteral("55"));
     QCOMPARE(note->nNF, QStringLiteral("4243"));
+    QCOMPARE(note->dhEmi, QStringLiteral("2024-05-10T09:30:00-03:00"));
+    QCOMPARE(note->tpNF, QStringLiteral("1"));
     QCOMPARE(note->tpAmb, QStringLiteral("1"));
     QCOMPARE(note->finNFe, QStringLiteral("1"));
     QCOMPARE(note->emitCNPJ, kCompanyCnpj);
@@ -54,19 +61,76 @@ void TestNfeReader::readsSignedNoteInItsEnvelope()
     // The emitter's address and the signature's texts are not the buyer's.
     QVERIFY(note->hasProtocol);
     QCOMPARE(note->cStat, QStringLiteral("100"));
+    QCOMPARE(note->protChNFe, note->chave);
+    QCOMPARE(note->nProt, QStringLiteral("141240000012345"));
     QCOMPARE(note->xMotivo, QStringLiteral("Autorizado o uso da NF-e"));
 }
 
 void TestNfeReader::readsBareNoteWithCpfBuyer()
 {
-    const auto note = ReadNfeFile(nfePath(QStringLiteral("nfe-4244-cpf.xml")));
-    QVERIFY2(note, note ? "" : qPrintable(note.error().fullText()));
+    const auto doc = ReadNfeFile(nfePath(QStringLiteral("nfe-4244-cpf.xml")));
+    QVERIFY2(doc, doc ? "" : qPrintable(doc.error().fullText()));
+    const NfeNote* note = &doc->note;
     QVERIFY(!note->hasProtocol);
     QCOMPARE(note->dest.CPF, QStringLiteral("98765432100"));
     QVERIFY(note->dest.CNPJ.isEmpty());
     QCOMPARE(note->dest.xNome, QStringLiteral("José da Conceição Araújo"));
     QCOMPARE(note->duplicatas.size(), 1);
     QCOMPARE(note->duplicatas.first().vDup, QStringLiteral("350.50"));
+}
+
+void TestNfeReader::readsEvents_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<bool>("hasNote");
+    // tpEvento, chNFe, registered, cStat, nProt, descEvento: one text per event.
+    QTest::addColumn<QStringList>("events");
+    const QString k4243 = QStringLiteral("41240511222333000181550010000042431102938474");
+    const QString k4244 = QStringLiteral("41240511222333000181550010000042441564738295");
+    const QString k4246 = QStringLiteral("41240511222333000181550010000042461271828180");
+    const QString cancel4243 = QStringLiteral("110111 %1 1 135 141240000077777 Cancelamento registrado").arg(k4243);
+    QTest::newRow("cancellation inside the note's envelope")
+        << QStringLiteral("nfe-4246-cancelada.xml") << QByteArray() << true
+        << QStringList { QStringLiteral("110111 %1 1 135 141240000099901 Cancelamento registrado").arg(k4246) };
+    QTest::newRow("event with its registration")
+        << QStringLiteral("evento-cancelamento.xml") << QByteArray() << false << QStringList { cancel4243 };
+    QTest::newRow("correction letter")
+        << QStringLiteral("evento-carta-correcao.xml") << QByteArray() << false
+        << QStringList { QStringLiteral("110110 %1 1 135 141240000055555 Carta de Correção registrada").arg(k4243) };
+    QTest::newRow("batch of registrations")
+        << QStringLiteral("evento-lote-4244.xml") << QByteArray() << false
+        << QStringList { QStringLiteral("110111 %1 1 135 141240000066666 Cancelamento registrado").arg(k4244) };
+    // A note and its cancellation side by side, under a root of another name.
+    QByteArray note = nfe(QStringLiteral("nfe-4243-proc.xml"));
+    QByteArray event = nfe(QStringLiteral("evento-cancelamento.xml"));
+    note.remove(0, note.indexOf("<nfeProc"));
+    event.remove(0, event.indexOf("<procEventoNFe"));
+    QTest::newRow("note and event beside it")
+        << QString() << QByteArray("<?xml version=\"1.0\"?>\n<arquivo>") + note + event + QByteArray("</arquivo>")
+        << true << QStringList { cancel4243 };
+    // The request alone, never registered.
+    QByteArray request = nfe(QStringLiteral("evento-cancelamento.xml"));
+    request.remove(request.indexOf("<retEvento"), request.indexOf("</retEvento>") + 12 - request.indexOf("<retEvento"));
+    QTest::newRow("request without registration")
+        << QString() << request << false << QStringList { QStringLiteral("110111 %1 0   Cancelamento").arg(k4243) };
+}
+
+void TestNfeReader::readsEvents()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, xml);
+    QFETCH(bool, hasNote);
+    QFETCH(QStringList, events);
+    const auto doc = file.isEmpty() ? ReadNfe(xml) : ReadNfeFile(nfePath(file));
+    QVERIFY2(doc, doc ? "" : qPrintable(doc.error().fullText()));
+    QCOMPARE(doc->hasNote, hasNote);
+    QStringList seen;
+    for (const NfeEvent& e : doc->events)
+        seen << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                    .arg(e.tpEvento, e.chNFe, e.registered ? QStringLiteral("1") : QStringLiteral("0"), e.cStat,
+                        e.nProt, e.descEvento);
+    QCOMPARE(seen, events);
 }
 
 void TestNfeReader::refusals_data()
@@ -77,8 +141,6 @@ void TestNfeReader::refusals_data()
     QTest::newRow("empty") << QByteArray() << QStringLiteral("o arquivo está vazio");
     QTest::newRow("not XML") << QByteArray("%PDF-1.4 isto não é XML") << QStringLiteral("não é um XML válido");
     QTest::newRow("cut short") << good.left(good.size() / 2) << QStringLiteral("não é um XML válido");
-    QTest::newRow("cancellation event") << nfe(QStringLiteral("evento-cancelamento.xml"))
-                                        << QStringLiteral("não é uma NF-e (elemento procEventoNFe)");
     QTest::newRow("CT-e") << nfe(QStringLiteral("cte.xml")) << QStringLiteral("não é uma NF-e (elemento cteProc)");
     QTest::newRow("version 3.10") << QByteArray(good).replace(
         "<infNFe Id=\"NFe41240511222333000181550010000042431102938474\" versao=\"4.00\">",
