@@ -40,7 +40,8 @@ QString cnpj(int n)
 // The access key of note nNF of the template's series, with its check digit.
 QString accessKey(int nNF)
 {
-    const QString base = QStringLiteral("4124051122233300018155001%1110293847").arg(nNF, 9, 10, QLatin1Char('0'));
+    const QString base = QStringLiteral("4124051122233300018155001")
+        + QStringLiteral("%1").arg(nNF, 9, 10, QLatin1Char('0')) + QStringLiteral("110293847");
     for (int d = 0; d < 10; ++d) {
         const QString key = base + QString::number(d);
         if (ValidAccessKey(key))
@@ -216,6 +217,12 @@ int main(int argc, char* argv[])
                 service.import(*imported);
             (review ? reviewRuns : importRuns) << double(t.nsecsElapsed()) / 1e6;
             if (!imported || imported->totals().refusedFiles != 0) {
+                for (const ImportNote& n : imported ? imported->notes : QVector<ImportNote>()) {
+                    if (n.refused()) {
+                        std::fprintf(stderr, "%s: %s\n", qPrintable(n.path), qPrintable(n.refusal));
+                        break;
+                    }
+                }
                 std::fprintf(stderr, "import refused files\n");
                 return 1;
             }

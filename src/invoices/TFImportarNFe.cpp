@@ -8,6 +8,7 @@
 #include "ui/RowTableModel.h"
 #include "ui_TFImportarNFe.h"
 
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QSet>
 
@@ -121,7 +122,7 @@ bool TFImportarNFe::ImportarArquivos(TDTM& dtm, QWidget* parent)
     for (int i = 0; i < run->notes.size(); ++i) {
         const ImportNote& n = run->notes.at(i);
         if (n.refused() && !refusedBefore.contains(i))
-            lines << n.lines.first().file + QStringLiteral(": ") + n.refusal;
+            lines << QFileInfo(n.path).fileName() + QStringLiteral(": ") + n.refusal;
     }
     MessageBox::information(parent, lines.join(QLatin1Char('\r')));
     if (const QStringList warning = SentCancelledWarning(*run); !warning.isEmpty())
