@@ -89,7 +89,27 @@ CREATE TABLE varnel.remessa (
     "QTDE_TITULOS"  integer NOT NULL,
     "VALOR_TOTAL"   numeric(15, 2) NOT NULL,
     "GERADA_EM"     timestamptz NOT NULL DEFAULT now(),
-    "ARMAZENADA_EM" timestamptz
+    "ARMAZENADA_EM" timestamptz,
+    -- The file's layout: "xml" (the factoring company's) or "cnab444" (a FIDC
+    -- custodian's). A 444 file also carries its number among the 444 files
+    -- (header 111-117: one more per file, never reused, so the next is the
+    -- largest plus one, taken while the generation holds the remittance
+    -- counter) and the assignment-term number it was generated under.
+    "LEIAUTE"            varchar(10) NOT NULL DEFAULT 'xml',
+    "SEQUENCIAL_ARQUIVO" integer CHECK ("SEQUENCIAL_ARQUIVO" BETWEEN 1 AND 9999999),
+    "TERMO"              varchar(19)
+);
+CREATE UNIQUE INDEX remessa_sequencial_arquivo ON varnel.remessa ("SEQUENCIAL_ARQUIVO");
+
+-- The return files imported, by the SHA-256 of their bytes: the same file
+-- imported again is known and changes nothing.
+CREATE TABLE varnel.retorno_importado (
+    "HASH"         char(64) PRIMARY KEY,
+    "ARQUIVO"      varchar(255) NOT NULL,
+    "ESTACAO"      varchar(63) NOT NULL,
+    "LINHAS"       integer NOT NULL,
+    "APLICADAS"    integer NOT NULL,
+    "IMPORTADO_EM" timestamptz NOT NULL DEFAULT now()
 );
 
 -- The version of this schema: the number of the last script of
@@ -100,4 +120,4 @@ CREATE TABLE varnel.versao_esquema (
     "VERSAO" integer NOT NULL
 );
 CREATE UNIQUE INDEX versao_esquema_single_row ON varnel.versao_esquema ((true));
-INSERT INTO varnel.versao_esquema ("VERSAO") VALUES (2);
+INSERT INTO varnel.versao_esquema ("VERSAO") VALUES (5);

@@ -17,6 +17,7 @@
 int runGerarArquivo(CliContext& cli); // GerarArquivo.cpp
 int runDuplicatas(CliContext& cli); // DuplicataCommand.cpp
 int runImportarNfe(CliContext& cli); // ImportarNfeCommand.cpp
+int runVerificarRemessa(CliContext& cli); // VerificarRemessaCommand.cpp
 
 namespace {
 
@@ -72,6 +73,12 @@ std::vector<CliCommand> commands()
         { QStringLiteral("importar-nfe"), QStringLiteral("importar-nfe ARQUIVO.xml..."),
             QStringLiteral("inclui as duplicatas e os sacados de NF-e emitidas pela empresa (XML, leiaute 4.00)"),
             runImportarNfe },
+        { QStringLiteral("verificar-remessa"), QStringLiteral("verificar-remessa ARQUIVO"),
+            QStringLiteral(
+                "verifica um arquivo CNAB 444 (cessão a FIDC) como o custodiante o lerá: tamanho e fim de\n"
+                "      cada linha, ordem e sequenciais, cada campo, CPF/CNPJ e chaves de NF-e; sai com 0 se\n"
+                "      estiver correto, 1 com os erros por linha, posições e campo"),
+            runVerificarRemessa },
     };
 }
 

@@ -201,6 +201,26 @@ QString IniFile::readString(const QString& section, const QString& key) const
     return locate(parse(file.readAll()).lines, section, key).value;
 }
 
+QList<std::pair<QString, QString>> IniFile::readSection(const QString& section) const
+{
+    QList<std::pair<QString, QString>> out;
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return out;
+    bool inSection = false;
+    for (const Line& line : parse(file.readAll()).lines) {
+        const QString name = sectionOf(line.text);
+        if (!name.isNull()) {
+            inSection = name.compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        QString key, value;
+        if (inSection && splitKey(line.text, &key, &value))
+            out.append({ key, unquote(value) });
+    }
+    return out;
+}
+
 Status IniFile::write(const QString& section, const QString& key, const QString& value) const
 {
     if (breaksTheLine(value))

@@ -2,6 +2,7 @@
 
 #include "common/Result.h"
 
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -22,6 +23,10 @@ public:
     // The value of the key, without surrounding blanks; an empty text when
     // the file, the section or the key is missing, or the file is unreadable.
     QString readString(const QString& section, const QString& key) const;
+
+    // Every key of the section with its value, in the file's order (all
+    // blocks of the section); empty when the file or the section is missing.
+    QList<std::pair<QString, QString>> readSection(const QString& section) const;
 
     // Writes the key, creating the file and the section when missing. The
     // file is replaced whole (a temporary file in the same folder, then a
