@@ -5,6 +5,7 @@
 #include "data/ParametersRecord.h"
 #include "data/TDTM.h"
 #include "payers/TFCadSacado.h"
+#include "portfolio/TFCarteira.h"
 #include "remittance/TFArquivo.h"
 #include "remittance/TFConsulta.h"
 #include "reports/TFRelStatusSacado.h"
@@ -22,6 +23,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QPalette>
@@ -156,6 +158,10 @@ void TFMenu::buildToolbar()
     reports->setMenu(m_popupMenu);
     reports->setPopupMode(QToolButton::InstantPopup);
 
+    QToolButton* carteira = addToolButton(QStringLiteral("btnCarteira"), QStringLiteral("Carteira"),
+        ThemeIcon(QStringLiteral("office-chart-bar"), QStyle::SP_FileDialogContentsView));
+    connect(carteira, &QToolButton::clicked, this, &TFMenu::CarteiraClick);
+
     QToolButton* configuracoes = addToolButton(QStringLiteral("ToolButton6"), QStringLiteral("Configurações"),
         ThemeIcon(QStringLiteral("preferences-system"), QStyle::SP_FileDialogInfoView));
     connect(configuracoes, &QToolButton::clicked, this, &TFMenu::ToolButton6Click);
@@ -194,6 +200,27 @@ void TFMenu::ToolButton3Click()
 {
     TFArquivo window(m_dtm, this);
     window.exec();
+}
+
+// The portfolio: a resizable child window, its charts following its size.
+// A title of its lists opens on the title screen.
+void TFMenu::CarteiraClick()
+{
+    auto* window = new TFCarteira(m_dtm);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setTitleOpener([this, window](int codTitulo) {
+        TFCadTitulo titles(m_dtm, window);
+        if (!titles.locate(codTitulo)) {
+            MessageBox::information(window,
+                QStringLiteral("O título não está mais em aberto: a tela de títulos lista só os títulos em aberto."));
+            return;
+        }
+        titles.exec();
+    });
+    QMdiSubWindow* sub = mdiArea()->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(windowIcon());
+    sub->showMaximized();
 }
 
 void TFMenu::ToolButton6Click()

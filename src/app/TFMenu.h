@@ -42,6 +42,7 @@ private:
     void ToolButton2Click();
     void ToolButton3Click();
     void ToolButton6Click();
+    void CarteiraClick();
     QToolButton* addToolButton(const QString& objectName, const QString& caption, const QIcon& icon);
     void buildToolbar();
     void buildStatusBar();

@@ -11,13 +11,17 @@
 #include "data/Sql.h"
 #include "data/TDTM.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <vector>
 
 int runGerarArquivo(CliContext& cli); // GerarArquivo.cpp
 int runDuplicatas(CliContext& cli); // DuplicataCommand.cpp
 int runImportarNfe(CliContext& cli); // ImportarNfeCommand.cpp
+<<<<<<< HEAD
 int runVerificarRemessa(CliContext& cli); // VerificarRemessaCommand.cpp
+=======
+int runRelatorioCarteira(CliContext& cli); // PortfolioCommand.cpp
+>>>>>>> i28
 
 namespace {
 
@@ -68,6 +72,9 @@ std::vector<CliCommand> commands()
             QStringLiteral("grava o relatório de títulos em PDF"), runRelatorioTitulos },
         { QStringLiteral("relatorio-sacados"), QStringLiteral("relatorio-sacados --pdf ARQUIVO [--status A|I]"),
             QStringLiteral("grava o relatório de sacados por status em PDF"), runRelatorioSacados },
+        { QStringLiteral("relatorio-carteira"), QStringLiteral("relatorio-carteira --pdf ARQUIVO [--tipo CH|DP|NP]"),
+            QStringLiteral("grava em PDF a carteira: vencimentos, próximos meses, maiores sacados e remessas"),
+            runRelatorioCarteira },
         { QStringLiteral("duplicatas"), QStringLiteral("duplicatas --pdf ARQUIVO"),
             QStringLiteral("grava em PDF as duplicatas de todos os títulos em aberto"), runDuplicatas },
         { QStringLiteral("importar-nfe"), QStringLiteral("importar-nfe ARQUIVO.xml..."),
@@ -97,7 +104,9 @@ int main(int argc, char* argv[])
     // PDF output needs fonts but no screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // A full application object: the portfolio report draws its charts with
+    // Qt Charts, which lives on the widgets' graphics scene.
+    QApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Varnel"));
     UseBrazilianPortuguese();
 

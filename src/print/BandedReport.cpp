@@ -115,6 +115,8 @@ public:
         m_context.row = -1;
         for (const Band& band : m_report.pageHeader)
             place(band, false);
+        if (m_inDetail)
+            place(m_report.detailHeader, false);
         m_context.row = row;
         m_pageHasBody = false;
     }
@@ -147,17 +149,38 @@ public:
         m_doc.notices = m_report.notices;
         m_doc.pageSize = m_report.page.paper;
         startPage();
+        for (const Band& band : m_report.titleBands)
+            place(band, true);
+        if (m_report.rowCount > 0 && !isEmpty(m_report.detailHeader)) {
+            // The heading never stands alone at the foot of a page.
+            m_context.row = 0;
+            const double needed = measure(m_report.detailHeader) + measure(m_report.detail);
+            if (m_pageHasBody && m_y + needed > m_bottom + 1e-9)
+                startPage();
+            m_context.row = -1;
+            place(m_report.detailHeader, true);
+            m_inDetail = true;
+        }
         for (int row = 0; row < m_report.rowCount; ++row) {
             m_context.row = row;
             place(m_report.detail, true);
         }
         m_context.row = -1;
-        if (m_report.summary.height > 0 || !m_report.summary.elements.isEmpty())
+        m_inDetail = false;
+        if (!isEmpty(m_report.summary))
             place(m_report.summary, true);
         return std::move(m_doc);
     }
 
 private:
+    static bool isEmpty(const Band& band) { return band.height <= 0 && band.elements.isEmpty(); }
+
+    double measure(const Band& band)
+    {
+        QList<PrintElement> scratch;
+        return resolveBand(band, m_context, m_fonts, scratch);
+    }
+
     const BandedReport& m_report;
     BandContext m_context;
     PrintDocument m_doc;
@@ -166,6 +189,7 @@ private:
     double m_y = 0;
     double m_bottom = 0;
     bool m_pageHasBody = false;
+    bool m_inDetail = false; // rows are being placed: a new page repeats the detail header
 };
 
 } // namespace

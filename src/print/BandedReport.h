@@ -118,6 +118,8 @@ public:
     QString title;
     QStringList notices; // passed on to the built document
     QList<Band> pageHeader; // at the top of every page, in order
+    QList<Band> titleBands; // once, after the page header of the first page, before any detail
+    Band detailHeader; // over the first detail row and again at the top of every later page of details
     Band detail; // one per data row
     int rowCount = 0;
     Band summary; // once after the last row; a zero height and no elements: none

@@ -166,6 +166,19 @@ const QVector<Titulo>& TFCadTitulo::listedTitles() const
     return m_model->rows();
 }
 
+bool TFCadTitulo::locate(int codTitulo)
+{
+    const QVector<Titulo>& rows = m_model->rows();
+    for (int row = 0; row < rows.size(); ++row) {
+        if (rows.at(row).codTitulo == codTitulo) {
+            makeCurrent(row);
+            m_ui->GridDBTableView1->scrollTo(m_model->index(row, 0));
+            return true;
+        }
+    }
+    return false;
+}
+
 Titulo TFCadTitulo::currentTitle() const
 {
     if (m_state != State::Browse)

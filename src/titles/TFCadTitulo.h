@@ -31,6 +31,9 @@ public:
     int currentRow() const { return m_current; }
     Titulo currentTitle() const;
     bool isEntering() const { return m_state != State::Browse; }
+    // Makes the listed title with that code the current one; false when the
+    // list does not hold it (a title no longer open).
+    bool locate(int codTitulo);
 
     // Prints the duplicata forms of the listed titles; called by the
     // "Duplicatas" button once the current title is a duplicata. Unless
