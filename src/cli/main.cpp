@@ -17,11 +17,8 @@
 int runGerarArquivo(CliContext& cli); // GerarArquivo.cpp
 int runDuplicatas(CliContext& cli); // DuplicataCommand.cpp
 int runImportarNfe(CliContext& cli); // ImportarNfeCommand.cpp
-<<<<<<< HEAD
 int runVerificarRemessa(CliContext& cli); // VerificarRemessaCommand.cpp
-=======
 int runRelatorioCarteira(CliContext& cli); // PortfolioCommand.cpp
->>>>>>> i28
 
 namespace {
 
