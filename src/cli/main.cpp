@@ -17,6 +17,7 @@
 int runGerarArquivo(CliContext& cli); // GerarArquivo.cpp
 int runDuplicatas(CliContext& cli); // DuplicataCommand.cpp
 int runImportarNfe(CliContext& cli); // ImportarNfeCommand.cpp
+int runHistorico(CliContext& cli); // HistoricoCommand.cpp
 
 namespace {
 
@@ -72,6 +73,8 @@ std::vector<CliCommand> commands()
         { QStringLiteral("importar-nfe"), QStringLiteral("importar-nfe ARQUIVO.xml..."),
             QStringLiteral("inclui as duplicatas e os sacados de NF-e emitidas pela empresa (XML, leiaute 4.00)"),
             runImportarNfe },
+        { QStringLiteral("historico"), QStringLiteral("historico --titulo COD | --sacado COD"),
+            QStringLiteral("mostra quem alterou o título ou o sacado, quando, de qual estação e o quê"), runHistorico },
     };
 }
 
