@@ -155,34 +155,80 @@ CREATE INDEX auditoria_registro ON varnel.auditoria (tabela, chave);
 CREATE FUNCTION varnel.auditoria_registra() RETURNS trigger
     LANGUAGE plpgsql SECURITY DEFINER
     SET search_path = pg_catalog, pg_temp
+    -- Compiling these statements would cost more than running them.
+    SET jit = off
     AS $$
 DECLARE
     coluna_chave text := TG_ARGV[0];
     estacao text := coalesce(current_setting('application_name', true), '');
+    coluna name;
+    antes text := '';
+    depois text := '';
+    iguais text := '';
+    quantas integer := 0;
 BEGIN
     IF TG_OP = 'INSERT' THEN
         INSERT INTO varnel.auditoria (quando, usuario, estacao, tabela, chave, operacao, depois)
         SELECT now(), session_user, estacao, TG_TABLE_NAME, r ->> coluna_chave, 'I', jsonb_strip_nulls(r)
         FROM (SELECT to_jsonb(n) AS r FROM novas n) x;
+        RETURN NULL;
     ELSIF TG_OP = 'DELETE' THEN
         INSERT INTO varnel.auditoria (quando, usuario, estacao, tabela, chave, operacao, antes)
         SELECT now(), session_user, estacao, TG_TABLE_NAME, r ->> coluna_chave, 'D', jsonb_strip_nulls(r)
         FROM (SELECT to_jsonb(o) AS r FROM antigas o) x;
+        RETURN NULL;
+    END IF;
+
+    -- An update: the changed columns of each row, compared in their own
+    -- types (cheaper than comparing the rows as jsonb). The statement is
+    -- built from the table's columns, so a column added later is traced too;
+    -- jsonb_build_object takes at most 100 arguments, hence a new one every
+    -- 40 columns.
+    FOR coluna IN
+        SELECT a.attname FROM pg_catalog.pg_attribute a
+        WHERE a.attrelid = TG_RELID AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum
+    LOOP
+        IF quantas % 40 = 0 THEN
+            antes := antes || CASE WHEN quantas > 0 THEN ') || ' ELSE '' END || 'jsonb_build_object(';
+            depois := depois || CASE WHEN quantas > 0 THEN ') || ' ELSE '' END || 'jsonb_build_object(';
+        ELSE
+            antes := antes || ', ';
+            depois := depois || ', ';
+        END IF;
+        IF quantas > 0 THEN
+            iguais := iguais || ', ';
+        END IF;
+        antes := antes || format('%1$L, CASE WHEN o.%1$I IS DISTINCT FROM n.%1$I THEN o.%1$I END', coluna);
+        depois := depois || format('%1$L, CASE WHEN o.%1$I IS DISTINCT FROM n.%1$I THEN n.%1$I END', coluna);
+        iguais := iguais || format('CASE WHEN o.%1$I IS NOT DISTINCT FROM n.%1$I THEN %1$L END', coluna);
+        quantas := quantas + 1;
+    END LOOP;
+    antes := antes || ')';
+    depois := depois || ')';
+    iguais := 'ARRAY[' || iguais || ']::text[]';
+
+    -- Old and new rows meet on the key (a single-row table has none); a row
+    -- whose key itself changed is written as its whole old row and its
+    -- whole new row. A row updated to what it was leaves nothing.
+    IF coluna_chave IS NULL THEN
+        EXECUTE format(
+            'INSERT INTO varnel.auditoria (quando, usuario, estacao, tabela, chave, operacao, antes, depois)
+             SELECT now(), session_user, $1, $2, NULL, ''U'', x.antes, x.depois
+             FROM (SELECT %1$s - %3$s AS antes, %2$s - %3$s AS depois FROM antigas o CROSS JOIN novas n OFFSET 0) x
+             WHERE x.antes <> ''{}''', antes, depois, iguais)
+        USING estacao, TG_TABLE_NAME;
     ELSE
-        -- Old and new rows meet on the key; a row whose key itself changed
-        -- is written as its whole old row and its whole new row.
-        INSERT INTO varnel.auditoria (quando, usuario, estacao, tabela, chave, operacao, antes, depois)
-        SELECT now(), session_user, estacao, TG_TABLE_NAME, coalesce(n.r ->> coluna_chave, o.r ->> coluna_chave),
-               'U', CASE WHEN n.r IS NULL OR o.r IS NULL THEN jsonb_strip_nulls(o.r) ELSE d.antes END,
-               CASE WHEN n.r IS NULL OR o.r IS NULL THEN jsonb_strip_nulls(n.r) ELSE d.depois END
-        FROM (SELECT coalesce(to_jsonb(o) -> coluna_chave, 'null') AS k, to_jsonb(o) AS r FROM antigas o) o
-        FULL JOIN (SELECT coalesce(to_jsonb(n) -> coluna_chave, 'null') AS k, to_jsonb(n) AS r FROM novas n) n
-            ON o.k = n.k
-        LEFT JOIN LATERAL (
-            SELECT jsonb_object_agg(c.key, c.value) AS antes, jsonb_object_agg(c.key, n.r -> c.key) AS depois
-            FROM jsonb_each(o.r) c
-            WHERE c.value IS DISTINCT FROM n.r -> c.key) d ON true
-        WHERE o.r IS DISTINCT FROM n.r;
+        EXECUTE format(
+            'INSERT INTO varnel.auditoria (quando, usuario, estacao, tabela, chave, operacao, antes, depois)
+             SELECT now(), session_user, $1, $2, x.chave, ''U'', x.antes, x.depois
+             FROM (SELECT coalesce(n.%4$I, o.%4$I)::text AS chave,
+                          CASE WHEN o.%4$I IS NULL OR n.%4$I IS NULL THEN jsonb_strip_nulls(to_jsonb(o))
+                               ELSE %1$s - %3$s END AS antes,
+                          CASE WHEN o.%4$I IS NULL OR n.%4$I IS NULL THEN jsonb_strip_nulls(to_jsonb(n))
+                               ELSE %2$s - %3$s END AS depois
+                   FROM antigas o FULL JOIN novas n ON o.%4$I = n.%4$I OFFSET 0) x
+             WHERE coalesce(x.antes, x.depois) <> ''{}''', antes, depois, iguais, coluna_chave)
+        USING estacao, TG_TABLE_NAME;
     END IF;
     RETURN NULL;
 END
