@@ -154,12 +154,26 @@ varnel_local_pg_stop() {
   VARNEL_LOCAL_PG_STARTED=
 }
 
+# The login role of the private cluster's user: an ordinary member of
+# varnel_usuarios named after the account that runs ./run.sh (varnel_local
+# when that name is taken by the cluster's own roles).
+varnel_local_member() {
+  local name
+  name=$(id -un)
+  case "$name" in
+    "" | postgres | varnel_dono | varnel_usuarios | pg_*) name=varnel_local ;;
+  esac
+  printf '%s\n' "$name"
+}
+
 # varnel_local_pg ROOT DIR: the private cluster of ./run.sh kept in DIR (made
-# on the first call with the schema and the demo company), started, with
-# libpq's environment pointing at its database "varnel" through the socket
-# folder. The caller stops it (varnel_local_pg_stop).
+# on the first call with the schema and the demo company, or brought forward
+# when an older version made it), started, with libpq's environment pointing
+# at its database "varnel" through the socket folder as an ordinary member of
+# varnel_usuarios (varnel_local_member); the set-up itself runs as the
+# superuser postgres. The caller stops it (varnel_local_pg_stop).
 varnel_local_pg() {
-  local root=$1 dir=$2 found
+  local root=$1 dir=$2 found member
   if [ ! -d "$dir/data" ]; then
     echo "Criando o banco de dados local em $dir"
     varnel_pg_init "$dir" || return 1
@@ -172,15 +186,24 @@ varnel_local_pg() {
   if [ -n "$found" ]; then
     # A database made by an older version: brought to this schema.
     "$root/scripts/migrate.sh" -d varnel >/dev/null || return 1
-    return 0
+  else
+    # Filled under another name and renamed when whole: a first run killed
+    # half-way is made again in full by the next one.
+    PGOPTIONS='-c client_min_messages=warning' psql -X -q -v ON_ERROR_STOP=1 -d postgres \
+      -c 'DROP DATABASE IF EXISTS varnel_novo' >/dev/null \
+      && PGDATABASE=postgres varnel_pg_create_db varnel_novo "$root" \
+      && PGCLIENTENCODING=UTF8 psql -X -q -v ON_ERROR_STOP=1 -d varnel_novo -f "$root/db/demo.sql" >/dev/null \
+      && psql -X -q -v ON_ERROR_STOP=1 -d postgres -c 'ALTER DATABASE varnel_novo RENAME TO varnel' >/dev/null \
+      || return 1
   fi
-  # Filled under another name and renamed when whole: a first run killed
-  # half-way is made again in full by the next one.
-  PGOPTIONS='-c client_min_messages=warning' psql -X -q -v ON_ERROR_STOP=1 -d postgres \
-    -c 'DROP DATABASE IF EXISTS varnel_novo' >/dev/null \
-    && PGDATABASE=postgres varnel_pg_create_db varnel_novo "$root" \
-    && PGCLIENTENCODING=UTF8 psql -X -q -v ON_ERROR_STOP=1 -d varnel_novo -f "$root/db/demo.sql" >/dev/null \
-    && psql -X -q -v ON_ERROR_STOP=1 -d postgres -c 'ALTER DATABASE varnel_novo RENAME TO varnel' >/dev/null
+  # The program logs in as the person, with only the group's rights (the
+  # cluster trusts its owner's socket, so no password is involved).
+  member=$(varnel_local_member)
+  PGOPTIONS='-c client_min_messages=warning' psql -X -q -v ON_ERROR_STOP=1 -d postgres -v role="$member" >/dev/null <<'SQL' || return 1
+SELECT format('CREATE ROLE %I LOGIN', :'role') WHERE NOT EXISTS (SELECT FROM pg_roles WHERE rolname = :'role') \gexec
+SELECT format('GRANT varnel_usuarios TO %I', :'role') \gexec
+SQL
+  export PGUSER=$member
 }
 
 # Qt wants a private runtime folder; headless machines often have none.

@@ -137,6 +137,8 @@ int main(int argc, char* argv[])
         QProcess psql;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PGDATABASE"), db.name());
+        // The same login role as the program: a station's, with the trail on.
+        env.insert(QStringLiteral("PGUSER"), TestDatabase::memberRole());
         psql.setProcessEnvironment(env);
         t.restart();
         psql.start(QStringLiteral("psql"),
@@ -155,6 +157,12 @@ int main(int argc, char* argv[])
     std::printf("remittance of %d titles (median of %d runs), click to file in Pendentes\n", kTitles, kRuns);
     std::printf("  varnel:   %8.1f ms\n", a);
     std::printf("  psql:     %8.1f ms (same statements, one transaction, rows to a file)\n", b);
+    // Every generation above, the program's and psql's, ran with the trail on.
+    std::printf("  audit trail: %d rows written by the %d generations of both\n",
+        db.scalar(QStringLiteral("SELECT count(*) FROM varnel.auditoria WHERE usuario = :u"),
+              { { QStringLiteral("u"), TestDatabase::memberRole() } })
+            .toInt(),
+        2 * kRuns);
     std::printf("  ratio varnel/psql: %.2f (target <= 2.00)\n", a / b);
     return 0;
 }

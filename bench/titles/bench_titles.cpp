@@ -47,6 +47,35 @@ double psqlFetchMs(const QString& database)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// psql doing what one save does, as a station's login role with the audit
+// trail on: the same insert of one open title, then the same fetch of the
+// list.
+double psqlSaveMs(const QString& database, int run)
+{
+    QElapsedTimer t;
+    t.start();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGUSER"), TestDatabase::memberRole());
+    p.setProcessEnvironment(env);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(QStringLiteral("psql"),
+        { QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-v"),
+            QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), database, QStringLiteral("-c"),
+            QStringLiteral("INSERT INTO varnel.titulo (\"NUM_TITULO\", \"TIPO_TITULO\", \"DATA_ENTRADA\", "
+                           "\"VENCIMENTO\", \"VALOR_TITULO\", \"COD_SACADO\", \"CPF_CNPJ\", \"NOTA_FISCAL\", "
+                           "\"COMP\", \"BANCO\", \"AGENCIA\", \"CHEQUE\", \"C3\", \"CONTA\", \"STATUS\") "
+                           "VALUES ('PSQL%1', 'DP', current_date, '2027-02-01', 10, 1, '12345678909', 'NF', "
+                           "'', '', '', '', '', '', 'A') RETURNING \"COD_TITULO\"")
+                .arg(run),
+            QStringLiteral("-c"), QStringLiteral("SELECT * FROM varnel.titulo WHERE \"STATUS\" = 'A'") });
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "psql failed: %s\n", p.readAllStandardError().constData());
+        return -1;
+    }
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
 // VmRSS or VmHWM of this process in MB.
 double memoryMb(const char* key)
 {
@@ -128,8 +157,10 @@ int main(int argc, char** argv)
     const double rssOpen = memoryMb("VmRSS:");
 
     QList<double> saveRuns;
+    QList<double> psqlSaveRuns;
     for (int i = 0; i < kRuns; ++i) {
         psqlRuns << psqlFetchMs(db.name());
+        psqlSaveRuns << psqlSaveMs(db.name(), i);
         window->IncluirExecute();
         auto* payer = window->findChild<QLineEdit*>(QStringLiteral("edtCodSacado"));
         payer->setText(QStringLiteral("12345678909"));
@@ -154,6 +185,9 @@ int main(int argc, char** argv)
     std::printf("%d open titles (%d payers), fastest of %d runs each\n", open, kPayers, kRuns);
     report("open the title screen", fastest(openRuns), baseline, 2.0);
     report("save one title (insert + re-read of the list)", fastest(saveRuns), baseline, 2.0);
+    std::printf("%-46s %7.1f ms   psql insert + fetch %7.1f ms (audit trail on, as %s)   ratio %.2f\n",
+        "  the same save beside psql's same statements", fastest(saveRuns), fastest(psqlSaveRuns),
+        qPrintable(TestDatabase::memberRole()), fastest(saveRuns) / fastest(psqlSaveRuns));
     std::printf("%-44s %9.1f MB   before opening %6.1f MB   limit 150 MB %s\n", "resident memory, screen open", rssOpen,
         rssBefore, rssOpen < 150 ? "ok" : "OVER");
     std::printf("%-44s %9.1f MB   peak %6.1f MB   limit 150 MB %s\n", "resident memory, after the saves", rssAfterSaves,

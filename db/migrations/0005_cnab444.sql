@@ -3,6 +3,8 @@
 -- 111-117: one more per file, never reused, so the next is the largest plus
 -- one, taken while the generation holds the remittance counter) and the
 -- assignment-term number it was generated under.
+SET LOCAL ROLE varnel_dono;
+
 ALTER TABLE varnel.remessa ADD COLUMN IF NOT EXISTS "LEIAUTE" varchar(10) NOT NULL DEFAULT 'xml';
 ALTER TABLE varnel.remessa ADD COLUMN IF NOT EXISTS "SEQUENCIAL_ARQUIVO" integer
     CHECK ("SEQUENCIAL_ARQUIVO" BETWEEN 1 AND 9999999);
@@ -19,3 +21,4 @@ CREATE TABLE IF NOT EXISTS varnel.retorno_importado (
     "APLICADAS"    integer NOT NULL,
     "IMPORTADO_EM" timestamptz NOT NULL DEFAULT now()
 );
+GRANT SELECT, INSERT ON varnel.retorno_importado TO varnel_usuarios;

@@ -2,6 +2,7 @@
 
 #include "common/Files.h"
 #include "common/ProgramFolder.h"
+#include "data/ConnectionRights.h"
 #include "data/ParametersRecord.h"
 #include "data/TDTM.h"
 #include "payers/TFCadSacado.h"
@@ -242,6 +243,25 @@ void TFMenu::buildStatusBar()
         m_ui->StatusBar1->addWidget(m_panels[i]);
     }
     m_panels[2]->setText(QStringLiteral("Versão: 3.0"));
+    // Shown only for a login with more rights than the program needs.
+    m_rightsWarning = new QLabel(m_ui->StatusBar1);
+    m_rightsWarning->setObjectName(QStringLiteral("lblAvisoPermissoes"));
+    m_rightsWarning->setStyleSheet(QStringLiteral("color: #a00000; font-weight: bold;"));
+    m_rightsWarning->hide();
+    m_ui->StatusBar1->addWidget(m_rightsWarning, 1);
+}
+
+void TFMenu::showExcessRights()
+{
+    auto db = m_dtm.database();
+    if (!db)
+        return;
+    // The program works either way; a failed check only loses the warning.
+    const Result<ConnectionRights> rights = ReadConnectionRights(*db);
+    const QString warning = rights ? ExcessRightsWarning(*rights, m_dtm.settings().user) : QString();
+    m_rightsWarning->setText(warning);
+    m_rightsWarning->setToolTip(warning);
+    m_rightsWarning->setVisible(!warning.isEmpty());
 }
 
 void TFMenu::FormCreate()
@@ -251,6 +271,7 @@ void TFMenu::FormCreate()
         MessageBox::error(this, s.error().fullText());
         return;
     }
+    showExcessRights();
     if (Status s = m_dtm.qyParametros().open(); !s)
         MessageBox::error(this, s.error().fullText());
 }

@@ -46,11 +46,14 @@ private:
     QToolButton* addToolButton(const QString& objectName, const QString& caption, const QIcon& icon);
     void buildToolbar();
     void buildStatusBar();
+    // The status-bar warning for a superuser's or the schema owner's login.
+    void showExcessRights();
 
     TDTM& m_dtm;
     std::unique_ptr<Ui::TFMenu> m_ui;
     QLabel* m_panels[4] = {};
     QLabel* m_image = nullptr;
+    QLabel* m_rightsWarning = nullptr;
     QMenu* m_popupMenu = nullptr;
     QTimer* m_timer = nullptr;
     bool m_shown = false;

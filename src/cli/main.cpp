@@ -19,6 +19,7 @@ int runDuplicatas(CliContext& cli); // DuplicataCommand.cpp
 int runImportarNfe(CliContext& cli); // ImportarNfeCommand.cpp
 int runVerificarRemessa(CliContext& cli); // VerificarRemessaCommand.cpp
 int runRelatorioCarteira(CliContext& cli); // PortfolioCommand.cpp
+int runHistorico(CliContext& cli); // HistoricoCommand.cpp
 
 namespace {
 
@@ -83,6 +84,8 @@ std::vector<CliCommand> commands()
                 "      cada linha, ordem e sequenciais, cada campo, CPF/CNPJ e chaves de NF-e; sai com 0 se\n"
                 "      estiver correto, 1 com os erros por linha, posições e campo"),
             runVerificarRemessa },
+        { QStringLiteral("historico"), QStringLiteral("historico --titulo COD | --sacado COD"),
+            QStringLiteral("mostra quem alterou o título ou o sacado, quando, de qual estação e o quê"), runHistorico },
     };
 }
 

@@ -44,3 +44,34 @@ QString ConnectionSettings::describe() const
     const QString p = port > 0 ? QString::number(port) : QStringLiteral("5432");
     return QStringLiteral("%1:%2/%3").arg(h, p, database);
 }
+
+QString ConnectionSettings::connectOptions() const
+{
+    return QStringLiteral("connect_timeout=%1;application_name=%2")
+        .arg(connectTimeoutSeconds)
+        .arg(ConnInfoQuoted(ApplicationName(station)));
+}
+
+QString ApplicationName(const QString& station)
+{
+    QString name;
+    for (const QChar c : station.normalized(QString::NormalizationForm_KD)) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue; // the accent of a letter decomposed above
+        if (c == QLatin1Char(';'))
+            name += QLatin1Char(' ');
+        else if (c.unicode() >= 0x20 && c.unicode() < 0x7f)
+            name += c;
+        else
+            name += QLatin1Char('?');
+    }
+    return name.left(63);
+}
+
+QString ConnInfoQuoted(const QString& value)
+{
+    QString quoted = value;
+    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    quoted.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}

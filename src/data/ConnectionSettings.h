@@ -19,6 +19,20 @@ struct ConnectionSettings {
 
     static ConnectionSettings load();
 
+    // The driver's options: the connect time-out and the station's name as
+    // the connection's application_name (the audit trail records it).
+    QString connectOptions() const;
+
     // "host:port/database" for messages; libpq's defaults shown as such.
     QString describe() const;
 };
+
+// The station's name as the server can keep it in application_name: printable
+// ASCII only (PostgreSQL 15 turns any other character into "?", so accented
+// letters lose their accents here) and at most 63 characters. The driver turns
+// every ";" of its options into a blank, so that is done here, visibly.
+QString ApplicationName(const QString& station);
+
+// A value for libpq's connection string, quoted as libpq reads it: in single
+// quotes, with backslashes and quotes escaped.
+QString ConnInfoQuoted(const QString& value);

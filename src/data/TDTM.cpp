@@ -79,7 +79,7 @@ Status TDTM::connect()
     db.setDatabaseName(m_settings.database);
     db.setUserName(m_settings.user);
     db.setPassword(QString()); // libpq's password file or PGPASSWORD
-    db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(m_settings.connectTimeoutSeconds));
+    db.setConnectOptions(m_settings.connectOptions());
     if (!db.open()) {
         // At start and at each later use that connects again.
         const QSqlError e = db.lastError();

@@ -1,5 +1,6 @@
 #include "payers/TFCadSacado.h"
 
+#include "audit/TFHistorico.h"
 #include "common/DocumentNumber.h"
 #include "common/TextUtils.h"
 #include "ui/DocumentField.h"
@@ -135,6 +136,11 @@ TFCadSacado::TFCadSacado(TDTM& dtm, QWidget* parent)
     cepButton->setToolTip(QStringLiteral("Localizar CEP (F8)"));
     m_ui->DBEdit10->addAction(cepButton, QLineEdit::TrailingPosition);
     connect(cepButton, &QAction::triggered, this, &TFCadSacado::DBEdit10ButtonClick);
+
+    TFHistorico::addButton(m_ui->tbExcluir, [this] {
+        const int row = currentRow();
+        TFHistorico::openForPayer(m_dtm, row >= 0 ? m_model->rows().at(row).COD_SACADO : 0, this);
+    });
 
     connect(m_ui->pcPrincipal, &QTabWidget::currentChanged, this, [this](int index) {
         if (m_ui->pcPrincipal->widget(index) == m_ui->tsListagem)

@@ -1,5 +1,6 @@
 #include "titles/TFCadTitulo.h"
 
+#include "audit/TFHistorico.h"
 #include "common/BrazilianFormat.h"
 #include "common/DocumentNumber.h"
 #include "data/RecordHelpers.h"
@@ -128,6 +129,8 @@ TFCadTitulo::TFCadTitulo(TDTM& dtm, QWidget* parent)
     connect(m_ui->BitBtn2, &QPushButton::clicked, this, &TFCadTitulo::BitBtn2Click);
     m_ui->ToolButton7->setIcon(ThemeIcon(QStringLiteral("document-import"), QStyle::SP_DialogOpenButton));
     connect(m_ui->ToolButton7, &QToolButton::clicked, this, &TFCadTitulo::ImportarNFeExecute);
+    TFHistorico::addButton(
+        m_ui->ToolButton7, [this] { TFHistorico::openForTitle(m_dtm, currentTitle().codTitulo, this); });
 
     m_model = new RowTableModel<Titulo>(gridColumns(), this);
     QTableView* grid = m_ui->GridDBTableView1;

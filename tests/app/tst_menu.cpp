@@ -24,6 +24,8 @@ private slots:
     void centredOnScreen();
     void exitQuestionBothAnswers();
     void unreachableServerStillOpensWindow();
+    void warnsOfExcessRights_data();
+    void warnsOfExcessRights();
 
 private:
     TestDatabase m_db;
@@ -175,6 +177,45 @@ void TestMenu::unreachableServerStillOpensWindow()
     QVERIFY(menu.findChild<QToolBar*>(QStringLiteral("ToolBar1"))->isVisible());
     boxes.setNextAnswer(MessageBox::Answer::Yes);
     menu.close();
+}
+
+// A login with more rights than the program needs works, with one warning in
+// the status bar (no box); an ordinary member of varnel_usuarios sees none.
+void TestMenu::warnsOfExcessRights_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("membro de varnel_usuarios") << TestDatabase::memberRole() << QString();
+    QTest::newRow("superusuário") << QStringLiteral("postgres")
+                                  << QStringLiteral("Atenção: conectado como superusuário (postgres); use um "
+                                                    "usuário de varnel_usuarios (veja o README).");
+    QTest::newRow("dono do esquema") << QStringLiteral("varnel_teste_dono")
+                                     << QStringLiteral("Atenção: conectado como dono do esquema "
+                                                       "(varnel_teste_dono); use um usuário de varnel_usuarios "
+                                                       "(veja o README).");
+}
+
+void TestMenu::warnsOfExcessRights()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, warning);
+    m_db.exec(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'varnel_teste_dono') "
+                             "THEN CREATE ROLE varnel_teste_dono LOGIN IN ROLE varnel_dono; END IF; "
+                             "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$"));
+    FakeMessageBox boxes;
+    TDTM dtm;
+    ConnectionSettings s = dtm.settings();
+    s.user = user;
+    dtm.setSettings(s);
+    TFMenu menu(dtm);
+    QCOMPARE(boxes.shown.size(), 0);
+    QVERIFY(dtm.qyParametros().isOpen()); // the program works either way
+    auto* label = menu.findChild<QLabel*>(QStringLiteral("lblAvisoPermissoes"));
+    QVERIFY(label);
+    QCOMPARE(label->parentWidget(), menu.statusBar());
+    QCOMPARE(label->isVisibleTo(&menu), !warning.isEmpty());
+    if (!warning.isEmpty())
+        QCOMPARE(label->text(), warning);
 }
 
 QTEST_MAIN(TestMenu)

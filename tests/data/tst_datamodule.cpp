@@ -25,6 +25,9 @@ private slots:
     void datesDoNotShift();
     void unreachableServerGivesOneError();
     void reconnectsOnNextUseAfterFailure();
+    void stationIsApplicationName_data();
+    void stationIsApplicationName();
+    void programLogsInAsMember();
 
 private:
     TestDatabase m_db;
@@ -250,6 +253,52 @@ void TestDataModule::reconnectsOnNextUseAfterFailure()
     QVERIFY2(again, again ? "" : qPrintable(again.error().message));
     QVERIFY(again->next());
     QCOMPARE(again->value(0).toInt(), 1);
+}
+
+// The audit trail's station is the connection's application_name: whatever
+// the station's name holds, it reaches the server as one value (quotes and
+// backslashes escaped, never read as further connection options), in the
+// printable ASCII the server keeps.
+void TestDataModule::stationIsApplicationName_data()
+{
+    QTest::addColumn<QString>("station");
+    QTest::addColumn<QString>("applicationName");
+    QTest::newRow("simples") << QStringLiteral("CAIXA-2") << QStringLiteral("CAIXA-2");
+    QTest::newRow("espaços e acentos") << QStringLiteral("Expedição Térreo") << QStringLiteral("Expedicao Terreo");
+    QTest::newRow("aspas e barra invertida") << QStringLiteral("O'Neil \\ sala") << QStringLiteral("O'Neil \\ sala");
+    QTest::newRow("opção escondida") << QStringLiteral("x' user='postgres") << QStringLiteral("x' user='postgres");
+    QTest::newRow("ponto e vírgula") << QStringLiteral("a;dbname=postgres") << QStringLiteral("a dbname=postgres");
+    QTest::newRow("longo demais") << QString(70, QLatin1Char('e')) << QString(63, QLatin1Char('e'));
+}
+
+void TestDataModule::stationIsApplicationName()
+{
+    QFETCH(QString, station);
+    QFETCH(QString, applicationName);
+    TDTM dtm;
+    ConnectionSettings s = dtm.settings();
+    s.station = station;
+    dtm.setSettings(s);
+    auto q
+        = RunSql(dtm, QStringLiteral("select current_setting('application_name'), session_user, current_database()"));
+    QVERIFY2(q, q ? "" : qPrintable(q.error().fullText()));
+    QVERIFY(q->next());
+    QCOMPARE(q->value(0).toString(), applicationName);
+    QCOMPARE(q->value(1).toString(), TestDatabase::memberRole());
+    QCOMPARE(q->value(2).toString(), m_db.name());
+}
+
+// The program under test is an ordinary station: a member of
+// varnel_usuarios, neither a superuser nor the schema's owner.
+void TestDataModule::programLogsInAsMember()
+{
+    auto q = RunSql(*m_dtm,
+        QStringLiteral("select current_setting('is_superuser'), pg_has_role(session_user, 'varnel_usuarios', "
+                       "'MEMBER'), pg_has_role(session_user, 'varnel_dono', 'MEMBER')"));
+    QVERIFY(q && q->next());
+    QCOMPARE(q->value(0).toString(), QStringLiteral("off"));
+    QVERIFY(q->value(1).toBool());
+    QVERIFY(!q->value(2).toBool());
 }
 
 QTEST_GUILESS_MAIN(TestDataModule)

@@ -27,7 +27,8 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-sql() { psql -X -Atq -v ON_ERROR_STOP=1 -d varnel -c "$1" 2>&1; }
+# Set-up and checks as the cluster's superuser; the program logs in as PGUSER.
+sql() { psql -X -Atq -v ON_ERROR_STOP=1 -U postgres -d varnel -c "$1" 2>&1; }
 
 # Inode numbers of the sockets that process PID holds open.
 socket_inodes() {
@@ -62,6 +63,11 @@ check_cluster() {
   expect "$name: listen_addresses vazio (sem TCP)" "" "$(sql "SHOW listen_addresses")"
   expect "$name: soquete na pasta do banco" "$dir" "$(sql "SHOW unix_socket_directories")"
   expect "$name: PGHOST é a pasta do soquete" "$dir" "${PGHOST:-}"
+  # The program logs in as an ordinary member of varnel_usuarios.
+  expect "$name: o programa entra como $(varnel_local_member)" "$(varnel_local_member)" "${PGUSER:-}"
+  expect "$name: o usuário do programa é membro de varnel_usuarios, sem superusuário nem dono" "f|t|f" \
+    "$(sql "SELECT rolsuper, pg_has_role('${PGUSER:-}', 'varnel_usuarios', 'MEMBER'),
+              pg_has_role('${PGUSER:-}', 'varnel_dono', 'MEMBER') FROM pg_roles WHERE rolname = '${PGUSER:-}'" | tr -d ' ')"
   expect "$name: pasta do soquete com modo 700" 700 "$(stat -c %a "$dir")"
   owner=$(id -un)
   [ "$(id -u)" -eq 0 ] && owner=postgres
@@ -133,8 +139,11 @@ port=$(varnel_free_port)
 varnel_pg_as_owner "$PG_BIN/pg_ctl" -D "$VAR2/pg/data" -l "$VAR2/pg/server.log" -w -t 30 \
   -o "-c listen_addresses=127.0.0.1 -p $port -k $VAR2/pg -c fsync=off -c max_connections=200" start >/dev/null
 (
+  # The schema as the first versions made it, without roles or a trail.
   export PGHOST=127.0.0.1 PGPORT=$port PGUSER=postgres PGDATABASE=varnel
-  PGDATABASE=postgres varnel_pg_create_db varnel "$ROOT"
+  psql -X -q -d postgres -c "CREATE DATABASE varnel ENCODING 'LATIN1' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0" \
+    >/dev/null
+  PGCLIENTENCODING=UTF8 psql -X -q -v ON_ERROR_STOP=1 -f "$ROOT/tests/scripts/schema-v0.sql" >/dev/null
   sql "CREATE TABLE public.marca (texto text); INSERT INTO public.marca VALUES ('dado antigo')" >/dev/null
 )
 varnel_pg_stop "$VAR2/pg"
@@ -142,6 +151,8 @@ varnel_pg_stop "$VAR2/pg"
 varnel_local_pg "$ROOT" "$VAR2/pg" || { fail "banco de versão anterior: não subiu"; exit 1; }
 check_cluster "banco de versão anterior" "$VAR2/pg"
 expect "banco de versão anterior: os dados ficaram" "dado antigo" "$(sql 'SELECT texto FROM public.marca')"
+latest=$(ls "$ROOT"/db/migrations/[0-9][0-9][0-9][0-9]_*.sql | sed 's|.*/||; s|_.*||' | sort | tail -n 1)
+expect "banco de versão anterior: esquema atualizado" "$((10#$latest))" "$(sql 'SELECT "VERSAO" FROM varnel.versao_esquema')"
 varnel_local_pg_stop
 
 # 3. A first run killed after the cluster was made, while its database was

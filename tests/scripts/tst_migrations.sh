@@ -26,7 +26,7 @@ make_db() { # make_db NAME SCHEMA_FILE
     PGCLIENTENCODING=UTF8 PGOPTIONS='-c client_min_messages=warning' \
       psql -X -q -v ON_ERROR_STOP=1 -d "$1" -f "$2" >/dev/null
 }
-dump() { pg_dump -s -O -d "$1" | grep -v -e '^--' -e '^$' -e '^\\restrict' -e '^\\unrestrict'; }
+dump() { pg_dump -s -d "$1" | grep -v -e '^--' -e '^$' -e '^\\restrict' -e '^\\unrestrict'; }
 version() { psql -X -Atq -d "$1" -c 'SELECT "VERSAO" FROM varnel.versao_esquema'; }
 
 make_db "$OLD" "$ROOT/tests/scripts/schema-v0.sql" || fail "o esquema antigo não foi criado"

@@ -19,6 +19,16 @@ QString adminName()
     return QStringLiteral("varnel_test_admin");
 }
 
+// A failed set-up fails the test that runs it; outside a test (a benchmark's
+// set-up) it stops the program.
+void setUpFailed(const QString& what)
+{
+    if (QTest::currentTestFunction())
+        QTest::qFail(qPrintable(what), __FILE__, __LINE__);
+    else
+        qFatal("%s", qPrintable(what));
+}
+
 } // namespace
 
 TestDatabase::TestDatabase() = default;
@@ -62,6 +72,15 @@ bool TestDatabase::create()
             if (!q.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE varnel_template").arg(m_name))) {
                 m_error = QStringLiteral("cannot create the test database: ") + q.lastError().text();
                 m_name.clear();
+            } else if (!q.exec(QStringLiteral(
+                           // Roles belong to the cluster: the test binaries
+                           // running at once may all try to make it.
+                           "DO $$ BEGIN "
+                           "IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '%1') THEN "
+                           "CREATE ROLE %1 LOGIN IN ROLE varnel_usuarios; END IF; "
+                           "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$")
+                                   .arg(memberRole()))) {
+                m_error = QStringLiteral("cannot make the login role: ") + q.lastError().text();
             }
         }
         admin.close();
@@ -70,8 +89,12 @@ bool TestDatabase::create()
     if (m_name.isEmpty())
         return false;
 
-    IniFile(m_home.file(QStringLiteral("Varnel.ini")))
-        .writeString(QStringLiteral("Banco"), QStringLiteral("Banco"), m_name);
+    if (!m_error.isEmpty())
+        return false;
+
+    const IniFile ini(m_home.file(QStringLiteral("Varnel.ini")));
+    ini.writeString(QStringLiteral("Banco"), QStringLiteral("Banco"), m_name);
+    ini.writeString(QStringLiteral("Banco"), QStringLiteral("Usuario"), memberRole());
 
     m_connection = QStringLiteral("varnel_test_fixture");
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
@@ -86,27 +109,25 @@ bool TestDatabase::create()
 
 bool TestDatabase::clear()
 {
-    return exec(QStringLiteral("TRUNCATE varnel.titulo, varnel.sacado, varnel.parametros RESTART IDENTITY CASCADE"))
+    return exec(QStringLiteral("TRUNCATE varnel.titulo, varnel.sacado, varnel.parametros, varnel.auditoria "
+                               "RESTART IDENTITY CASCADE"))
         .isActive();
 }
 
 QSqlQuery TestDatabase::exec(const QString& sql, const QVariantMap& params)
 {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    bool done = false;
     if (params.isEmpty()) {
         // Statements such as TRUNCATE or CREATE DATABASE cannot be prepared.
-        if (!q.exec(sql))
-            qWarning("fixture SQL failed: %s\n%s", qPrintable(q.lastError().text()), qPrintable(sql));
-        return q;
+        done = q.exec(sql);
+    } else if (q.prepare(sql)) {
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            q.bindValue(QLatin1Char(':') + it.key(), it.value());
+        done = q.exec();
     }
-    if (!q.prepare(sql)) {
-        qWarning("fixture SQL failed to prepare: %s", qPrintable(q.lastError().text()));
-        return q;
-    }
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.bindValue(QLatin1Char(':') + it.key(), it.value());
-    if (!q.exec())
-        qWarning("fixture SQL failed: %s\n%s", qPrintable(q.lastError().text()), qPrintable(sql));
+    if (!done)
+        setUpFailed(QStringLiteral("fixture SQL failed: %1\n%2").arg(q.lastError().text(), sql));
     return q;
 }
 
@@ -120,9 +141,9 @@ std::unique_ptr<TDTM> TestDatabase::newDtm()
 {
     auto dtm = std::make_unique<TDTM>();
     if (Status s = dtm->connect(); !s)
-        qWarning("test data module cannot connect: %s", qPrintable(s.error().fullText()));
+        setUpFailed(QStringLiteral("test data module cannot connect: ") + s.error().fullText());
     else if (Status p = dtm->qyParametros().open(); !p)
-        qWarning("parameters record cannot open: %s", qPrintable(p.error().fullText()));
+        setUpFailed(QStringLiteral("parameters record cannot open: ") + p.error().fullText());
     return dtm;
 }
 

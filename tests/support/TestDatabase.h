@@ -13,6 +13,10 @@ class TDTM;
 // test.sh prepares (server from PGHOST/PGPORT/PGUSER), with a temporary
 // program folder whose Varnel.ini names it. Dropped on destruction.
 // A missing server is a failure: create() says why.
+// The program under test logs in as memberRole(), an ordinary member of
+// varnel_usuarios, as every station should; the fixture's own connection
+// (exec, scalar, addPayer, addTitle, clear) is the server's superuser, for
+// setting up and checking only.
 class TestDatabase {
 public:
     TestDatabase();
@@ -27,8 +31,12 @@ public:
     // Empties every table and restarts the title keys (per test case).
     bool clear();
 
-    // Runs fixture SQL on a connection of the test's own; fails the test
-    // (QVERIFY-style, via qFatal-free reporting) by returning an inactive query.
+    // The login role the program connects as (Varnel.ini [Banco] Usuario).
+    static QString memberRole() { return QStringLiteral("varnel_teste"); }
+
+    // Runs fixture SQL on the superuser connection. A statement that fails
+    // fails the running test (an inactive query is returned): a set-up that
+    // did not happen must not pass for a tested behaviour.
     QSqlQuery exec(const QString& sql, const QVariantMap& params = {});
     // The first column of the first row of a query.
     QVariant scalar(const QString& sql, const QVariantMap& params = {});
