@@ -44,3 +44,13 @@ QString ConnectionSettings::describe() const
     const QString p = port > 0 ? QString::number(port) : QStringLiteral("5432");
     return QStringLiteral("%1:%2/%3").arg(h, p, database);
 }
+
+QString ConnectionSettings::help()
+{
+    return QStringLiteral(
+        "A seção [Banco] do Varnel.ini (Servidor, Porta, Banco, Usuario, Estacao) diz onde está o\n"
+        "banco; o que ela não diz vem do ambiente do libpq (PGHOST, PGPORT, PGDATABASE, PGUSER). A senha\n"
+        "vem só do arquivo de senhas do libpq (~/.pgpass, que só o usuário pode ler, ou PGPASSFILE) ou\n"
+        "de PGPASSWORD. O programa instalado traz o esquema do banco em /usr/share/varnel/db e o\n"
+        "script que atualiza um banco antigo em /usr/share/varnel/scripts/migrate.sh.");
+}

@@ -21,4 +21,7 @@ struct ConnectionSettings {
 
     // "host:port/database" for messages; libpq's defaults shown as such.
     QString describe() const;
+
+    // The paragraph of the programs' help (and manual pages) on the above.
+    static QString help();
 };
