@@ -10,6 +10,15 @@ finish() {
   [ "$failures" -eq 0 ]
 }
 
+# test_workspace NAME: WORK, a temporary folder that every user may enter,
+# and DB, the name of this script's database; both go when the script ends.
+test_workspace() {
+  DB=vt_$1_$$
+  WORK=$(mktemp -d "/tmp/varnel-$1-test.XXXXXX")
+  chmod 755 "$WORK"
+  trap 'test_db_drop "$DB"; chmod -R u+w "$WORK"; rm -rf "$WORK"' EXIT INT TERM
+}
+
 # test_db_create NAME COMPANY: a copy of the test template with the company
 # row filled in.
 test_db_create() {

@@ -12,10 +12,7 @@ ID=$3
 VERSION=$4
 source "$(dirname "$0")/common.sh"
 
-DB=vt_package_$$
-WORK=$(mktemp -d /tmp/varnel-package-test.XXXXXX)
-chmod 755 "$WORK"
-trap 'test_db_drop "$DB"; rm -rf "$WORK"' EXIT INT TERM
+test_workspace package
 
 # The package, from the programs already built.
 rm -f "$BUILD"/varnel_*.deb

@@ -8,10 +8,7 @@ set -uo pipefail
 CLI=$1
 source "$(dirname "$0")/common.sh"
 
-DB=vt_programfolder_$$
-WORK=$(mktemp -d /tmp/varnel-programfolder-test.XXXXXX)
-chmod 755 "$WORK"
-trap 'test_db_drop "$DB"; rm -rf "$WORK"' EXIT INT TERM
+test_workspace programfolder
 test_db_create "$DB" "Aurora Têxtil" || { fail "banco de teste não criado"; finish; exit; }
 
 mkdir -p "$WORK/somente-leitura" "$WORK/gravavel" "$WORK/home" "$WORK/outra"
@@ -63,5 +60,4 @@ else
   fail "cópia portátil: $out; $(ls -A "$WORK/gravavel"); $(ls -A "$WORK/home/.local/share" 2>&1)"
 fi
 
-chmod 755 "$WORK/somente-leitura"
 finish
