@@ -2,6 +2,7 @@
 // same binary: each is a fresh process that exits once its window is exposed.
 // Prints the medians and their ratio.
 
+#include "app/ProgramIdentity.h"
 #include "app/TFMenu.h"
 #include "data/TDTM.h"
 #include "support/FakeDialogs.h"
@@ -26,6 +27,7 @@ int child(const QString& mode, int argc, char* argv[])
     std::unique_ptr<TDTM> dtm;
     std::unique_ptr<QMainWindow> window;
     if (mode == QLatin1String("varnel")) {
+        ApplyProgramIdentity(); // its name and icon, as main() gives them
         dtm = std::make_unique<TDTM>();
         window = std::make_unique<TFMenu>(*dtm);
     } else {

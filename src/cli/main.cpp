@@ -7,6 +7,7 @@
 #include "common/Files.h"
 #include "common/Portuguese.h"
 #include "common/ProgramFolder.h"
+#include "data/ConnectionSettings.h"
 #include "data/ParametersRecord.h"
 #include "data/Sql.h"
 #include "data/TDTM.h"
@@ -89,12 +90,28 @@ std::vector<CliCommand> commands()
     };
 }
 
+// The manual page varnel-cli(1) is made from this text at build time: a first
+// "Uso:" line, one line that says what the program is, then headed sections
+// whose entries start two spaces in and whose explanations start six in.
 void printHelp(QTextStream& out)
 {
-    out << "Uso: varnel-cli COMANDO [OPÇÕES]" << Qt::endl << Qt::endl << "Comandos:" << Qt::endl;
+    out << "Uso: varnel-cli COMANDO [OPÇÕES]" << Qt::endl
+        << Qt::endl
+        << "Faz as tarefas do Varnel sem janelas, com as configurações e o banco do programa." << Qt::endl
+        << Qt::endl
+        << "Comandos:" << Qt::endl;
     for (const CliCommand& c : commands())
         out << "  " << c.usage << Qt::endl << "      " << c.summary << Qt::endl;
-    out << Qt::endl << "  --help       mostra esta ajuda" << Qt::endl << "  --version    mostra a versão" << Qt::endl;
+    out << Qt::endl
+        << "Opções:" << Qt::endl
+        << "  --help       mostra esta ajuda" << Qt::endl
+        << "  --version    mostra a versão" << Qt::endl
+        << Qt::endl
+        << "Pasta do programa:" << Qt::endl
+        << ProgramFolderHelp() << Qt::endl
+        << Qt::endl
+        << "Banco de dados:" << Qt::endl
+        << ConnectionSettings::help() << Qt::endl;
 }
 
 } // namespace

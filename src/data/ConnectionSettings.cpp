@@ -75,3 +75,13 @@ QString ConnInfoQuoted(const QString& value)
     quoted.replace(QLatin1Char('\''), QLatin1String("\\'"));
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
+
+QString ConnectionSettings::help()
+{
+    return QStringLiteral(
+        "A seção [Banco] do Varnel.ini (Servidor, Porta, Banco, Usuario, Estacao) diz onde está o\n"
+        "banco; o que ela não diz vem do ambiente do libpq (PGHOST, PGPORT, PGDATABASE, PGUSER). A senha\n"
+        "vem só do arquivo de senhas do libpq (~/.pgpass, que só o usuário pode ler, ou PGPASSFILE) ou\n"
+        "de PGPASSWORD. O programa instalado traz o esquema do banco em /usr/share/varnel/db e o\n"
+        "script que atualiza um banco antigo em /usr/share/varnel/scripts/migrate.sh.");
+}

@@ -25,6 +25,9 @@ struct ConnectionSettings {
 
     // "host:port/database" for messages; libpq's defaults shown as such.
     QString describe() const;
+
+    // The paragraph of the programs' help (and manual pages) on the above.
+    static QString help();
 };
 
 // The station's name as the server can keep it in application_name: printable

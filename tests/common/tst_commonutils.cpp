@@ -31,6 +31,8 @@ private slots:
     void settingsUnreadableFileNotReplaced();
     void settingsWriteKilledBeforeRename();
     void listFiles();
+    void runsInstalled_data();
+    void runsInstalled();
     void stateCodes();
     void brazilianForms();
 };
@@ -301,6 +303,23 @@ void TestCommonUtils::settingsWriteKilledBeforeRename()
     QVERIFY(WriteSetting(QStringLiteral("Hambiente"), QStringLiteral("LOGO"), QStringLiteral("/novo.png")));
     QCOMPARE(ReadSetting(QStringLiteral("Hambiente"), QStringLiteral("LOGO")), QStringLiteral("/novo.png"));
     QCOMPARE(ReadSetting(QStringLiteral("Banco"), QStringLiteral("Servidor")), QStringLiteral("10.0.0.5"));
+}
+
+void TestCommonUtils::runsInstalled_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("installed");
+    // Under /usr even for root, who could write there.
+    QTest::newRow("/usr/bin") << "/usr/bin" << true;
+    QTest::newRow("/usr/local/bin") << "/usr/local/bin" << true;
+    QTest::newRow("writable, outside /usr once resolved") << "/usr/../tmp" << false;
+}
+
+void TestCommonUtils::runsInstalled()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, installed);
+    QCOMPARE(RunsInstalled(folder), installed);
 }
 
 void TestCommonUtils::listFiles()

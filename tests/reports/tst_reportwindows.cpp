@@ -1,6 +1,7 @@
 // The report windows, their menu entries and the command line, against the
 // real database; the preview is taken through its seam.
 
+#include "app/ProgramIdentity.h"
 #include "app/TFMenu.h"
 #include "common/IniFile.h"
 #include "data/ParametersRecord.h"
@@ -11,6 +12,7 @@
 #include "support/FakeDialogs.h"
 #include "support/PdfText.h"
 #include "support/TestDatabase.h"
+#include "ui/Icons.h"
 #include "ui/PrintPreview.h"
 
 #include <QApplication>
@@ -58,6 +60,7 @@ private slots:
     void initTestCase();
     void init();
     void menuOpensChildWindows();
+    void windowsShowTheProgramIcon();
     void enterMovesToNextField();
     void titlesWindowFilters();
     void titlesWindowNothingMatches();
@@ -131,6 +134,26 @@ void TestReportWindows::menuOpensChildWindows()
     QVERIFY(report.isNull());
     QCOMPARE(menu.mdiArea()->subWindowList().size(), 2);
     QCOMPARE(boxes.shown.size(), 0);
+}
+
+void TestReportWindows::windowsShowTheProgramIcon()
+{
+    ApplyProgramIdentity(); // as the program does at start
+    FakeMessageBox boxes;
+    TFMenu menu(*m_dtm);
+    menu.show();
+    menu.findChild<QAction*>(QStringLiteral("tulos1"))->trigger();
+    const QList<QMdiSubWindow*> subs = menu.mdiArea()->subWindowList();
+    QCOMPARE(subs.size(), 1);
+    const QImage program = ProgramIcon().pixmap(32).toImage();
+    QVERIFY(!program.isNull());
+    // The title bars (the report's inside the main window, the main
+    // window's for the task bar) show the program's own picture.
+    QCOMPARE(subs.first()->windowIcon().pixmap(32).toImage(), program);
+    QCOMPARE(menu.windowIcon().pixmap(32).toImage(), program);
+    QCOMPARE(QGuiApplication::desktopFileName(), ApplicationId());
+    boxes.setNextAnswer(MessageBox::Answer::Yes);
+    menu.close();
 }
 
 void TestReportWindows::enterMovesToNextField()
