@@ -73,6 +73,8 @@ CREATE INDEX titulo_sacado ON varnel.titulo ("COD_SACADO");
 CREATE INDEX titulo_nota_fiscal ON varnel.titulo ("NOTA_FISCAL");
 CREATE INDEX titulo_remessa ON varnel.titulo ("REMESSA");
 CREATE INDEX titulo_chave_nfe ON varnel.titulo ("CHAVE_NFE");
+-- A sent title is found by its number.
+CREATE INDEX titulo_num_titulo ON varnel.titulo ("NUM_TITULO");
 CREATE INDEX sacado_cpf_cnpj_digits ON varnel.sacado (translate("CPF_CNPJ", '.,-/:', ''));
 
 -- The remittance record: one row per remittance generated, written in the
@@ -92,6 +94,61 @@ CREATE TABLE varnel.remessa (
     "ARMAZENADA_EM" timestamptz
 );
 
+-- The life of a sent title after the hand-over: one row per sending of a
+-- title (its situation in that remittance, and a version that each event
+-- raises, so that a station whose list is old is told) and the events that
+-- moved it, in order. titulo keeps its own columns and codes ("E" is still
+-- sent); an older program ignores these tables, and the triggers below
+-- record the sendings it makes as well.
+CREATE TABLE varnel.titulo_envio (
+    "COD_TITULO" integer NOT NULL REFERENCES varnel.titulo ("COD_TITULO") ON DELETE CASCADE,
+    "REMESSA"    integer NOT NULL,
+    "SITUACAO"   varchar(10) NOT NULL DEFAULT 'ENVIADO'
+        CHECK ("SITUACAO" IN ('ENVIADO', 'ACEITO', 'RECUSADO', 'LIQUIDADO', 'RECOMPRADO', 'REABERTO')),
+    "VERSAO"     integer NOT NULL DEFAULT 0,
+    PRIMARY KEY ("COD_TITULO", "REMESSA")
+);
+CREATE INDEX titulo_envio_remessa ON varnel.titulo_envio ("REMESSA");
+
+-- One change of situation: its day, its amount (paid, bought back), the
+-- refusal's reason, a note, where it came from (typed by the user or read
+-- from a return file) and who made it from which station. SEQUENCIA is the
+-- sending's VERSAO after the event.
+CREATE TABLE varnel.titulo_evento (
+    "COD_TITULO"    integer NOT NULL,
+    "REMESSA"       integer NOT NULL,
+    "SEQUENCIA"     integer NOT NULL,
+    "SITUACAO"      varchar(10) NOT NULL
+        CHECK ("SITUACAO" IN ('ACEITO', 'RECUSADO', 'LIQUIDADO', 'RECOMPRADO', 'REABERTO')),
+    "DATA"          date NOT NULL,
+    "VALOR"         numeric(15, 2),
+    "MOTIVO"        varchar(200),
+    "OBSERVACAO"    varchar(200),
+    "ORIGEM"        varchar(10) NOT NULL CHECK ("ORIGEM" IN ('DIGITADO', 'RETORNO')),
+    "USUARIO"       varchar(63) NOT NULL DEFAULT session_user,
+    "ESTACAO"       varchar(63) NOT NULL,
+    "REGISTRADO_EM" timestamptz NOT NULL DEFAULT now(),
+    PRIMARY KEY ("COD_TITULO", "REMESSA", "SEQUENCIA"),
+    FOREIGN KEY ("COD_TITULO", "REMESSA") REFERENCES varnel.titulo_envio ("COD_TITULO", "REMESSA") ON DELETE CASCADE
+);
+
+-- Every title that takes status "E" with a remittance number gets its
+-- sending row, whichever program version sent it.
+CREATE FUNCTION varnel.registra_envio() RETURNS trigger
+    LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, varnel AS $$
+BEGIN
+    INSERT INTO varnel.titulo_envio ("COD_TITULO", "REMESSA")
+    SELECT n."COD_TITULO", n."REMESSA" FROM novos n
+    WHERE n."STATUS" = 'E' AND n."REMESSA" IS NOT NULL
+    ON CONFLICT DO NOTHING;
+    RETURN NULL;
+END
+$$;
+CREATE TRIGGER titulo_envio_inclusao AFTER INSERT ON varnel.titulo
+    REFERENCING NEW TABLE AS novos FOR EACH STATEMENT EXECUTE FUNCTION varnel.registra_envio();
+CREATE TRIGGER titulo_envio_alteracao AFTER UPDATE ON varnel.titulo
+    REFERENCING NEW TABLE AS novos FOR EACH STATEMENT EXECUTE FUNCTION varnel.registra_envio();
+
 -- The version of this schema: the number of the last script of
 -- db/migrations that it already holds. A database made from this file needs
 -- none of them; an older one is brought forward by scripts/migrate.sh.
@@ -100,4 +157,4 @@ CREATE TABLE varnel.versao_esquema (
     "VERSAO" integer NOT NULL
 );
 CREATE UNIQUE INDEX versao_esquema_single_row ON varnel.versao_esquema ((true));
-INSERT INTO varnel.versao_esquema ("VERSAO") VALUES (2);
+INSERT INTO varnel.versao_esquema ("VERSAO") VALUES (4);

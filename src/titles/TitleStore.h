@@ -125,6 +125,12 @@ public:
     Result<bool> retire(int codTitulo);
     Result<bool> remove(int codTitulo);
 
+    // Makes titles sent in this remittance open again: status "A", their
+    // remittance number and date cleared (the remittance keeps them in its
+    // history). Only titles still sent in that very remittance change;
+    // answers how many did. The caller decides whether a title may reopen.
+    Result<int> reopen(const QList<int>& codTitulos, int remessa);
+
     // The message of a save refused because the number is no active payer's.
     static QString inactivePayerMessage();
     // The message of a write that found its title no longer open.
