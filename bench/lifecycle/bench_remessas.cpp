@@ -25,18 +25,6 @@ constexpr int kRemittances = 1000;
 constexpr int kPerRemittance = 100;
 constexpr int kRuns = 5;
 
-// The history statement as the store runs it, for one title.
-const char* const kHistory
-    = "SELECT V.\"REMESSA\", 0, 'ENVIADO', CASE WHEN T.\"REMESSA\" = V.\"REMESSA\" THEN CAST(T.\"DATA_REMESSA\" AS "
-      "date) END, NULL, NULL, NULL, NULL, NULL, R.\"ESTACAO\", CAST(extract(epoch FROM R.\"GERADA_EM\") AS bigint) "
-      "FROM varnel.titulo_envio V JOIN varnel.titulo T ON T.\"COD_TITULO\" = V.\"COD_TITULO\" "
-      "LEFT JOIN varnel.remessa R ON R.\"REMESSA\" = V.\"REMESSA\" WHERE V.\"COD_TITULO\" = :cod "
-      "UNION ALL "
-      "SELECT E.\"REMESSA\", E.\"SEQUENCIA\", E.\"SITUACAO\", E.\"DATA\", CAST(E.\"VALOR\" * 100 AS bigint), "
-      "E.\"MOTIVO\", E.\"OBSERVACAO\", E.\"ORIGEM\", E.\"USUARIO\", E.\"ESTACAO\", "
-      "CAST(extract(epoch FROM E.\"REGISTRADO_EM\") AS bigint) "
-      "FROM varnel.titulo_evento E WHERE E.\"COD_TITULO\" = :cod ORDER BY 1, 2";
-
 double median(QList<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -112,7 +100,7 @@ int main(int argc, char* argv[])
         s << "\\set remessa " << newest << "\n\\set cod " << firstTitle << "\n"
           << QString::fromLatin1(LifecycleSql::Remittances).arg(QString()) << ";\n"
           << QString::fromLatin1(LifecycleSql::Titles).arg(QString()) << ";\n"
-          << kHistory << ";\n";
+          << LifecycleSql::History << ";\n";
     }
 
     QList<double> ours, baseline;

@@ -43,4 +43,21 @@ inline constexpr const char* Titles
       "WHERE V.\"REMESSA\" = :remessa %1\n"
       "ORDER BY T.\"NUM_TITULO\", V.\"COD_TITULO\"";
 
+// A title's history: each sending opens its part (sequence 0), dated by its
+// remittance's record, or else by the title while the title is still in that
+// remittance; its events follow in order.
+inline constexpr const char* History
+    = "SELECT V.\"REMESSA\", 0, 'ENVIADO',\n"
+      "       CASE WHEN T.\"REMESSA\" = V.\"REMESSA\" THEN CAST(T.\"DATA_REMESSA\" AS date) END,\n"
+      "       NULL, NULL, NULL, NULL, NULL, R.\"ESTACAO\", CAST(extract(epoch FROM R.\"GERADA_EM\") AS bigint)\n"
+      "FROM varnel.titulo_envio V JOIN varnel.titulo T ON T.\"COD_TITULO\" = V.\"COD_TITULO\"\n"
+      "LEFT JOIN varnel.remessa R ON R.\"REMESSA\" = V.\"REMESSA\"\n"
+      "WHERE V.\"COD_TITULO\" = :cod\n"
+      "UNION ALL\n"
+      "SELECT E.\"REMESSA\", E.\"SEQUENCIA\", E.\"SITUACAO\", E.\"DATA\", CAST(E.\"VALOR\" * 100 AS bigint),\n"
+      "       E.\"MOTIVO\", E.\"OBSERVACAO\", E.\"ORIGEM\", E.\"USUARIO\", E.\"ESTACAO\",\n"
+      "       CAST(extract(epoch FROM E.\"REGISTRADO_EM\") AS bigint)\n"
+      "FROM varnel.titulo_evento E WHERE E.\"COD_TITULO\" = :cod\n"
+      "ORDER BY 1, 2";
+
 } // namespace LifecycleSql

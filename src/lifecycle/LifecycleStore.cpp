@@ -56,6 +56,17 @@ QString titleConditions(const RemessaFilter& filter, QVariantMap& params)
     return sql;
 }
 
+// The first column of every row: title keys.
+Result<QList<int>> codesOf(Result<QSqlQuery> q)
+{
+    if (!q)
+        return q.error();
+    QList<int> codes;
+    while (q->next())
+        codes.append(q->value(0).toInt());
+    return codes;
+}
+
 // A local day's first instant in seconds since the epoch: the record's
 // instants are compared with the user's days where the user is, whatever
 // time zone the server's session has.
@@ -138,23 +149,7 @@ Result<QVector<TituloEnviado>> LifecycleStore::titles(int remessa, const Remessa
 
 Result<QVector<EventoTitulo>> LifecycleStore::history(int codTitulo)
 {
-    // Each sending opens its part of the history (sequence 0), dated by its
-    // remittance's record, or else by the title while the title is still in
-    // that remittance.
-    auto q = RunSql(m_dtm,
-        QStringLiteral(
-            "SELECT V.\"REMESSA\", 0, 'ENVIADO', "
-            "CASE WHEN T.\"REMESSA\" = V.\"REMESSA\" THEN CAST(T.\"DATA_REMESSA\" AS date) END, NULL, NULL, NULL, "
-            "NULL, NULL, R.\"ESTACAO\", CAST(extract(epoch FROM R.\"GERADA_EM\") AS bigint) "
-            "FROM varnel.titulo_envio V JOIN varnel.titulo T ON T.\"COD_TITULO\" = V.\"COD_TITULO\" "
-            "LEFT JOIN varnel.remessa R ON R.\"REMESSA\" = V.\"REMESSA\" WHERE V.\"COD_TITULO\" = :cod "
-            "UNION ALL "
-            "SELECT E.\"REMESSA\", E.\"SEQUENCIA\", E.\"SITUACAO\", E.\"DATA\", CAST(E.\"VALOR\" * 100 AS bigint), "
-            "E.\"MOTIVO\", E.\"OBSERVACAO\", E.\"ORIGEM\", E.\"USUARIO\", E.\"ESTACAO\", "
-            "CAST(extract(epoch FROM E.\"REGISTRADO_EM\") AS bigint) "
-            "FROM varnel.titulo_evento E WHERE E.\"COD_TITULO\" = :cod "
-            "ORDER BY 1, 2"),
-        { { QStringLiteral("cod"), codTitulo } });
+    auto q = RunSql(m_dtm, QString::fromLatin1(LifecycleSql::History), { { QStringLiteral("cod"), codTitulo } });
     if (!q)
         return q.error();
     QVector<EventoTitulo> rows;
@@ -181,31 +176,19 @@ Result<QVector<EventoTitulo>> LifecycleStore::history(int codTitulo)
 
 Result<QList<int>> LifecycleStore::findByNumber(int remessa, const QString& numTitulo)
 {
-    auto q = RunSql(m_dtm,
+    return codesOf(RunSql(m_dtm,
         QStringLiteral("SELECT V.\"COD_TITULO\" FROM varnel.titulo_envio V JOIN varnel.titulo T ON "
                        "T.\"COD_TITULO\" = V.\"COD_TITULO\" WHERE V.\"REMESSA\" = :remessa AND T.\"NUM_TITULO\" = :num "
                        "ORDER BY V.\"COD_TITULO\""),
-        { { QStringLiteral("remessa"), remessa }, { QStringLiteral("num"), numTitulo } });
-    if (!q)
-        return q.error();
-    QList<int> codes;
-    while (q->next())
-        codes.append(q->value(0).toInt());
-    return codes;
+        { { QStringLiteral("remessa"), remessa }, { QStringLiteral("num"), numTitulo } }));
 }
 
 Result<QList<int>> LifecycleStore::sentTitles(int remessa)
 {
-    auto q = RunSql(m_dtm,
+    return codesOf(RunSql(m_dtm,
         QStringLiteral("SELECT \"COD_TITULO\" FROM varnel.titulo_envio WHERE \"REMESSA\" = :remessa "
                        "AND \"SITUACAO\" <> 'REABERTO' ORDER BY \"COD_TITULO\""),
-        { { QStringLiteral("remessa"), remessa } });
-    if (!q)
-        return q.error();
-    QList<int> codes;
-    while (q->next())
-        codes.append(q->value(0).toInt());
-    return codes;
+        { { QStringLiteral("remessa"), remessa } }));
 }
 
 Result<QVector<SendingLock>> LifecycleStore::lockSendings(QSqlDatabase db, int remessa, const QList<int>& codes)
