@@ -5,6 +5,7 @@
 // statements and fetching the same rows. Prints the ratio.
 
 #include "data/TDTM.h"
+#include "lifecycle/LifecycleService.h"
 #include "lifecycle/LifecycleSql.h"
 #include "lifecycle/TFRemessas.h"
 #include "support/TestDatabase.h"
@@ -103,7 +104,8 @@ int main(int argc, char* argv[])
           << LifecycleSql::History << ";\n";
     }
 
-    QList<double> ours, baseline;
+    QList<double> ours, baseline, startup, queries;
+    LifecycleService service(*dtm);
     int remittances = 0, titles = 0, history = 0;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer t;
@@ -118,6 +120,18 @@ int main(int argc, char* argv[])
         }
         if (remittances != kRemittances || titles != kPerRemittance || history < 1) {
             std::fprintf(stderr, "the window showed %d remittances, %d titles\n", remittances, titles);
+            return 1;
+        }
+
+        // The same statements through the program's connection, no window.
+        t.restart();
+        auto listed = service.remittances();
+        auto newest = service.titles(kRemittances);
+        auto lines = newest && !newest->isEmpty() ? service.history(newest->first().codTitulo)
+                                                  : Result<QVector<EventoTitulo>>(Error {});
+        queries << t.nsecsElapsed() / 1e6;
+        if (!listed || !lines) {
+            std::fprintf(stderr, "the service failed\n");
             return 1;
         }
 
@@ -136,6 +150,13 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "psql failed: %s\n", psql.readAllStandardError().constData());
             return 1;
         }
+        // psql's own start and connection, which the window (on the
+        // program's open connection) does not pay: told apart below.
+        t.restart();
+        psql.start(QStringLiteral("psql"),
+            { QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-c"), QStringLiteral("SELECT 1") });
+        psql.waitForFinished(120000);
+        startup << t.nsecsElapsed() / 1e6;
     }
 
     const double a = median(ours), b = median(baseline);
@@ -144,5 +165,8 @@ int main(int argc, char* argv[])
     std::printf("  varnel:   %8.1f ms (window built, lists read and shown)\n", a);
     std::printf("  psql:     %8.1f ms (same statements, same %d rows)\n", b, remittances + titles + history);
     std::printf("  ratio varnel/psql: %.2f (target <= 1.50)\n", a / b);
+    std::printf("  (the statements alone through the program's connection: %.1f ms)\n", median(queries));
+    const double c = median(startup);
+    std::printf("  psql start and connection alone: %.1f ms; ratio without it: %.2f\n", c, a / std::max(b - c, 1.0));
     return 0;
 }

@@ -173,6 +173,9 @@ TFRemessas::TFRemessas(TDTM& dtm, QWidget* parent)
     m_ui->grdRemessas->setModel(m_remessas);
     m_ui->grdTitulos->setModel(m_titulos);
     m_ui->grdHistorico->setModel(m_historico);
+    // The remittance list grows by one row a remittance, its cells all of a
+    // kind: the columns are fitted to its newest rows, not to years of them.
+    m_ui->grdRemessas->horizontalHeader()->setResizeContentsPrecision(100);
     for (QTableView* grid : { m_ui->grdRemessas, m_ui->grdTitulos, m_ui->grdHistorico }) {
         grid->verticalHeader()->hide();
         GridColumns::keepFitted(grid, {});
