@@ -99,6 +99,8 @@ CREATE INDEX titulo_sacado ON varnel.titulo ("COD_SACADO");
 CREATE INDEX titulo_nota_fiscal ON varnel.titulo ("NOTA_FISCAL");
 CREATE INDEX titulo_remessa ON varnel.titulo ("REMESSA");
 CREATE INDEX titulo_chave_nfe ON varnel.titulo ("CHAVE_NFE");
+-- A sent title is found by its number.
+CREATE INDEX titulo_num_titulo ON varnel.titulo ("NUM_TITULO");
 CREATE INDEX sacado_cpf_cnpj_digits ON varnel.sacado (translate("CPF_CNPJ", '.,-/:', ''));
 
 -- The remittance record: one row per remittance generated, written in the
@@ -137,6 +139,61 @@ CREATE TABLE varnel.retorno_importado (
     "APLICADAS"    integer NOT NULL,
     "IMPORTADO_EM" timestamptz NOT NULL DEFAULT now()
 );
+
+-- The life of a sent title after the hand-over: one row per sending of a
+-- title (its situation in that remittance, and a version that each event
+-- raises, so that a station whose list is old is told) and the events that
+-- moved it, in order. titulo keeps its own columns and codes ("E" is still
+-- sent); an older program ignores these tables, and the triggers below
+-- record the sendings it makes as well.
+CREATE TABLE varnel.titulo_envio (
+    "COD_TITULO" integer NOT NULL REFERENCES varnel.titulo ("COD_TITULO") ON DELETE CASCADE,
+    "REMESSA"    integer NOT NULL,
+    "SITUACAO"   varchar(10) NOT NULL DEFAULT 'ENVIADO'
+        CHECK ("SITUACAO" IN ('ENVIADO', 'ACEITO', 'RECUSADO', 'LIQUIDADO', 'RECOMPRADO', 'REABERTO')),
+    "VERSAO"     integer NOT NULL DEFAULT 0,
+    PRIMARY KEY ("COD_TITULO", "REMESSA")
+);
+CREATE INDEX titulo_envio_remessa ON varnel.titulo_envio ("REMESSA");
+
+-- One change of situation: its day, its amount (paid, bought back), the
+-- refusal's reason, a note, where it came from (typed by the user or read
+-- from a return file) and who made it from which station. SEQUENCIA is the
+-- sending's VERSAO after the event.
+CREATE TABLE varnel.titulo_evento (
+    "COD_TITULO"    integer NOT NULL,
+    "REMESSA"       integer NOT NULL,
+    "SEQUENCIA"     integer NOT NULL,
+    "SITUACAO"      varchar(10) NOT NULL
+        CHECK ("SITUACAO" IN ('ACEITO', 'RECUSADO', 'LIQUIDADO', 'RECOMPRADO', 'REABERTO')),
+    "DATA"          date NOT NULL,
+    "VALOR"         numeric(15, 2),
+    "MOTIVO"        varchar(200),
+    "OBSERVACAO"    varchar(200),
+    "ORIGEM"        varchar(10) NOT NULL CHECK ("ORIGEM" IN ('DIGITADO', 'RETORNO')),
+    "USUARIO"       varchar(63) NOT NULL DEFAULT session_user,
+    "ESTACAO"       varchar(63) NOT NULL,
+    "REGISTRADO_EM" timestamptz NOT NULL DEFAULT now(),
+    PRIMARY KEY ("COD_TITULO", "REMESSA", "SEQUENCIA"),
+    FOREIGN KEY ("COD_TITULO", "REMESSA") REFERENCES varnel.titulo_envio ("COD_TITULO", "REMESSA") ON DELETE CASCADE
+);
+
+-- Every title that takes status "E" with a remittance number gets its
+-- sending row, whichever program version sent it.
+CREATE FUNCTION varnel.registra_envio() RETURNS trigger
+    LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, varnel AS $$
+BEGIN
+    INSERT INTO varnel.titulo_envio ("COD_TITULO", "REMESSA")
+    SELECT n."COD_TITULO", n."REMESSA" FROM novos n
+    WHERE n."STATUS" = 'E' AND n."REMESSA" IS NOT NULL
+    ON CONFLICT DO NOTHING;
+    RETURN NULL;
+END
+$$;
+CREATE TRIGGER titulo_envio_inclusao AFTER INSERT ON varnel.titulo
+    REFERENCING NEW TABLE AS novos FOR EACH STATEMENT EXECUTE FUNCTION varnel.registra_envio();
+CREATE TRIGGER titulo_envio_alteracao AFTER UPDATE ON varnel.titulo
+    REFERENCING NEW TABLE AS novos FOR EACH STATEMENT EXECUTE FUNCTION varnel.registra_envio();
 
 -- The version of this schema: the number of the last script of
 -- db/migrations that it already holds. A database made from this file needs
@@ -297,10 +354,16 @@ GRANT UPDATE ("ARMAZENADA_EM") ON varnel.remessa TO varnel_usuarios;
 -- The return files already applied: read to refuse a second import, one row
 -- written per file applied.
 GRANT SELECT, INSERT ON varnel.retorno_importado TO varnel_usuarios;
+-- The life of sent titles: each mark moves a sending's situation (its row
+-- locked while the move is checked) and adds its event; the sending rows
+-- themselves are made by the trigger on titulo, with the owner's rights.
+GRANT SELECT, UPDATE ("SITUACAO", "VERSAO") ON varnel.titulo_envio TO varnel_usuarios;
+GRANT SELECT, INSERT ON varnel.titulo_evento TO varnel_usuarios;
 GRANT SELECT ON varnel.versao_esquema TO varnel_usuarios;
 -- The trail is only read; the triggers write it with the owner's rights.
 GRANT SELECT ON varnel.auditoria TO varnel_usuarios;
 REVOKE ALL ON FUNCTION varnel.auditoria_registra() FROM PUBLIC;
+REVOKE ALL ON FUNCTION varnel.registra_envio() FROM PUBLIC;
 -- ===== End of the rights of varnel_usuarios =====
 
 INSERT INTO varnel.versao_esquema ("VERSAO") VALUES (5);

@@ -5,6 +5,7 @@
 #include "data/ConnectionRights.h"
 #include "data/ParametersRecord.h"
 #include "data/TDTM.h"
+#include "lifecycle/TFRemessas.h"
 #include "payers/TFCadSacado.h"
 #include "portfolio/TFCarteira.h"
 #include "remittance/TFArquivo.h"
@@ -143,6 +144,9 @@ void TFMenu::buildToolbar()
     QToolButton* enviar = addToolButton(QStringLiteral("ToolButton3"), QStringLiteral("Enviar Arquivos"),
         ThemeIcon(QStringLiteral("network-transmit"), QStyle::SP_ArrowUp));
     connect(enviar, &QToolButton::clicked, this, &TFMenu::ToolButton3Click);
+    QToolButton* remessas = addToolButton(QStringLiteral("ToolButton8"), QStringLiteral("Remessas"),
+        ThemeIcon(QStringLiteral("view-list-details"), QStyle::SP_FileDialogListView));
+    connect(remessas, &QToolButton::clicked, this, &TFMenu::ToolButton8Click);
 
     QToolButton* reports = addToolButton(QStringLiteral("ToolButton4"), QStringLiteral("Relatórios"),
         ThemeIcon(QStringLiteral("document-print"), QStyle::SP_FileDialogDetailedView));
@@ -222,6 +226,18 @@ void TFMenu::CarteiraClick()
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(windowIcon());
     sub->showMaximized();
+}
+
+void TFMenu::ToolButton8Click()
+{
+    // One remittance history at most, modeless, like the selection window.
+    if (!m_remessas) {
+        m_remessas = new TFRemessas(m_dtm, this);
+        m_remessas->show();
+    }
+    m_remessas->showNormal();
+    m_remessas->raise();
+    m_remessas->activateWindow();
 }
 
 void TFMenu::ToolButton6Click()

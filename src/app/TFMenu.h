@@ -11,6 +11,7 @@ class QTimer;
 class QToolButton;
 class TDTM;
 class TFConsulta;
+class TFRemessas;
 
 namespace Ui {
 class TFMenu;
@@ -41,6 +42,7 @@ private:
     void ToolButton7Click();
     void ToolButton2Click();
     void ToolButton3Click();
+    void ToolButton8Click();
     void ToolButton6Click();
     void CarteiraClick();
     QToolButton* addToolButton(const QString& objectName, const QString& caption, const QIcon& icon);
@@ -60,4 +62,6 @@ private:
     // The one title selection window while it is open; empties itself when
     // the window is destroyed.
     QPointer<TFConsulta> m_consulta;
+    // The one remittance history window while it is open.
+    QPointer<TFRemessas> m_remessas;
 };

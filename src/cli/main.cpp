@@ -3,6 +3,7 @@
 
 #include "cli/CliContext.h"
 #include "cli/EnviarCommand.h"
+#include "cli/LifecycleCommands.h"
 #include "cli/ReportCommands.h"
 #include "common/Files.h"
 #include "common/Portuguese.h"
@@ -87,6 +88,15 @@ std::vector<CliCommand> commands()
             runVerificarRemessa },
         { QStringLiteral("historico"), QStringLiteral("historico --titulo COD | --sacado COD"),
             QStringLiteral("mostra quem alterou o título ou o sacado, quando, de qual estação e o quê"), runHistorico },
+        { QStringLiteral("remessas"), QStringLiteral("remessas [--remessa N]"),
+            QStringLiteral("lista as remessas geradas, ou os títulos de uma remessa com a sua situação"), runRemessas },
+        { QStringLiteral("situacao"),
+            QStringLiteral("situacao --remessa N [--titulo NUM] --aceito|--recusado MOTIVO|--liquidado DATA VALOR|\n"
+                           "      --recomprado DATA VALOR|--reabrir [--obs TEXTO]"),
+            QStringLiteral("marca títulos enviados (todos os da remessa, ou o título NUM) como aceitos, recusados,\n"
+                           "      liquidados ou recomprados, ou reabre os recusados; datas AAAA-MM-DD, valores com\n"
+                           "      vírgula ou ponto decimal"),
+            runSituacao },
     };
 }
 

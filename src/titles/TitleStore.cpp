@@ -323,6 +323,18 @@ Result<bool> TitleStore::remove(int codTitulo)
         { { QStringLiteral("COD_TITULO"), codTitulo } });
 }
 
+Result<int> TitleStore::reopen(const QList<int>& codTitulos, int remessa)
+{
+    auto q = RunSql(m_dtm,
+        QStringLiteral("UPDATE varnel.titulo SET \"STATUS\" = 'A', \"REMESSA\" = NULL, \"DATA_REMESSA\" = NULL "
+                       "WHERE \"COD_TITULO\" = ANY(CAST(:codes AS integer[])) AND \"STATUS\" = 'E' "
+                       "AND \"REMESSA\" = :remessa"),
+        { { QStringLiteral("codes"), IntArrayLiteral(codTitulos) }, { QStringLiteral("remessa"), remessa } });
+    if (!q)
+        return q.error();
+    return q->numRowsAffected();
+}
+
 Result<bool> TitleStore::writeOpenTitle(const QString& sql, const QVariantMap& params)
 {
     auto q = RunSql(m_dtm, sql, params);

@@ -162,6 +162,11 @@ public:
     // as after a cancellation of the note; answers their COD_TITULO. Titles
     // already sent or retired are left as they are.
     Result<QSet<int>> retireOpenTitlesOfNote(const QString& chaveNfe);
+    // Makes titles sent in this remittance open again: status "A", their
+    // remittance number and date cleared (the remittance keeps them in its
+    // history). Only titles still sent in that very remittance change;
+    // answers how many did. The caller decides whether a title may reopen.
+    Result<int> reopen(const QList<int>& codTitulos, int remessa);
 
     // The message of a save refused because the number is no active payer's.
     static QString inactivePayerMessage();
