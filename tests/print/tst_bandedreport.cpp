@@ -96,8 +96,8 @@ void TestBandedReport::pageBreaks()
         // A page is left only when the next band would not fit on it (or the
         // summary would stand alone on the next).
         if (i + 1 < doc.pageCount()) {
-            const bool keptWithSummary = i + 2 == doc.pageCount()
-                && doc.pages.at(i + 1).named(QStringLiteral("Linha")).size() == 1;
+            const bool keptWithSummary
+                = i + 2 == doc.pageCount() && doc.pages.at(i + 1).named(QStringLiteral("Linha")).size() == 1;
             const double next = keptWithSummary ? 25.0 : 10.0;
             QVERIFY(lastBandBottom + next > bottom);
         }

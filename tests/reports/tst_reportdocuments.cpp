@@ -286,10 +286,7 @@ void TestReportDocuments::hugeTotalWhole()
     QCOMPARE(page.find(QStringLiteral("QRExpr1"))->text, QStringLiteral("266.479.118.558,15"));
     for (double dpi : kZooms)
         QCOMPARE(CutTexts(page, doc->pageSize, dpi), QStringList());
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("titulos.pdf"));
-    QVERIFY(ReportRenderer::writePdf(*doc, path).ok());
-    const QList<PdfWord> words = PdfWords(path, 1);
+    const QList<PdfWord> words = PrintedWords(*doc, 1);
     const auto total = std::find_if(
         words.cbegin(), words.cend(), [](const PdfWord& w) { return w.text == QStringLiteral("266.479.118.558,15"); });
     QVERIFY(total != words.cend());
@@ -310,9 +307,9 @@ void TestReportDocuments::longestCompanyWhole()
             { QStringLiteral("b"), kLongestDistrict }, { QStringLiteral("cid"), kLongestCity } });
     QVERIFY(m_dtm->qyParametros().refresh().ok());
     m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 } });
-    for (const Result<PrintDocument>& doc :
-        { titles(), PayerStatusReportDocument(CompanyHeader::read(m_dtm->qyParametros()), QStringLiteral("Sacados"),
-                        *LoadPayerReport(*m_dtm, PayerStatusChoice::Todos), kPrinted) }) {
+    for (const Result<PrintDocument>& doc : { titles(),
+             PayerStatusReportDocument(CompanyHeader::read(m_dtm->qyParametros()), QStringLiteral("Sacados"),
+                 *LoadPayerReport(*m_dtm, PayerStatusChoice::Todos), kPrinted) }) {
         QVERIFY(doc.ok());
         const PrintPage& page = doc->pages.first();
         const PrintElement* name = page.find(QStringLiteral("QrEmpresa"));
@@ -329,10 +326,7 @@ void TestReportDocuments::longestCompanyWhole()
         QCOMPARE(OverlappingTexts(page), QStringList());
         for (double dpi : kZooms)
             QCOMPARE(CutTexts(page, doc->pageSize, dpi), QStringList());
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("r.pdf"));
-        QVERIFY(ReportRenderer::writePdf(*doc, path).ok());
-        const QList<PdfWord> words = PdfWords(path, 1);
+        const QList<PdfWord> words = PrintedWords(*doc, 1);
         QCOMPARE(OverlappingWords(words), QStringList());
         // Every word of each value, in its order.
         for (const QString& whole : { kLongestName, kLongestAddress, kLongestDistrict, kLongestCity }) {

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -76,8 +77,8 @@ QList<PdfWord> PdfWords(const QString& path, int page)
         qWarning("pdftotext -bbox failed: %s", p.readAllStandardError().constData());
         return words;
     }
-    static const QRegularExpression word(QStringLiteral(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    static const QRegularExpression word(
+        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
     const double mm = 25.4 / 72; // the boxes come in points
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     for (auto it = word.globalMatch(out); it.hasNext();) {
@@ -87,6 +88,17 @@ QList<PdfWord> PdfWords(const QString& path, int page)
                 QPointF(m.captured(3).toDouble() * mm, m.captured(4).toDouble() * mm)) };
     }
     return words;
+}
+
+QList<PdfWord> PrintedWords(const PrintDocument& document, int page)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("page.pdf"));
+    if (const Status written = ReportRenderer::writePdf(document, path); !written.ok()) {
+        qWarning("%s", qPrintable(written.error().fullText()));
+        return {};
+    }
+    return PdfWords(path, page);
 }
 
 QStringList OverlappingWords(const QList<PdfWord>& words)

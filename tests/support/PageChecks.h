@@ -24,6 +24,8 @@ struct PdfWord {
     QRectF box;
 };
 QList<PdfWord> PdfWords(const QString& path, int page);
+// The words of one page (from 1) of the document written to a PDF.
+QList<PdfWord> PrintedWords(const PrintDocument& document, int page);
 
 // Pairs of words printed one over the other, as "A | B".
 QStringList OverlappingWords(const QList<PdfWord>& words);

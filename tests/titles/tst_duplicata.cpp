@@ -463,10 +463,7 @@ void TestDuplicata::longestValuesPrintWhole()
     QCOMPARE(OverlappingTexts(page), QStringList());
     for (double dpi : { 48.0, 72.0, 96.0, 120.0, 144.0, 192.0 })
         QCOMPARE(CutTexts(page, doc.pageSize, dpi), QStringList());
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("duplicata.pdf"));
-    QVERIFY(ReportRenderer::writePdf(doc, pdf).ok());
-    const QList<PdfWord> words = PdfWords(pdf, 1);
+    const QList<PdfWord> words = PrintedWords(doc, 1);
     QVERIFY(!words.isEmpty());
     QCOMPARE(OverlappingWords(words), QStringList());
 }
