@@ -1,5 +1,6 @@
 #pragma once
 
+#include "print/PrintJob.h"
 #include "print/ReportDocument.h"
 
 #include <QDateTime>
@@ -13,6 +14,8 @@
 // build() lays it out into a PrintDocument: the page-header bands at the top
 // of every page, one detail band per row, the summary once after the last
 // row, and a new page whenever the next band would cross the bottom margin.
+// The summary never stands alone under the headers: when it does not fit
+// under the last row, that row goes over with it.
 
 // What a text source knows when its band is placed.
 struct BandContext {
@@ -27,6 +30,10 @@ enum class Sizing {
     Fixed, // the design box, text clipped to it
     AutoWidth, // as wide as the text needs (never narrower than designed)
     Grows, // designed width, as high as the wrapped text needs
+    // The designed box (or the room given): a text too wide for it, or when
+    // it wraps too tall, steps its font down half a point at a time; only a
+    // text that no legible size fits widens the box. Never cut.
+    Fit,
 };
 
 // One element of a band. `design` holds the kind, name, box (millimetres
@@ -36,6 +43,10 @@ struct BandElement {
     PrintElement design;
     TextSource value;
     Sizing sizing = Sizing::Fixed;
+    double room = 0; // Fit: the height the text may take; 0: the box's own
+    // The design name of an element above in the same band: when that one
+    // grows, this one's top moves down as much and its bottom stays.
+    QString below;
 
     static BandElement label(const QString& name, const QRectF& box, const QString& text, const FontSpec& font,
         Qt::Alignment alignment = Qt::AlignLeft);
@@ -65,6 +76,18 @@ struct BandElement {
     BandElement& autoWidth()
     {
         sizing = Sizing::AutoWidth;
+        return *this;
+    }
+    // Fit (see Sizing::Fit); `roomHeight` lets a wrapping text grow downwards that far.
+    BandElement& fits(double roomHeight = 0)
+    {
+        sizing = Sizing::Fit;
+        room = roomHeight;
+        return *this;
+    }
+    BandElement& flowsBelow(const QString& elementName)
+    {
+        below = elementName;
         return *this;
     }
     BandElement& wrap()
@@ -124,5 +147,9 @@ public:
     int rowCount = 0;
     Band summary; // once after the last row; a zero height and no elements: none
 
+    // Every page laid out.
     PrintDocument build(const QDateTime& printed = QDateTime::currentDateTime()) const;
+    // The pages laid out as they are wanted (the preview, a long printout).
+    PrintJob start(const QDateTime& printed = QDateTime::currentDateTime()) const;
+    std::unique_ptr<PageSource> pages(const QDateTime& printed) const;
 };

@@ -7,11 +7,19 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
+#include <memory>
 
 // A built report: pages of elements placed in millimetres from the page's top
 // left corner, with their final texts. It is computed once from the band
 // definitions and the data rows, then drawn as often as needed (preview,
 // printer, PDF) by ReportRenderer, and read by tests without any pixels.
+
+// Texts are measured at build and drawn on every device in a frame of this
+// many dots per inch, scaled to the device: the letters take the same room
+// on a 96 dpi screen, at any zoom, on a printer and in a PDF, so a text
+// measured to fit its box fits on the screen too.
+constexpr double kLayoutDotsPerInch = 600.0;
 
 struct FontSpec {
     QString family = QStringLiteral("Arial");
@@ -33,6 +41,10 @@ struct PrintElement {
     QString name; // the design name ("QrEmpresa"); empty for anonymous parts
     QRectF rect; // millimetres, page coordinates
     QString text; // lines separated by '\n'
+    // The lines as the build broke the text to its box (drawn one under the
+    // other and never broken again, so every device shows the same lines);
+    // empty: the text as it stands.
+    QStringList lines;
     FontSpec font;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     bool wordWrap = false; // break at blanks inside the box's width
@@ -66,4 +78,29 @@ struct PrintDocument {
     int pageCount() const { return int(pages.size()); }
     // How many elements named so across all pages.
     int count(const QString& name) const;
+};
+
+// Where a page starts, to lay it out again later: its number and the first
+// data row it holds (the row count when only the closing band is left).
+struct PageMark {
+    int page = 1;
+    int row = 0;
+    int titleBand = 0; // the next of the report's opening bands, placed before any row
+};
+
+// The pages of a printout, laid out one at a time as they are asked for, so
+// the first page of a long printout shows at once.
+class PageSource {
+public:
+    virtual ~PageSource() = default;
+    // No page left.
+    virtual bool atEnd() const = 0;
+    // Where the next page starts.
+    virtual PageMark mark() const = 0;
+    // Goes back (or on) to a page met before.
+    virtual void seek(const PageMark& mark) = 0;
+    // Lays out the next page.
+    virtual PrintPage next() = 0;
+    // A second, independent reader of the same pages, at the first page.
+    virtual std::unique_ptr<PageSource> clone() const = 0;
 };

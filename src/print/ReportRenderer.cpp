@@ -1,26 +1,27 @@
 #include "print/ReportRenderer.h"
 
-#include <QFile>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
+#include <algorithm>
 
 namespace ReportRenderer {
 
 namespace {
 
-QPageSize pageSizeOf(const PrintDocument& document)
+QPageSize pageSizeOf(const QSizeF& mm)
 {
-    return QPageSize(document.pageSize, QPageSize::Millimeter, QString(), QPageSize::FuzzyOrientationMatch);
+    return QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::FuzzyOrientationMatch);
 }
 
 class PageDrawer {
 public:
-    explicit PageDrawer(QPainter& painter)
+    // The painter must already map the layout frame onto its device (see drawPage).
+    PageDrawer(QPainter& painter, double fontScale)
         : m_p(painter)
+        , m_fontScale(fontScale)
     {
-        m_scale = painter.device()->logicalDpiX() / 25.4;
-        m_scaleY = painter.device()->logicalDpiY() / 25.4;
     }
 
     QRectF toDevice(const QRectF& mm) const
@@ -45,7 +46,8 @@ public:
         if (m_hasFont && fontSpec == m_font)
             return;
         QFont font(fontSpec.family);
-        font.setPointSizeF(fontSpec.pointSize);
+        // The device turns points into its own dots; the frame's scale does the rest.
+        font.setPointSizeF(fontSpec.pointSize * m_fontScale);
         font.setBold(fontSpec.bold);
         m_p.setFont(font);
         m_font = fontSpec;
@@ -76,8 +78,10 @@ public:
                     m_p.setPen(Qt::black);
                     m_hasPen = false;
                 }
-                m_p.drawText(box,
-                    int(e.alignment) | (e.wordWrap ? Qt::TextWordWrap : 0) | (e.clip ? 0 : Qt::TextDontClip), e.text);
+                // Lines broken at build are drawn as they are, never broken again.
+                const bool wrap = e.wordWrap && e.lines.isEmpty();
+                m_p.drawText(box, int(e.alignment) | (wrap ? Qt::TextWordWrap : 0) | (e.clip ? 0 : Qt::TextDontClip),
+                    e.lines.isEmpty() ? e.text : e.lines.join(QLatin1Char('\n')));
             }
             break;
         case ElementKind::Line:
@@ -105,8 +109,9 @@ public:
 
 private:
     QPainter& m_p;
-    double m_scale = 1;
-    double m_scaleY = 1;
+    double m_fontScale = 1;
+    static constexpr double m_scale = kLayoutDotsPerInch / 25.4;
+    static constexpr double m_scaleY = m_scale;
     FontSpec m_font;
     bool m_hasFont = false;
     bool m_hasPen = false;
@@ -118,9 +123,13 @@ private:
 
 void drawPage(QPainter& painter, const PrintPage& page)
 {
-    PageDrawer drawer(painter);
+    const QPaintDevice* device = painter.device();
+    painter.save();
+    painter.scale(device->logicalDpiX() / kLayoutDotsPerInch, device->logicalDpiY() / kLayoutDotsPerInch);
+    PageDrawer drawer(painter, kLayoutDotsPerInch / device->logicalDpiY());
     for (const PrintElement& e : page.elements)
         drawer.draw(e);
+    painter.restore();
 }
 
 void drawDocument(QPainter& painter, QPagedPaintDevice& device, const PrintDocument& document)
@@ -132,44 +141,75 @@ void drawDocument(QPainter& painter, QPagedPaintDevice& device, const PrintDocum
     }
 }
 
+bool drawJob(QPainter& painter, QPagedPaintDevice& device, const PrintJob& job, const Progress& progress)
+{
+    return job.forEachPage([&](int index, const PrintPage& page) {
+        if (index > 0)
+            device.newPage();
+        drawPage(painter, page);
+        return !progress || progress(index + 1, std::max(job.pageCount(), index + 1), job.isComplete());
+    });
+}
+
 Status writePdf(const PrintDocument& document, const QString& path)
 {
-    {
-        // QPdfWriter says nothing when it cannot open its file; find out first.
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly))
-            return Error { QStringLiteral("Não foi possível gravar o arquivo %1").arg(path), probe.errorString() };
-    }
-    QPdfWriter writer(path);
-    writer.setResolution(600);
-    writer.setPageSize(pageSizeOf(document));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setTitle(document.title);
-    writer.setCreator(QStringLiteral("Varnel"));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return Error { QStringLiteral("Não foi possível gravar o arquivo %1").arg(path), QString() };
-    drawDocument(painter, writer, document);
-    if (!painter.end())
-        return Error { QStringLiteral("Não foi possível gravar o arquivo %1").arg(path), QString() };
+    Result<bool> written = writePdf(PrintJob(document), path);
+    if (!written)
+        return written.error();
     return {};
+}
+
+Result<bool> writePdf(const PrintJob& job, const QString& path, const Progress& progress)
+{
+    const auto failed = [&path](const QString& detail) {
+        return Error { QStringLiteral("Não foi possível gravar o arquivo %1").arg(path), detail };
+    };
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(file.errorString());
+    bool finished = false;
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(int(kLayoutDotsPerInch));
+        writer.setPageSize(pageSizeOf(job.pageSize()));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setTitle(job.title());
+        writer.setCreator(QStringLiteral("Varnel"));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return failed(QString());
+        finished = drawJob(painter, writer, job, progress);
+        if (!painter.end() && finished)
+            return failed(file.errorString());
+    }
+    if (!finished) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit())
+        return failed(file.errorString());
+    return true;
 }
 
 QImage pageImage(const PrintDocument& document, int pageIndex, double dotsPerInch)
 {
-    const QSizeF mm = document.pageSize;
+    if (pageIndex < 0 || pageIndex >= document.pageCount())
+        return pageImage(PrintPage(), document.pageSize, dotsPerInch);
+    return pageImage(document.pages.at(pageIndex), document.pageSize, dotsPerInch);
+}
+
+QImage pageImage(const PrintPage& page, const QSizeF& mm, double dotsPerInch)
+{
     QImage image(
         qRound(mm.width() / 25.4 * dotsPerInch), qRound(mm.height() / 25.4 * dotsPerInch), QImage::Format_RGB32);
     image.setDotsPerMeterX(qRound(dotsPerInch / 0.0254));
     image.setDotsPerMeterY(qRound(dotsPerInch / 0.0254));
     image.fill(Qt::white);
-    if (pageIndex < 0 || pageIndex >= document.pageCount())
-        return image;
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    drawPage(painter, document.pages.at(pageIndex));
+    drawPage(painter, page);
     return image;
 }
 

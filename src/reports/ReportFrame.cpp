@@ -47,11 +47,17 @@ BandedReport FrameReport(const CompanyHeader& company, const QString& titleLine,
     if (const QString notice = LoadReportLogo(logo); !notice.isEmpty())
         report.notices << notice;
     header.add(std::move(logo));
+    // The longest name the parameters hold, with its CNPJ, takes two lines
+    // of the block; the company's data moves down under it and, like the
+    // name, steps its font down rather than leave the block or lose a word.
     header.add(BandElement::label(
         QStringLiteral("QrEmpresa"), QRectF(29.6, 1.6, 81.2, 4.5), company.empresaText(), ReportFont(10, true))
-                   .wrap());
+                   .wrap()
+                   .fits(8.6));
     header.add(BandElement::memo(
-        QStringLiteral("QrDadosEmpresa"), QRectF(29.6, 6.9, 81.2, 19.3), company.dadosText(), ReportFont(8)));
+        QStringLiteral("QrDadosEmpresa"), QRectF(29.6, 6.9, 81.2, 19.3), company.dadosText(), ReportFont(8))
+                   .fits()
+                   .flowsBelow(QStringLiteral("QrEmpresa")));
     header.add(BandElement::line(QPointF(112.4, 0.8), QPointF(112.4, 0.8 + 26.5)));
     header.add(BandElement::printDateTime(
         QStringLiteral("QRSysData1"), QRectF(174.1, 1.1, 24.3, 3.4), QStringLiteral("Emissão: "), ReportFont(7))
@@ -83,7 +89,9 @@ Band TotalBand(const QString& labelName, double valueLeft, double valueRight, co
     Band band(QStringLiteral("SummaryBand1"), 5.3);
     band.add(BandElement::line(QPointF(0, 0), QPointF(bandWidth, 0)));
     band.add(BandElement::label(labelName, QRectF(2.1, 0.8, 15, 3.8), QStringLiteral("Total"), ReportFont(8, true)));
+    // However large the figure, it shows whole: the box widens to the left.
     band.add(BandElement::label(QStringLiteral("QRExpr1"), QRectF(valueLeft, 0.8, valueRight - valueLeft, 3.8), value,
-        ReportFont(8), Qt::AlignRight));
+        ReportFont(8), Qt::AlignRight)
+                 .autoWidth());
     return band;
 }

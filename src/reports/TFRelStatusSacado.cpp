@@ -29,5 +29,5 @@ void TFRelStatusSacado::BitBtn1Click()
     TFrmModeloRel::BitBtn1Click();
     const Result<QList<PayerReportRow>> rows = LoadPayerReport(dtm(), choice());
     if (hasRowsToPrint(rows))
-        preview(PayerStatusReportDocument(companyHeader(), qrTitulo(), *rows));
+        preview(PayerStatusReport(companyHeader(), qrTitulo(), *rows));
 }

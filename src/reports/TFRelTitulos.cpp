@@ -36,5 +36,5 @@ void TFRelTitulos::BitBtn1Click()
     TFrmModeloRel::BitBtn1Click();
     const Result<QList<TitleReportRow>> rows = LoadTitleReport(dtm(), filter());
     if (hasRowsToPrint(rows))
-        preview(TitlesReportDocument(companyHeader(), qrTitulo(), *rows));
+        preview(TitlesReport(companyHeader(), qrTitulo(), *rows));
 }

@@ -1,7 +1,7 @@
 #include "reports/TFrmModeloRel.h"
 
 #include "data/TDTM.h"
-#include "print/ReportDocument.h"
+#include "print/BandedReport.h"
 #include "reports/ReportFrame.h"
 #include "reports/ReportQueries.h"
 #include "ui/EnterAsTab.h"
@@ -103,11 +103,7 @@ CompanyHeader TFrmModeloRel::companyHeader() const
     return CompanyHeader::read(m_dtm.qyParametros());
 }
 
-void TFrmModeloRel::preview(const Result<PrintDocument>& document)
+void TFrmModeloRel::preview(const BandedReport& report)
 {
-    if (!document) {
-        MessageBox::error(this, document.error().fullText());
-        return;
-    }
-    PrintPreview::show(this, *document);
+    PrintPreview::show(this, report.start());
 }

@@ -9,8 +9,8 @@
 class QMdiArea;
 class QMdiSubWindow;
 class TDTM;
+class BandedReport;
 struct CompanyHeader;
-struct PrintDocument;
 
 namespace Ui {
 class TFrmModeloRel;
@@ -55,8 +55,8 @@ protected:
     TDTM& dtm() const { return m_dtm; }
     // The company's data from the parameters record as it stands now.
     CompanyHeader companyHeader() const;
-    // Previews a built report, or shows the error that stopped its building.
-    void preview(const Result<PrintDocument>& document);
+    // Previews a report: its first page at once, the others as they are wanted.
+    void preview(const BandedReport& report);
 
 private:
     QWidget* filterArea() const;

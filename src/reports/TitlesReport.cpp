@@ -4,8 +4,7 @@
 
 #include <memory>
 
-Result<PrintDocument> TitlesReportDocument(
-    const CompanyHeader& company, const QString& caption, const QList<TitleReportRow>& rows, const QDateTime& printed)
+BandedReport TitlesReport(const CompanyHeader& company, const QString& caption, const QList<TitleReportRow>& rows)
 {
     BandedReport report = FrameReport(company, caption);
     report.title = caption;
@@ -27,9 +26,11 @@ Result<PrintDocument> TitlesReportDocument(
     const auto column
         = [data](auto text) { return [data, text](const BandContext& c) { return text(data->at(c.row)); }; };
     const FontSpec font = ReportFont(8);
+    // A long number or name, or a large amount, steps its font down and stays in its column.
     Band detail(QStringLiteral("DetailBand1"), 5.0);
     detail.add(BandElement::field(QStringLiteral("NUM_TITULO"), QRectF(2.1, 0.5, 20.6, 3.8),
-        column([](const TitleReportRow& r) { return r.numTitulo; }), font));
+        column([](const TitleReportRow& r) { return r.numTitulo; }), font)
+                   .fits());
     // QRDBText2Print: the kind in words.
     detail.add(BandElement::field(QStringLiteral("TIPO_TITULO"), QRectF(24.3, 0.5, 20, 3.8),
         column([](const TitleReportRow& r) { return TitleKindWords(r.tipoTitulo); }), font)
@@ -41,9 +42,11 @@ Result<PrintDocument> TitlesReportDocument(
         column([](const TitleReportRow& r) { return ReportDateText(r.vencimento); }), font)
                    .autoWidth());
     detail.add(BandElement::field(QStringLiteral("NOME_SACADO"), QRectF(99.5, 0.5, 72.2, 3.8),
-        column([](const TitleReportRow& r) { return r.nomeSacado; }), font));
+        column([](const TitleReportRow& r) { return r.nomeSacado; }), font)
+                   .fits());
     detail.add(BandElement::field(QStringLiteral("VALOR_TITULO"), QRectF(177.5, 0.5, 20.9, 3.8),
-        column([](const TitleReportRow& r) { return FormatAmount(r.valorTitulo); }), font, Qt::AlignRight));
+        column([](const TitleReportRow& r) { return FormatAmount(r.valorTitulo); }), font, Qt::AlignRight)
+                   .fits());
     report.detail = std::move(detail);
     report.rowCount = int(rows.size());
 
@@ -52,5 +55,11 @@ Result<PrintDocument> TitlesReportDocument(
         total += row.valorTitulo;
     report.summary = TotalBand(QStringLiteral("QRLabel7"), 178.3, 199.5, FormatAmount(total), width);
 
-    return report.build(printed);
+    return report;
+}
+
+Result<PrintDocument> TitlesReportDocument(
+    const CompanyHeader& company, const QString& caption, const QList<TitleReportRow>& rows, const QDateTime& printed)
+{
+    return TitlesReport(company, caption, rows).build(printed);
 }

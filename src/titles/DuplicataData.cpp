@@ -8,6 +8,27 @@
 #include <QVariant>
 #include <algorithm>
 
+namespace {
+
+// The payer's columns from `first` on, in the order the queries name them.
+DuplicataSacado sacadoFrom(const QSqlQuery& q, int first)
+{
+    DuplicataSacado s;
+    s.nomeSacado = q.value(first).toString();
+    s.endereco = q.value(first + 1).toString();
+    s.bairro = q.value(first + 2).toString();
+    s.cidade = q.value(first + 3).toString();
+    s.estado = q.value(first + 4).toString();
+    s.complemento = q.value(first + 5).toString();
+    s.fone = q.value(first + 6).toString();
+    s.cep = q.value(first + 7).toString();
+    s.cpfCnpj = q.value(first + 8).toString();
+    s.inscEst = q.value(first + 9).toString();
+    return s;
+}
+
+} // namespace
+
 DuplicataEmpresa DuplicataEmpresa::read(const ParametersRecord& p)
 {
     DuplicataEmpresa e;
@@ -31,35 +52,34 @@ Result<std::optional<DuplicataSacado>> ListaSacado(TDTM& dtm, int codSacado)
         return q.error();
     if (!q->next())
         return std::optional<DuplicataSacado>();
-    DuplicataSacado s;
-    s.nomeSacado = q->value(0).toString();
-    s.endereco = q->value(1).toString();
-    s.bairro = q->value(2).toString();
-    s.cidade = q->value(3).toString();
-    s.estado = q->value(4).toString();
-    s.complemento = q->value(5).toString();
-    s.fone = q->value(6).toString();
-    s.cep = q->value(7).toString();
-    s.cpfCnpj = q->value(8).toString();
-    s.inscEst = q->value(9).toString();
-    return std::optional<DuplicataSacado>(std::move(s));
+    return std::optional<DuplicataSacado>(sacadoFrom(*q, 0));
 }
 
 Result<QHash<int, DuplicataSacado>> ReadDuplicataPayers(TDTM& dtm, const QVector<Titulo>& titles)
 {
-    // A payer owing many titles is read once for all its forms.
-    QHash<int, DuplicataSacado> payers;
-    QSet<int> asked;
+    // The payers of all the forms in one reading: a payer owing many titles
+    // is read once, and thousands of forms need no thousands of queries.
+    QSet<int> keys;
     for (const Titulo& t : titles) {
-        if (!t.codSacado || asked.contains(*t.codSacado))
-            continue;
-        asked.insert(*t.codSacado);
-        auto payer = ListaSacado(dtm, *t.codSacado);
-        if (!payer)
-            return payer.error();
-        if (*payer)
-            payers.insert(*t.codSacado, std::move(**payer));
+        if (t.codSacado)
+            keys.insert(*t.codSacado);
     }
+    QHash<int, DuplicataSacado> payers;
+    if (keys.isEmpty())
+        return payers;
+    QStringList list;
+    list.reserve(keys.size());
+    for (int key : keys)
+        list << QString::number(key);
+    auto q = RunSql(dtm,
+        QStringLiteral("SELECT \"COD_SACADO\", \"NOME_SACADO\", \"ENDERECO\", \"BAIRRO\", \"CIDADE\", \"ESTADO\", "
+                       "\"COMPLEMENTO\", \"FONE\", \"CEP\", \"CPF_CNPJ\", \"INSCEST\" FROM varnel.sacado "
+                       "WHERE \"COD_SACADO\" = ANY(CAST(:codes AS integer[]))"),
+        { { QStringLiteral("codes"), QLatin1Char('{') + list.join(QLatin1Char(',')) + QLatin1Char('}') } });
+    if (!q)
+        return q.error();
+    while (q->next())
+        payers.insert(q->value(0).toInt(), sacadoFrom(*q, 1));
     return payers;
 }
 

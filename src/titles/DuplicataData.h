@@ -28,9 +28,9 @@ struct DuplicataSacado {
 // payer still prints); nothing when no row has the key.
 Result<std::optional<DuplicataSacado>> ListaSacado(TDTM& dtm, int codSacado);
 
-// The payers of the listed titles by COD_SACADO: one ListaSacado per
-// distinct key. Keys without a payer row, and titles without a key, are
-// simply absent from the answer.
+// The payers of the listed titles by COD_SACADO, the same rows ListaSacado
+// gives key by key, read in one query. Keys without a payer row, and titles
+// without a key, are simply absent from the answer.
 Result<QHash<int, DuplicataSacado>> ReadDuplicataPayers(TDTM& dtm, const QVector<Titulo>& titles);
 
 // Whether the duplicata printout has anything to start from: at least one of

@@ -81,21 +81,25 @@ BandElement label(double left, double top, double width, const QString& text, co
     return e;
 }
 
-// A value of the form in its designed box, on a white background.
+// A value of the form in its designed box, on a white background; one too
+// long for the box (the longest names, the largest amounts) prints whole in
+// a smaller letter.
 BandElement field(const QString& name, const QRectF& box, TextSource value, const FontSpec& font,
     Qt::Alignment alignment = Qt::AlignLeft)
 {
     BandElement e = BandElement::field(name, box, std::move(value), font, alignment);
-    e.filled(Qt::white);
+    e.filled(Qt::white).fits();
     return e;
 }
 
-// A company value: transparent, growing downwards when the text needs more lines.
+// A company value: transparent, on its one line of the block. The lines
+// follow each other too closely to take a second line (it would print over
+// the next), so a value wider than its box steps its font down instead.
 BandElement companyField(const QString& name, double left, double top, double width, const QString& text,
     const FontSpec& font, Qt::Alignment alignment = Qt::AlignLeft)
 {
     BandElement e = BandElement::label(name, QRectF(left, top, width, lineHeight(font)), text, font, alignment);
-    e.grows();
+    e.fits();
     return e;
 }
 
@@ -257,7 +261,7 @@ QString DuplicataPayerDocument(const QString& cpfCnpj)
     return cpfCnpj.trimmed().isEmpty() ? QString() : FormatDocument(cpfCnpj);
 }
 
-Result<PrintDocument> DuplicataDocument(const DuplicataEmpresa& empresa, const QVector<Titulo>& titles,
+Result<PrintJob> DuplicataJob(const DuplicataEmpresa& empresa, const QVector<Titulo>& titles,
     const QHash<int, DuplicataSacado>& payers, const QDateTime& printed)
 {
     Result<QVector<Form>> built = formsOf(titles, payers);
@@ -319,14 +323,31 @@ Result<PrintDocument> DuplicataDocument(const DuplicataEmpresa& empresa, const Q
 
     report.detail = std::move(band);
     report.rowCount = int(forms->size());
-    return report.build(printed);
+    return report.start(printed);
 }
 
-Result<PrintDocument> BuildDuplicatas(TDTM& dtm, const QVector<Titulo>& titles, const QDateTime& printed)
+Result<PrintDocument> DuplicataDocument(const DuplicataEmpresa& empresa, const QVector<Titulo>& titles,
+    const QHash<int, DuplicataSacado>& payers, const QDateTime& printed)
+{
+    Result<PrintJob> job = DuplicataJob(empresa, titles, payers, printed);
+    if (!job)
+        return job.error();
+    return job->document();
+}
+
+Result<PrintJob> StartDuplicatas(TDTM& dtm, const QVector<Titulo>& titles, const QDateTime& printed)
 {
     const DuplicataEmpresa empresa = DuplicataEmpresa::read(dtm.qyParametros());
     Result<QHash<int, DuplicataSacado>> payers = ReadDuplicataPayers(dtm, titles);
     if (!payers)
         return payers.error();
-    return DuplicataDocument(empresa, titles, *payers, printed);
+    return DuplicataJob(empresa, titles, *payers, printed);
+}
+
+Result<PrintDocument> BuildDuplicatas(TDTM& dtm, const QVector<Titulo>& titles, const QDateTime& printed)
+{
+    Result<PrintJob> job = StartDuplicatas(dtm, titles, printed);
+    if (!job)
+        return job.error();
+    return job->document();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Result.h"
+#include "print/PrintJob.h"
 #include "print/ReportDocument.h"
 #include "titles/DuplicataData.h"
 
@@ -30,10 +31,16 @@ QString DuplicataPayerDocument(const QString& cpfCnpj);
 // whose payer is absent prints an empty payer block). Fails, printing
 // nothing, when a value cannot be spelled ("Valor acima do permitido"). A
 // logo file that cannot be read is left out, and the document's notices say why.
+// The forms are laid out as they are wanted: the first page at once.
+Result<PrintJob> DuplicataJob(const DuplicataEmpresa& empresa, const QVector<Titulo>& titles,
+    const QHash<int, DuplicataSacado>& payers, const QDateTime& printed = QDateTime::currentDateTime());
+// Every form laid out.
 Result<PrintDocument> DuplicataDocument(const DuplicataEmpresa& empresa, const QVector<Titulo>& titles,
     const QHash<int, DuplicataSacado>& payers, const QDateTime& printed = QDateTime::currentDateTime());
 
 // The printout as the title screen and the command line start it: the company
 // from the shared parameters record, each title's payer from the database.
+Result<PrintJob> StartDuplicatas(
+    TDTM& dtm, const QVector<Titulo>& titles, const QDateTime& printed = QDateTime::currentDateTime());
 Result<PrintDocument> BuildDuplicatas(
     TDTM& dtm, const QVector<Titulo>& titles, const QDateTime& printed = QDateTime::currentDateTime());

@@ -663,12 +663,12 @@ void TFCadTitulo::BitBtn2Click()
 // One form for every title of the list as it stands, whatever its kind.
 void TFCadTitulo::ImprimirDuplicatas()
 {
-    const Result<PrintDocument> document = BuildDuplicatas(m_dtm, listedTitles());
-    if (!document) {
-        MessageBox::error(this, document.error().fullText());
+    const Result<PrintJob> job = StartDuplicatas(m_dtm, listedTitles());
+    if (!job) {
+        MessageBox::error(this, job.error().fullText());
         return;
     }
-    PrintPreview::show(this, *document);
+    PrintPreview::show(this, *job);
 }
 
 void TFCadTitulo::ImportarNFeExecute()

@@ -1,5 +1,6 @@
 #pragma once
 
+class PrintJob;
 class QDate;
 class QString;
 class QWidget;
@@ -15,12 +16,15 @@ public:
         // Shows the document in a window of its own and returns; the preview
         // stays open, without blocking the other windows, until the user
         // closes it or the window that opened it.
-        virtual void show(QWidget* parent, const PrintDocument& document) = 0;
+        virtual void show(QWidget* parent, const PrintJob& job) = 0;
     };
 
     // The preview window: maximised, at 100 %, with page navigation, zoom,
     // printing (one copy unless the user asks for more) and saving, PDF first.
-    // The document's notices are shown first, in one warning box.
+    // The printout's notices are shown first, in one warning box. The first
+    // page shows at once; the others are counted while the user reads, and
+    // printing or saving many pages shows its progress with "Cancelar".
+    static void show(QWidget* parent, const PrintJob& job);
     static void show(QWidget* parent, const PrintDocument& document);
 
     // The name "Salvar" proposes: the report's title and the day, as a PDF.

@@ -3,9 +3,11 @@
 
 #include "print/BandedReport.h"
 #include "print/ReportRenderer.h"
+#include "support/PageChecks.h"
 #include "support/PdfText.h"
 
 #include <QColor>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,8 +44,12 @@ class TestBandedReport : public QObject {
 private slots:
     void pageBreaks_data();
     void pageBreaks();
-    void summaryMovesToNewPageWhenItDoesNotFit();
+    void summaryKeepsTheLastRow();
     void growingElements();
+    void fitStepsTheFontDown();
+    void sameLinesAtEveryZoom();
+    void pagesLaidOutAsWanted();
+    void cancelledPdfLeavesNothing();
     void printDateTimeText();
     void pdfHoldsTheTexts();
     void drawsFillsRectanglesAndRotatedText();
@@ -87,11 +93,16 @@ void TestBandedReport::pageBreaks()
             lastBandBottom += 10.0;
         }
         QVERIFY(lastBandBottom <= bottom + 1e-9);
-        // A page is left only when the next band would not fit on it.
+        // A page is left only when the next band would not fit on it (or the
+        // summary would stand alone on the next).
         if (i + 1 < doc.pageCount()) {
-            const double next = doc.pages.at(i + 1).find(QStringLiteral("Linha")) ? 10.0 : 15.0;
+            const bool keptWithSummary
+                = i + 2 == doc.pageCount() && doc.pages.at(i + 1).named(QStringLiteral("Linha")).size() == 1;
+            const double next = keptWithSummary ? 25.0 : 10.0;
             QVERIFY(lastBandBottom + next > bottom);
         }
+        if (page.find(QStringLiteral("Total")) && rows > 0)
+            QVERIFY(!lines.isEmpty());
         for (const PrintElement& e : page.elements)
             QVERIFY2(e.rect.bottom() <= bottom + 1e-9, qPrintable(e.name));
     }
@@ -100,18 +111,22 @@ void TestBandedReport::pageBreaks()
     QVERIFY(doc.pages.last().find(QStringLiteral("Total")));
 }
 
-void TestBandedReport::summaryMovesToNewPageWhenItDoesNotFit()
+void TestBandedReport::summaryKeepsTheLastRow()
 {
     // Room under the headers: 291 - 26 = 265 mm; 26 rows of 10 mm leave 5 mm,
-    // too little for the 15 mm summary.
+    // too little for the 15 mm summary, which never stands alone under the
+    // headers: the last row goes over with it.
     const PrintDocument doc = sampleReport(26).build();
     QCOMPARE(doc.pageCount(), 2);
-    QCOMPARE(doc.pages.at(0).named(QStringLiteral("Linha")).size(), 26);
+    QCOMPARE(doc.pages.at(0).named(QStringLiteral("Linha")).size(), 25);
     QVERIFY(!doc.pages.at(0).find(QStringLiteral("Total")));
     const PrintPage& last = doc.pages.at(1);
     QVERIFY(last.find(QStringLiteral("Empresa")));
     QCOMPARE(last.find(QStringLiteral("Pagina"))->text, QStringLiteral("Pag: 2"));
-    QCOMPARE(last.find(QStringLiteral("Total"))->rect.top(), 3.0 + 26.0 + 1.0);
+    QCOMPARE(last.named(QStringLiteral("Linha")).size(), 1);
+    QCOMPARE(last.find(QStringLiteral("Linha"))->text, QStringLiteral("26"));
+    QCOMPARE(last.find(QStringLiteral("Linha"))->rect.top(), 3.0 + 26.0 + 0.5);
+    QCOMPARE(last.find(QStringLiteral("Total"))->rect.top(), 3.0 + 26.0 + 10.0 + 1.0);
 }
 
 void TestBandedReport::growingElements()
@@ -154,6 +169,126 @@ void TestBandedReport::growingElements()
     QVERIFY(doc.pages.at(0).find(QStringLiteral("fixed"))->clip);
     QVERIFY(!wide->clip);
     QVERIFY(!memos.at(0)->clip);
+}
+
+void TestBandedReport::fitStepsTheFontDown()
+{
+    BandedReport r;
+    Band detail(QStringLiteral("detail"), 20.0);
+    const QString name = QStringLiteral("COMÉRCIO E INDÚSTRIA DE CONFECÇÕES SÃO SEBASTIÃO LTDA - MATRIZ");
+    const TextSource text = [name](const BandContext&) { return name; };
+    detail.add(BandElement::field(QStringLiteral("short"), QRectF(10, 0, 150, 4), text, kFont).fits());
+    detail.add(BandElement::field(QStringLiteral("narrow"), QRectF(10, 5, 60, 4), text, kFont).fits());
+    detail.add(BandElement::field(QStringLiteral("wraps"), QRectF(10, 10, 60, 4), text, kFont).wrap().fits(7.0));
+    detail.add(BandElement::field(QStringLiteral("tiny"), QRectF(150, 0, 5, 4), text, kFont, Qt::AlignRight).fits());
+    r.detail = detail;
+    r.rowCount = 1;
+    const PrintDocument doc = r.build();
+    const PrintPage& page = doc.pages.at(0);
+    // Room enough: the designed letter.
+    QCOMPARE(page.find(QStringLiteral("short"))->font.pointSize, 8.0);
+    // Too narrow: a smaller letter in the same box, never cut.
+    const PrintElement* narrow = page.find(QStringLiteral("narrow"));
+    QVERIFY(narrow->font.pointSize < 8.0);
+    QVERIFY(narrow->font.pointSize >= 4.0);
+    QCOMPARE(narrow->rect, QRectF(15, 8, 60, 4));
+    QVERIFY(!narrow->clip);
+    // Wrapping into its room: two lines, the letter as large as they allow.
+    const PrintElement* wraps = page.find(QStringLiteral("wraps"));
+    QCOMPARE(wraps->lines.size(), 2);
+    QVERIFY(wraps->font.pointSize > narrow->font.pointSize);
+    QCOMPARE(wraps->lines.join(QLatin1Char(' ')), name);
+    QVERIFY(wraps->rect.height() <= 7.0 + 1e-9);
+    // No legible size fits: the box widens from its aligned edge.
+    const PrintElement* tiny = page.find(QStringLiteral("tiny"));
+    QCOMPARE(tiny->font.pointSize, 4.0);
+    QCOMPARE(tiny->rect.right(), 160.0);
+    QVERIFY(tiny->rect.width() > 50);
+    QCOMPARE(CutTexts(page, doc.pageSize, 96), QStringList());
+}
+
+// Lines are broken once, at build, and kept: the preview at any zoom and the
+// PDF show the same lines, each whole in its box.
+void TestBandedReport::sameLinesAtEveryZoom()
+{
+    BandedReport r;
+    Band detail(QStringLiteral("detail"), 20.0);
+    const QString text = QStringLiteral("Reconheço(emos) a exatidão desta DUPLICATA DE VENDA MERCANTIL, na importância "
+                                        "acima que pagarei(emos)  a,Aurora Têxtil Ltda. ou a sua ordem na praça");
+    detail.add(BandElement::label(QStringLiteral("memo"), QRectF(10, 0, 70, 4), text, kFont).grows());
+    detail.add(BandElement::label(QStringLiteral("names"), QRectF(100, 0, 72.2, 4),
+        QStringLiteral("MARIA APARECIDA DOS SANTOS LEITÃO GOMES"), kFont)
+                   .fits());
+    r.detail = detail;
+    r.rowCount = 1;
+    const PrintDocument doc = r.build();
+    const PrintElement* memo = doc.pages.at(0).find(QStringLiteral("memo"));
+    QVERIFY(memo->lines.size() >= 3);
+    QCOMPARE(memo->lines.join(QLatin1Char(' ')).simplified(), text.simplified());
+    QVERIFY(memo->rect.height() > 3 * 3.0);
+    for (double dpi : { 48.0, 72.0, 96.0, 120.0, 144.0, 192.0 })
+        QVERIFY2(CutTexts(doc.pages.at(0), doc.pageSize, dpi).isEmpty(), qPrintable(QString::number(dpi)));
+}
+
+void TestBandedReport::pagesLaidOutAsWanted()
+{
+    const BandedReport report = sampleReport(2590); // 99 full pages and 16 rows
+    const QDateTime printed(QDate(2019, 3, 5), QTime(14, 30));
+    const PrintDocument whole = report.build(printed);
+    QCOMPARE(whole.pageCount(), 100);
+    PrintJob job = report.start(printed);
+    // The first page at once, the others only when asked for.
+    QCOMPARE(job.pageCount(), 1);
+    QVERIFY(!job.isComplete());
+    QCOMPARE(job.page(0).texts(), whole.pages.at(0).texts());
+    job.countUpTo(40);
+    QCOMPARE(job.pageCount(), 40);
+    // A page counted earlier is laid out again the same.
+    QCOMPARE(job.page(37).texts(), whole.pages.at(37).texts());
+    QCOMPARE(job.page(2).texts(), whole.pages.at(2).texts());
+    int seen = 0;
+    QVERIFY(!job.forEachPage([&seen](int index, const PrintPage&) { return ++seen, index < 59; }));
+    QCOMPARE(seen, 60);
+    QCOMPARE(job.pageCount(), 60);
+    while (!job.countFor(10)) { }
+    QCOMPARE(job.pageCount(), 100);
+    const PrintDocument again = job.document();
+    QCOMPARE(again.pageCount(), 100);
+    for (int i = 0; i < 100; i += 11)
+        QCOMPARE(again.pages.at(i).texts(), whole.pages.at(i).texts());
+    QCOMPARE(again.pages.last().texts(), whole.pages.last().texts());
+}
+
+// Stopped halfway, the PDF is not there at all, and a file of that name
+// from before stays as it was.
+void TestBandedReport::cancelledPdfLeavesNothing()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("parcial.pdf"));
+    const PrintJob job = sampleReport(500).start();
+    int asked = 0;
+    const auto stopAtTen = [&asked](int done, int, bool) { return ++asked, done < 10; };
+    Result<bool> written = ReportRenderer::writePdf(job, path, stopAtTen);
+    QVERIFY(written.ok());
+    QVERIFY(!*written);
+    QCOMPARE(asked, 10);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("anterior");
+    old.close();
+    written = ReportRenderer::writePdf(job, path, stopAtTen);
+    QVERIFY(written.ok() && !*written);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("parcial.pdf") });
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("anterior"));
+    old.close();
+
+    written = ReportRenderer::writePdf(job, path, [](int, int, bool) { return true; });
+    QVERIFY(written.ok() && *written);
+    QCOMPARE(PdfText(path).count(QLatin1Char('\f')), job.pageCount());
+    QVERIFY(job.isComplete());
 }
 
 void TestBandedReport::printDateTimeText()

@@ -12,6 +12,7 @@
 #include "reports/TitlesReport.h"
 #include "support/LogoPages.h"
 #include "support/Metafiles.h"
+#include "support/PageChecks.h"
 #include "support/PdfText.h"
 #include "support/TestDatabase.h"
 
@@ -19,10 +20,20 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
 const QDateTime kPrinted(QDate(2019, 3, 5), QTime(14, 30, 0));
+
+// The longest company data the parameters' columns hold.
+const QString kLongestName = QStringLiteral("COMÉRCIO E INDÚSTRIA DE CONFECÇÕES SÃO SEBASTIÃO LTDA MATRIZ");
+const QString kLongestAddress = QStringLiteral("AVENIDA PRESIDENTE GETÚLIO VARGAS, 12345 - BLOCO B - SALA 12");
+const QString kLongestDistrict = QStringLiteral("JARDIM DAS PALMEIRAS DE SÃO JOÃO DO MEIO");
+const QString kLongestCity = QStringLiteral("SÃO JOSÉ DOS CAMPOS DO ALTO PARAÍSO DE GOIÁS NORTE");
+
+// The zooms of the preview on a 96 dpi screen.
+const double kZooms[] = { 48, 72, 96, 120, 144, 192 };
 
 } // namespace
 
@@ -38,6 +49,11 @@ private slots:
     void threePages();
     void titlesPdfText();
     void payerReportCount();
+    void hugeTotalWhole();
+    void longestCompanyWhole();
+    void longNamesWholeOnScreen_data();
+    void longNamesWholeOnScreen();
+    void payerTotalKeepsItsLastPayer();
     void logoFromSettings();
     void metafileLogo_data();
     void metafileLogo();
@@ -254,6 +270,128 @@ void TestReportDocuments::payerReportCount()
     QCOMPARE(codes.at(2)->text, QStringLiteral("3"));
     QCOMPARE(docs.at(0)->text, QStringLiteral("52998224725")); // no mask
     QCOMPARE(docs.at(2)->text, QString()); // retired: emptied number
+}
+
+// A total of hundreds of billions prints whole in the preview and the PDF.
+void TestReportDocuments::hugeTotalWhole()
+{
+    setCompany(QStringLiteral("11222333000181"));
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("000001") },
+        { QStringLiteral("VALOR_TITULO"), 199999999999.99 }, { QStringLiteral("COD_SACADO"), 1 } });
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("000002") },
+        { QStringLiteral("VALOR_TITULO"), 66479118558.16 }, { QStringLiteral("COD_SACADO"), 2 } });
+    auto doc = titles();
+    QVERIFY(doc.ok());
+    const PrintPage& page = doc->pages.last();
+    QCOMPARE(page.find(QStringLiteral("QRExpr1"))->text, QStringLiteral("266.479.118.558,15"));
+    for (double dpi : kZooms)
+        QCOMPARE(CutTexts(page, doc->pageSize, dpi), QStringList());
+    const QList<PdfWord> words = PrintedWords(*doc, 1);
+    const auto total = std::find_if(
+        words.cbegin(), words.cend(), [](const PdfWord& w) { return w.text == QStringLiteral("266.479.118.558,15"); });
+    QVERIFY(total != words.cend());
+    // Right-aligned at the box's right edge (5 + 199.5 mm), the whole figure on the page.
+    QVERIFY2(qAbs(total->box.right() - 204.5) < 1.0, qPrintable(QString::number(total->box.right())));
+    QVERIFY(total->box.left() > 150);
+    QCOMPARE(OverlappingWords(words), QStringList());
+}
+
+// The longest name, address, district and city the parameters hold print
+// whole in the header, apart from each other, at every zoom and in the PDF.
+void TestReportDocuments::longestCompanyWhole()
+{
+    m_db.exec(QStringLiteral("INSERT INTO varnel.parametros (\"NOME_EMPRESA\", \"CNPJ_EMPRESA\", \"ENDERECO\", "
+                             "\"BAIRRO\", \"CEP\", \"CIDADE\", \"ESTADO\") VALUES (:n, '11222333000181', :e, :b, "
+                             "'80010-000', :cid, 'GO')"),
+        { { QStringLiteral("n"), kLongestName }, { QStringLiteral("e"), kLongestAddress },
+            { QStringLiteral("b"), kLongestDistrict }, { QStringLiteral("cid"), kLongestCity } });
+    QVERIFY(m_dtm->qyParametros().refresh().ok());
+    m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 } });
+    for (const Result<PrintDocument>& doc : { titles(),
+             PayerStatusReportDocument(CompanyHeader::read(m_dtm->qyParametros()), QStringLiteral("Sacados"),
+                 *LoadPayerReport(*m_dtm, PayerStatusChoice::Todos), kPrinted) }) {
+        QVERIFY(doc.ok());
+        const PrintPage& page = doc->pages.first();
+        const PrintElement* name = page.find(QStringLiteral("QrEmpresa"));
+        const PrintElement* data = page.find(QStringLiteral("QrDadosEmpresa"));
+        QCOMPARE(name->text, kLongestName + QStringLiteral(" - 11.222.333/0001-81"));
+        QCOMPARE(name->lines.join(QLatin1Char(' ')), name->text);
+        QVERIFY(data->rect.top() >= name->rect.bottom());
+        // Both inside the block: right of the logo, left of the dividing line, above the frame's foot.
+        for (const PrintElement* e : { name, data }) {
+            QVERIFY(e->rect.left() >= 5 + 29.6 - 1e-9 && e->rect.right() <= 5 + 112.4);
+            QVERIFY2(e->rect.bottom() <= 3 + 27.3, qPrintable(QString::number(e->rect.bottom())));
+        }
+        QCOMPARE(data->lines.join(QLatin1Char(' ')).simplified(), data->text.simplified());
+        QCOMPARE(OverlappingTexts(page), QStringList());
+        for (double dpi : kZooms)
+            QCOMPARE(CutTexts(page, doc->pageSize, dpi), QStringList());
+        const QList<PdfWord> words = PrintedWords(*doc, 1);
+        QCOMPARE(OverlappingWords(words), QStringList());
+        // Every word of each value, in its order.
+        for (const QString& whole : { kLongestName, kLongestAddress, kLongestDistrict, kLongestCity }) {
+            qsizetype at = 0;
+            for (const QString& word : whole.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                while (at < words.size() && !words.at(at).text.startsWith(word))
+                    ++at;
+                QVERIFY2(at < words.size(), qPrintable(word + QStringLiteral(" of ") + whole));
+            }
+        }
+    }
+}
+
+void TestReportDocuments::longNamesWholeOnScreen_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("capitals") << QStringLiteral("ANTÔNIO CARLOS DE ALBUQUERQUE LEITÃO GOM");
+    QTest::newRow("wide capitals") << QStringLiteral("MAMEDE WAGNER MOREIRA DUMONT E LEITÃO GO");
+    QTest::newRow("mixed case") << QStringLiteral("Mamede Wagner Moreira Dumont e Leitão Go");
+}
+
+// A 40-character payer name shows whole in the preview at every zoom, as in the PDF.
+void TestReportDocuments::longNamesWholeOnScreen()
+{
+    QFETCH(QString, name);
+    QCOMPARE(name.size(), 40);
+    setCompany(QStringLiteral("11222333000181"));
+    m_db.exec(QStringLiteral("UPDATE varnel.sacado SET \"NOME_SACADO\" = :n"), { { QStringLiteral("n"), name } });
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("ABCDEFGHIJKLMNO") },
+        { QStringLiteral("VALOR_TITULO"), 999999999999.99 }, { QStringLiteral("COD_SACADO"), 1 } });
+    auto report = titles();
+    auto payers = PayerStatusReportDocument(CompanyHeader::read(m_dtm->qyParametros()), QStringLiteral("Sacados"),
+        *LoadPayerReport(*m_dtm, PayerStatusChoice::Todos), kPrinted);
+    for (const Result<PrintDocument>& doc : { report, payers }) {
+        QVERIFY(doc.ok());
+        const PrintPage& page = doc->pages.first();
+        QCOMPARE(page.find(QStringLiteral("NOME_SACADO"))->text, name);
+        for (double dpi : kZooms)
+            QCOMPARE(CutTexts(page, doc->pageSize, dpi), QStringList());
+        QCOMPARE(OverlappingTexts(page), QStringList());
+    }
+}
+
+// The count never stands alone under the headings of a last page.
+void TestReportDocuments::payerTotalKeepsItsLastPayer()
+{
+    setCompany(QStringLiteral("11222333000181"));
+    m_db.exec(QStringLiteral("INSERT INTO varnel.sacado (\"COD_SACADO\", \"NOME_SACADO\", \"CPF_CNPJ\", \"STATUS\") "
+                             "SELECT g, 'SACADO ' || g, '', 'A' FROM generate_series(3, 200) g"));
+    auto all = LoadPayerReport(*m_dtm, PayerStatusChoice::Todos);
+    QVERIFY(all.ok());
+    const CompanyHeader company = CompanyHeader::read(m_dtm->qyParametros());
+    auto doc = PayerStatusReportDocument(company, QStringLiteral("x"), *all, kPrinted);
+    QVERIFY(doc.ok());
+    // As many payers as fill the first page exactly leave no room for the count under them.
+    const int perPage = int(doc->pages.first().named(QStringLiteral("COD_SACADO")).size());
+    const QList<PayerReportRow> full = all->mid(0, perPage);
+    doc = PayerStatusReportDocument(company, QStringLiteral("x"), full, kPrinted);
+    QVERIFY(doc.ok());
+    QCOMPARE(doc->pageCount(), 2);
+    const PrintPage& last = doc->pages.last();
+    QCOMPARE(last.find(QStringLiteral("QRExpr1"))->text, QString::number(perPage));
+    QCOMPARE(last.named(QStringLiteral("COD_SACADO")).size(), 1);
+    QCOMPARE(last.find(QStringLiteral("COD_SACADO"))->text, QString::number(full.last().codSacado));
+    QCOMPARE(doc->count(QStringLiteral("COD_SACADO")), perPage);
 }
 
 void TestReportDocuments::logoFromSettings()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "print/PrintJob.h"
 #include "print/ReportDocument.h"
 #include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
@@ -72,7 +73,12 @@ public:
     FakePrintPreview() { PrintPreview::setBackend(this); }
     ~FakePrintPreview() override { PrintPreview::setBackend(nullptr); }
 
-    void show(QWidget*, const PrintDocument& document) override { documents.append(document); }
+    void show(QWidget*, const PrintJob& job) override
+    {
+        jobs.append(job);
+        documents.append(job.document());
+    }
 
-    QList<PrintDocument> documents;
+    QList<PrintJob> jobs;
+    QList<PrintDocument> documents; // each job laid out in full
 };

@@ -5,6 +5,7 @@
 #include "support/FakeDialogs.h"
 #include "support/LogoPages.h"
 #include "support/Metafiles.h"
+#include "support/PageChecks.h"
 #include "support/PdfText.h"
 #include "support/TestDatabase.h"
 #include "titles/DuplicataReport.h"
@@ -39,6 +40,7 @@ private slots:
     void layout_data();
     void layout();
     void rectanglesBeforeTheirTexts();
+    void longestValuesPrintWhole();
     void valueAboveLimitShowsErrorAndPrintsNothing();
     void logo();
     void metafileLogo_data();
@@ -423,6 +425,47 @@ void TestDuplicata::rectanglesBeforeTheirTexts()
     // Company texts are transparent; the form's other texts sit on white.
     QVERIFY(!page.find(QStringLiteral("QrEmpresa"))->fill.isValid());
     QCOMPARE(page.find(QStringLiteral("lbNomeSacado"))->fill, QColor(Qt::white));
+}
+
+// The longest values the columns hold and the largest amount print whole on
+// the form, none over another, at every zoom of the preview and in the PDF.
+void TestDuplicata::longestValuesPrintWhole()
+{
+    const QString name = QStringLiteral("COMÉRCIO E INDÚSTRIA DE CONFECÇÕES SÃO SEBASTIÃO LTDA MATRIZ");
+    const QString address = QStringLiteral("AVENIDA PRESIDENTE GETÚLIO VARGAS, 12345 - BLOCO B - SALA 12");
+    m_db.exec(QStringLiteral("UPDATE varnel.parametros SET \"NOME_EMPRESA\" = :n, \"ENDERECO\" = :e, "
+                             "\"BAIRRO\" = 'JARDIM DAS PALMEIRAS DE SÃO JOÃO DO MEIO', \"CEP\" = '13.010-000', "
+                             "\"CIDADE\" = 'SÃO JOSÉ DOS CAMPOS DO ALTO PARAÍSO DE GOIÁS NORTE'"),
+        { { QStringLiteral("n"), name }, { QStringLiteral("e"), address } });
+    QVERIFY(m_dtm->qyParametros().refresh().ok());
+    m_db.exec(QStringLiteral("UPDATE varnel.sacado SET \"NOME_SACADO\" = 'MAMEDE WAGNER MOREIRA DUMONT E LEITÃO GO', "
+                             "\"ENDERECO\" = 'RUA MARECHAL DEODORO DA FONSECA, 1234 AP', "
+                             "\"BAIRRO\" = 'VILA MARIA MADALENA DE BAIXO S', "
+                             "\"COMPLEMENTO\" = 'APARTAMENTO 1201 BLOCO B TORRE', "
+                             "\"CIDADE\" = 'SÃO JOÃO DO MERITI DE MINAS GE', \"ESTADO\" = 'MG', "
+                             "\"FONE\" = '(031)3222-1000', \"CEP\" = '30.130-000', "
+                             "\"INSCEST\" = '123.456.789.012' WHERE \"COD_SACADO\" = 1"));
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("WWWWWWWWWWWWWWW") },
+        { QStringLiteral("TIPO_TITULO"), QStringLiteral("DP") },
+        { QStringLiteral("NOTA_FISCAL"), QStringLiteral("MMMMMMMMMMMMMMM") }, { QStringLiteral("COD_SACADO"), 1 },
+        { QStringLiteral("VALOR_TITULO"), 999999999999.99 }, { QStringLiteral("VENCIMENTO"), QDate(2027, 4, 30) } });
+    const PrintDocument doc = build();
+    QCOMPARE(doc.pageCount(), 1);
+    const PrintPage& page = doc.pages[0];
+    QCOMPARE(page.find(QStringLiteral("QrEmpresa"))->text, name);
+    QCOMPARE(page.find(QStringLiteral("qrEndereco"))->text, address);
+    QCOMPARE(page.find(QStringLiteral("ValorFatura"))->text, QStringLiteral("999.999.999.999,99"));
+    // The company block's lines stay one under the other, inside the block.
+    const QRectF block = page.find(QStringLiteral("QuadroEmpresa"))->rect;
+    for (const QString& line : { QStringLiteral("QrEmpresa"), QStringLiteral("qrEndereco"), QStringLiteral("QrBairro"),
+             QStringLiteral("QrCep"), QStringLiteral("QrCidade"), QStringLiteral("QrCnpj") })
+        QVERIFY2(block.contains(page.find(line)->rect), qPrintable(line));
+    QCOMPARE(OverlappingTexts(page), QStringList());
+    for (double dpi : { 48.0, 72.0, 96.0, 120.0, 144.0, 192.0 })
+        QCOMPARE(CutTexts(page, doc.pageSize, dpi), QStringList());
+    const QList<PdfWord> words = PrintedWords(doc, 1);
+    QVERIFY(!words.isEmpty());
+    QCOMPARE(OverlappingWords(words), QStringList());
 }
 
 void TestDuplicata::valueAboveLimitShowsErrorAndPrintsNothing()
