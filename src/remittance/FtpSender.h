@@ -1,60 +1,12 @@
 #pragma once
 
 #include "common/Result.h"
+#include "remittance/FtpSettings.h"
 
 #include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
-
-// How the export files travel: Varnel.ini [FTP] Protocolo.
-enum class FtpProtocol {
-    Ftp, // "ftp": plain FTP, active mode, ASCII type
-    Ftps, // "ftps": FTP with explicit TLS (AUTH TLS) on both channels, passive mode, ASCII type
-    Sftp, // "sftp": SSH file transfer, byte for byte
-};
-
-// Where the export files go: Varnel.ini section [FTP]. The password is never
-// kept here: it comes from the user's netrc file at each sending.
-struct FtpSettings {
-    FtpProtocol protocol = FtpProtocol::Ftp; // Protocolo
-    QString server; // Servidor
-    int port = 21; // Porta (22 with sftp when not given)
-    QString user; // Usuario (empty: the login of the netrc entry)
-    QString folder = QStringLiteral("temp/mirtal/varnel"); // Pasta, relative to the account's start folder
-    int connectTimeoutSeconds = 30; // TempoConexao
-    int stallSeconds = 60; // TempoSemProgresso: no progress for this long ends a transfer
-    QString caFile; // CA (ftps): the authority that signs the server's certificate; empty: the system's store
-    QString hostKeysFile; // HostKeys (sftp): the known hosts file; empty: ~/.ssh/known_hosts
-    QString keyFile; // Chave (sftp): a private key to log in with instead of the netrc password
-
-    // The known hosts file the server's key is checked against.
-    QString knownHostsPath() const;
-
-    // Reads [FTP] from Varnel.ini; an unreadable number or protocol is an error.
-    static Result<FtpSettings> load();
-};
-
-// An account found in a netrc file. The password stays in memory only.
-struct NetrcAccount {
-    QString login;
-    QString password;
-};
-
-// The netrc file curl would read: the one named by NETRC, else ~/.netrc.
-QString NetrcFilePath();
-
-// A netrc file that other users may read or change gives the password away:
-// like the classic ftp client, the sender refuses to use it. The error says
-// how to mend it (chmod 600).
-Status CheckNetrcPrivate(const QString& netrcPath);
-
-// The entry of the netrc file for exactly this machine (and this login when
-// one is given). curl would log in as anonymous when nothing matches, so the
-// sender looks the entry up itself and stops when it is missing, or when the
-// file is not private (CheckNetrcPrivate). The error names the file, the
-// machine and the login, never a password.
-Result<NetrcAccount> FindNetrcAccount(const QString& netrcPath, const QString& machine, const QString& login);
 
 // What became of one pending file.
 struct FtpFileOutcome {
@@ -79,11 +31,8 @@ struct FtpFileOutcome {
 };
 
 // Sends every file of Pendentes to the factoring company's server, one fresh
-// connection per file, in listing order, and moves each stored file to
-// Enviados. Over FTP and FTPS: connect, log in, one change to the whole remote
-// folder, ASCII type, store under the local name, quit. Over SFTP: connect,
-// check the host key, log in, write the file byte for byte into the remote
-// folder. Used by the transfer window and varnel-cli.
+// connection per file (FtpUpload), in listing order, and moves each stored
+// file to Enviados. Used by the transfer window and varnel-cli.
 class FtpSender {
 public:
     struct Callbacks {
@@ -126,7 +75,6 @@ public:
 
 private:
     Result<FtpSettings> settings() const;
-    static Result<NetrcAccount> account(const FtpSettings& settings);
 
     std::optional<FtpSettings> m_settings;
 };
