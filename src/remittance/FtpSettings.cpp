@@ -37,6 +37,12 @@ Result<FtpSettings> FtpSettings::load()
     else if (!protocol.isEmpty() && protocol != QLatin1String("ftp"))
         return Error { QStringLiteral("Valor inválido para Protocolo na seção [FTP] do Varnel.ini: %1").arg(protocol),
             QStringLiteral("Use ftp, ftps ou sftp.") };
+    const QString rename = ini.readString(kSection, QStringLiteral("Renomear")).trimmed();
+    if (rename == QLatin1String("0"))
+        s.rename = false;
+    else if (!rename.isEmpty() && rename != QLatin1String("1"))
+        return Error { QStringLiteral("Valor inválido para Renomear na seção [FTP] do Varnel.ini: %1").arg(rename),
+            QStringLiteral("Use 1 (enviar com nome temporário e renomear) ou 0 (enviar direto com o nome final).") };
     s.server = ini.readString(kSection, QStringLiteral("Servidor"));
     s.user = ini.readString(kSection, QStringLiteral("Usuario"));
     const QString folder = ini.readString(kSection, QStringLiteral("Pasta"));

@@ -25,6 +25,11 @@ struct FtpSettings {
     QString caFile; // CA (ftps): the authority that signs the server's certificate; empty: the system's store
     QString hostKeysFile; // HostKeys (sftp): the known hosts file; empty: ~/.ssh/known_hosts
     QString keyFile; // Chave (sftp): a private key to log in with instead of the netrc password
+    // Renomear: upload under a temporary name and rename it to the final name
+    // once the server has it all, so that a cut transfer never leaves a
+    // broken file under the name the factoring company's system picks up.
+    // Off ("0") only for a server that cannot rename.
+    bool rename = true;
 
     // The known hosts file the server's key is checked against.
     QString knownHostsPath() const;

@@ -263,7 +263,39 @@ QString failureText(const FtpSettings& s, const Transfer& t, CURLcode code, cons
     return QString::fromUtf8(curl_easy_strerror(code));
 }
 
+// A path for an SFTP quote command, quoted and relative to the login
+// folder, as the remote folder of the settings is.
+QByteArray sftpQuotedPath(const FtpSettings& s, const QString& name)
+{
+    QByteArray path;
+    for (const QString& segment : s.folder.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        path += segment.toUtf8() + '/';
+    path += name.toUtf8();
+    path.replace("\\", "\\\\").replace("\"", "\\\"");
+    return '"' + path + '"';
+}
+
+// The commands that give the uploaded file its final name, run on the same
+// connection after the server confirmed the upload.
+QList<QByteArray> renameCommands(const FtpSettings& s, const QString& temporary, const QString& final)
+{
+    if (s.protocol == FtpProtocol::Sftp)
+        return { "rename " + sftpQuotedPath(s, temporary) + ' ' + sftpQuotedPath(s, final) };
+    // After the single CWD the names are relative to the remote folder.
+    return { "RNFR " + temporary.toUtf8(), "RNTO " + final.toUtf8() };
+}
+
+bool hasControlCharacter(const QString& name)
+{
+    return std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
 } // namespace
+
+QString FtpUpload::TemporaryName(const QString& remoteName)
+{
+    return QLatin1Char('.') + remoteName + QStringLiteral(".part");
+}
 
 FtpUploadResult FtpUpload::store(const QString& remoteName, QByteArray bytes, const Callbacks& callbacks) const
 {
@@ -283,11 +315,16 @@ FtpUploadResult FtpUpload::store(const QString& remoteName, QByteArray bytes, co
         t.wireSize = t.data.size() + t.data.count('\n');
     }
 
+    // A line break in a name would end the command that carries it.
+    if (hasControlCharacter(remoteName))
+        return { Kind::UploadFailed, QStringLiteral("O nome do arquivo tem caracteres de controle.") };
+    const QString uploadName = s.rename ? TemporaryName(remoteName) : remoteName;
+
     CurlEasy curl;
     if (!curl.valid())
         return { Kind::ConnectionFailed, QStringLiteral("Não foi possível iniciar o cliente FTP.") };
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    const QByteArray url = remoteUrl(s, remoteName);
+    const QByteArray url = remoteUrl(s, uploadName);
     const QByteArray user = m_account.login.toUtf8();
     const QByteArray password = m_account.password.toUtf8();
     curl.set(CURLOPT_ERRORBUFFER, errorBuffer);
@@ -313,6 +350,8 @@ FtpUploadResult FtpUpload::store(const QString& remoteName, QByteArray bytes, co
     curl.set(CURLOPT_VERBOSE, 1L); // the exchange goes to followExchange only
     curl.set(CURLOPT_DEBUGFUNCTION, followExchange);
     curl.set(CURLOPT_DEBUGDATA, &t);
+    if (s.rename)
+        curl.setList(CURLOPT_POSTQUOTE, renameCommands(s, uploadName, remoteName));
 
     const CURLcode code = curl.perform();
     if (curl.refused() != CURLE_OK)
@@ -320,6 +359,11 @@ FtpUploadResult FtpUpload::store(const QString& remoteName, QByteArray bytes, co
             QStringLiteral("O cliente FTP recusou a opção %1. Nada foi enviado.").arg(curl.refusedText()) };
     if (code == CURLE_OK)
         return { Kind::Stored, {} };
+    if (code == CURLE_QUOTE_ERROR)
+        return { Kind::UploadFailed,
+            QStringLiteral("O servidor recebeu o arquivo com o nome temporário %1, mas não o renomeou para %2 (%3). "
+                           "O arquivo continua em Pendentes.")
+                .arg(uploadName, remoteName, failureText(s, t, code, errorBuffer)) };
     Kind kind = Kind::UploadFailed;
     if (t.phase == Phase::Connecting)
         kind = Kind::ConnectionFailed;

@@ -41,8 +41,15 @@ public:
     {
     }
 
-    // Stores the bytes under `remoteName` in the settings' remote folder.
+    // Stores the bytes under `remoteName` in the settings' remote folder:
+    // under TemporaryName() first and renamed on the same connection once the
+    // server has confirmed them all (RNFR/RNTO, the SFTP rename), unless the
+    // settings say the server cannot rename. A rename refused leaves the file
+    // under its temporary name only: the upload failed.
     FtpUploadResult store(const QString& remoteName, QByteArray bytes, const Callbacks& callbacks = {}) const;
+
+    // ".NAME.part": hidden, and not the name the other side picks up.
+    static QString TemporaryName(const QString& remoteName);
 
 private:
     const FtpSettings& m_settings;

@@ -4,10 +4,12 @@
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
 #include "remittance/FtpSender.h"
+#include "remittance/SendingLock.h"
 #include "support/TestHome.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 using Kind = FtpFileOutcome::Kind;
@@ -29,6 +31,10 @@ private slots:
     void subfolderEntryStaysPending();
     void nameAlreadyInEnviadosStaysPending();
     void emptyPendentesNeedsNothing();
+    void renameRefusedKeepsTheFilePending();
+    void withoutRenameUploadsUnderTheFinalName();
+    void linksAreNeitherSentNorWrittenThrough();
+    void anotherSendingHoldsTheFolder();
     void stalledServerTimesOut();
     void missingServerOrPasswordBeforeAnyConnection_data();
     void missingServerOrPasswordBeforeAnyConnection();
@@ -37,7 +43,8 @@ private:
     void addPending(const QString& name, const QByteArray& bytes);
     QStringList pending() const
     {
-        return QDir(PendentesFolder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        return QDir(PendentesFolder())
+            .entryList(QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
     QStringList sent() const { return QDir(EnviadosFolder()).entryList(QDir::Files, QDir::Name); }
 
@@ -101,9 +108,10 @@ void TestFtpSender::sendsEveryFileInListingOrderOneLoginEach()
 
     // One login per file, each followed by its store, in listing order.
     const QString login = QStringLiteral("LOGIN ") + FtpTestServer::user();
-    QCOMPARE(m_server->events(),
-        (QStringList { login, QStringLiteral("RECEIVED ") + names[0], login, QStringLiteral("RECEIVED ") + names[1],
-            login, QStringLiteral("RECEIVED ") + names[2] }));
+    QStringList expectedEvents;
+    for (const QString& name : names)
+        expectedEvents << login << QStringLiteral("RECEIVED .%1.part").arg(name) << QStringLiteral("RENAMED ") + name;
+    QCOMPARE(m_server->events(), expectedEvents);
     QCOMPARE(m_server->remoteFiles(), names);
     QVERIFY(pending().isEmpty());
     QCOMPARE(sent(), names);
@@ -129,7 +137,8 @@ void TestFtpSender::wireIsActiveAsciiOneCwd()
     QVERIFY(report.allSent());
 
     // Login, the whole folder in one step, the server connecting back to the
-    // client (active mode), ASCII type, the entry name, goodbye.
+    // client (active mode), ASCII type, a temporary name renamed to the
+    // entry name once stored, goodbye.
     QStringList commands = m_server->commands();
     for (QString& c : commands) {
         if (c.startsWith(QLatin1String("EPRT ")) || c.startsWith(QLatin1String("PORT ")))
@@ -138,7 +147,8 @@ void TestFtpSender::wireIsActiveAsciiOneCwd()
     QCOMPARE(commands,
         (QStringList { QStringLiteral("USER varneltst"), QStringLiteral("PASS ******"), QStringLiteral("PWD"),
             QStringLiteral("CWD temp/mirtal/varnel"), QStringLiteral("PORT/EPRT"), QStringLiteral("TYPE A"),
-            QStringLiteral("STOR 11222333000181_7.xml"), QStringLiteral("QUIT") }));
+            QStringLiteral("STOR .11222333000181_7.xml.part"), QStringLiteral("RNFR .11222333000181_7.xml.part"),
+            QStringLiteral("RNTO 11222333000181_7.xml"), QStringLiteral("QUIT") }));
     // Exactly one CR LF per line on the wire, whatever the local line ends.
     QCOMPARE(m_server->wireBytes(QStringLiteral("11222333000181_7.xml")),
         QByteArray("linha 1\r\nlinha 2\r\nlinha 3\r\n\r\nfim"));
@@ -261,7 +271,7 @@ void TestFtpSender::subfolderEntryStaysPending()
     const FtpSender::Report report = FtpSender().sendPending();
     QCOMPARE(report.pending, 2);
     QCOMPARE(report.outcomes.size(), 2);
-    QCOMPARE(report.outcomes[0].kind, Kind::UploadFailed);
+    QCOMPARE(report.outcomes[0].kind, Kind::NotRegular);
     QCOMPARE(report.outcomes[1].kind, Kind::Sent);
     QCOMPARE(pending(), QStringList { QStringLiteral("a_pasta") });
     QCOMPARE(m_server->remoteFiles(), QStringList { QStringLiteral("b.xml") });
@@ -316,7 +326,7 @@ void TestFtpSender::stalledServerTimesOut()
     QCOMPARE(report.outcomes.size(), 1);
     QCOMPARE(report.outcomes[0].kind, Kind::UploadFailed);
     QVERIFY(!report.outcomes[0].error.isEmpty());
-    QVERIFY(m_server->events().contains(QStringLiteral("STALLED a.xml")));
+    QVERIFY(m_server->events().contains(QStringLiteral("STALLED .a.xml.part")));
     QCOMPARE(pending(), QStringList { QStringLiteral("a.xml") });
     QVERIFY(sent().isEmpty());
 }
@@ -363,6 +373,94 @@ void TestFtpSender::missingServerOrPasswordBeforeAnyConnection()
     QVERIFY(report.outcomes.isEmpty());
     QCOMPARE(m_server->events(), QStringList());
     QCOMPARE(pending(), QStringList { QStringLiteral("a.xml") });
+}
+
+// A server that does not rename: nothing under the final name, the file
+// stays pending with a message that says what happened.
+void TestFtpSender::renameRefusedKeepsTheFilePending()
+{
+    FtpTestServer::Options options;
+    options.refuseRename = true;
+    QVERIFY2(m_server->start(options), qPrintable(m_server->error()));
+    m_server->writeNetrc();
+    m_server->configure();
+    addPending(QStringLiteral("a.xml"), ExportFileSample(1));
+
+    const FtpSender::Report report = FtpSender().sendPending();
+    QCOMPARE(report.outcomes.size(), 1);
+    QCOMPARE(report.outcomes[0].kind, Kind::UploadFailed);
+    QVERIFY2(report.outcomes[0].error.contains(QStringLiteral("não o renomeou para a.xml (550 Rename refused.)")),
+        qPrintable(report.outcomes[0].error));
+    QVERIFY(m_server->remoteFiles().isEmpty());
+    QCOMPARE(pending(), QStringList { QStringLiteral("a.xml") });
+    QVERIFY(sent().isEmpty());
+}
+
+void TestFtpSender::withoutRenameUploadsUnderTheFinalName()
+{
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    m_server->writeNetrc();
+    m_server->configure();
+    WriteSetting(QStringLiteral("FTP"), QStringLiteral("Renomear"), QStringLiteral("0"));
+    addPending(QStringLiteral("a.xml"), ExportFileSample(1));
+
+    QVERIFY(FtpSender().sendPending().allSent());
+    const QStringList commands = m_server->commands();
+    QVERIFY2(commands.contains(QStringLiteral("STOR a.xml")), qPrintable(commands.join(QLatin1Char(','))));
+    QVERIFY(commands.filter(QStringLiteral("RNFR")).isEmpty());
+    QCOMPARE(m_server->remoteFiles(), QStringList { QStringLiteral("a.xml") });
+}
+
+// A link in Pendentes (to the user's netrc, say) is never read and sent; a
+// dangling link in Enviados under the next file's name is never written
+// through.
+void TestFtpSender::linksAreNeitherSentNorWrittenThrough()
+{
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    m_server->writeNetrc();
+    m_server->configure();
+    const QString netrc = qEnvironmentVariable("NETRC");
+    QVERIFY(QFile::link(netrc, PendentesFolder() + QStringLiteral("a.xml")));
+    addPending(QStringLiteral("b.xml"), ExportFileSample(2));
+    const QString outside = m_home->file(QStringLiteral("fora.xml"));
+    QVERIFY(QFile::link(outside, EnviadosFolder() + QStringLiteral("b.xml")));
+    addPending(QStringLiteral("c.xml"), ExportFileSample(3));
+
+    const FtpSender::Report report = FtpSender().sendPending();
+    QCOMPARE(report.outcomes.size(), 3);
+    QCOMPARE(report.outcomes[0].kind, Kind::NotRegular);
+    QVERIFY2(report.outcomes[0].error.contains(QStringLiteral("link")), qPrintable(report.outcomes[0].error));
+    QCOMPARE(report.outcomes[1].kind, Kind::AlreadySent);
+    QCOMPARE(report.outcomes[2].kind, Kind::Sent);
+    QCOMPARE(m_server->remoteFiles(), QStringList { QStringLiteral("c.xml") });
+    QVERIFY(!QFileInfo::exists(outside));
+    QVERIFY(QFileInfo(PendentesFolder() + QStringLiteral("a.xml")).isSymLink());
+    QCOMPARE(ReadWholeFile(PendentesFolder() + QStringLiteral("b.xml")), ExportFileSample(2));
+    for (const QString& name : m_server->remoteFiles())
+        QVERIFY(!m_server->remoteFile(name).contains(FtpTestServer::password().toUtf8()));
+}
+
+void TestFtpSender::anotherSendingHoldsTheFolder()
+{
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    m_server->writeNetrc();
+    m_server->configure();
+    addPending(QStringLiteral("a.xml"), ExportFileSample(1));
+    auto held = SendingLock::acquire(std::chrono::milliseconds(0));
+    QVERIFY(held);
+
+    FtpSender second;
+    second.setLockWait(std::chrono::milliseconds(300));
+    const FtpSender::Report report = second.sendPending();
+    QVERIFY(report.error);
+    QVERIFY2(report.error->message.startsWith(QStringLiteral("Outro envio de arquivos está em andamento")),
+        qPrintable(report.error->message));
+    QVERIFY(report.outcomes.isEmpty());
+    QCOMPARE(m_server->events(), QStringList());
+    QCOMPARE(pending(), QStringList { QStringLiteral("a.xml") });
+
+    held->reset();
+    QVERIFY(second.sendPending().allSent());
 }
 
 QTEST_GUILESS_MAIN(TestFtpSender)
