@@ -28,6 +28,7 @@ private slots:
     void twoSendingsAtOnceStoreEachFileOnce();
     void sendingKilledMidUploadLeavesNoBrokenFile();
     void enviadosNotWritableSendsNothing();
+    void fileTheServerConfirmedIsMovedNotSent();
 
 private:
     struct Run {
@@ -318,6 +319,36 @@ void TestFtpCli::enviadosNotWritableSendsNothing()
     QCOMPARE(m_server->events(), QStringList());
     QCOMPARE(QDir(PendentesFolder()).entryList(QDir::Files), QStringList { QStringLiteral("a.xml") });
     QVERIFY(QDir(EnviadosFolder()).entryList(QDir::Files).isEmpty());
+}
+
+// A sending stopped between the server's confirmation and the move: the
+// record says the server has the file, so the next sending moves it
+// without a second upload, and says so.
+void TestFtpCli::fileTheServerConfirmedIsMovedNotSent()
+{
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    m_server->writeNetrc();
+    m_server->configure();
+    m_db.exec(QStringLiteral("DELETE FROM varnel.remessa"));
+    m_db.exec(QStringLiteral("INSERT INTO varnel.remessa (\"REMESSA\", \"TOKEN\", \"ESTACAO\", \"ARQUIVO\", "
+                             "\"QTDE_TITULOS\", \"VALOR_TOTAL\", \"ARMAZENADA_EM\") VALUES (7, "
+                             "'0123456789abcdef0123456789abcdef', 'caixa', '11222333000181_7.xml', 1, 10, now()), "
+                             "(8, 'fedcba9876543210fedcba9876543210', 'caixa', '11222333000181_8.xml', 1, 10, NULL)"));
+    for (const char* name : { "11222333000181_7.xml", "11222333000181_8.xml" })
+        QVERIFY(m_db.home().write(QStringLiteral("Pendentes/") + QLatin1String(name), "<xml>\r\n</xml>\r\n"));
+
+    const Run run = runCli();
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines.size(), 2);
+    QVERIFY2(run.lines[0].startsWith(QStringLiteral("Já no servidor: 11222333000181_7.xml (remessa confirmada em ")),
+        qPrintable(run.lines[0]));
+    QCOMPARE(run.lines[1], QStringLiteral("Enviado: 11222333000181_8.xml"));
+    QCOMPARE(m_server->remoteFiles(), QStringList { QStringLiteral("11222333000181_8.xml") });
+    QCOMPARE(QDir(EnviadosFolder()).entryList(QDir::Files, QDir::Name),
+        (QStringList { QStringLiteral("11222333000181_7.xml"), QStringLiteral("11222333000181_8.xml") }));
+    QCOMPARE(
+        m_db.scalar(QStringLiteral("SELECT count(*) FROM varnel.remessa WHERE \"ARMAZENADA_EM\" IS NOT NULL")).toInt(),
+        2);
 }
 
 QTEST_GUILESS_MAIN(TestFtpCli)
