@@ -1,5 +1,6 @@
 #include "remittance/FtpSender.h"
 
+#include "common/Files.h"
 #include "common/ProgramFolder.h"
 #include "remittance/FtpUpload.h"
 #include "remittance/LocalFiles.h"
@@ -168,6 +169,8 @@ FtpSender::Report FtpSender::sendPending(const Callbacks& callbacks) const
     report.pending = int(names.size());
     if (names.isEmpty())
         return report;
+    // As the program makes it at start; a folder removed meanwhile comes back.
+    CreateWorkingFolder(EnviadosFolder());
 
     const auto s = settings();
     if (!s) {
