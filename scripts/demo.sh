@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The main jobs through varnel-cli, against the database the caller set up.
+# The main jobs through varnel-cli, against the database the caller set up:
+# run.sh calls it only with its own private PostgreSQL, as it writes.
 set -uo pipefail
 CLI=$1
 OUT=$2
@@ -17,15 +18,17 @@ FTPDEMO=$(mktemp -d /tmp/varnel-ftp-demo.XXXXXX)
 mkdir -p "$FTPDEMO/servidor/temp/mirtal/varnel" "$FTPDEMO/programa/Pendentes"
 cp "$OUT"/Pendentes/* "$FTPDEMO/programa/Pendentes/" 2>/dev/null \
   || printf '<xml>\r\n</xml>\r\n' >"$FTPDEMO/programa/Pendentes/11222333000181_1.xml"
-DEMO_SENHA=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')
-/usr/bin/python3 "$(dirname "$0")/ftpserver.py" --home "$FTPDEMO/servidor" --user demo --password "$DEMO_SENHA" \
-  >"$FTPDEMO/servidor.log" 2>&1 &
+# The password goes through private files, never a command line (which
+# every local user can read in the process list).
+(umask 077; head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n' >"$FTPDEMO/senha")
+/usr/bin/python3 "$(dirname "$0")/ftpserver.py" --home "$FTPDEMO/servidor" --user demo \
+  --password-file "$FTPDEMO/senha" >"$FTPDEMO/servidor.log" 2>&1 &
 FTPPID=$!
 for _ in $(seq 50); do grep -q '^PORT' "$FTPDEMO/servidor.log" && break; sleep 0.1; done
 printf '[FTP]\nServidor=127.0.0.1\nPorta=%s\nUsuario=demo\n' "$(sed -n 's/^PORT //p' "$FTPDEMO/servidor.log")" \
   >"$FTPDEMO/programa/Varnel.ini"
 # The netrc file must be private, or the password is not used.
-(umask 077; printf 'machine 127.0.0.1 login demo password %s\n' "$DEMO_SENHA" >"$FTPDEMO/netrc")
+(umask 077; printf 'machine 127.0.0.1 login demo password %s\n' "$(cat "$FTPDEMO/senha")" >"$FTPDEMO/netrc")
 VARNEL_HOME="$FTPDEMO/programa" NETRC="$FTPDEMO/netrc" "$CLI" enviar
 echo "No servidor: $(ls "$FTPDEMO/servidor/temp/mirtal/varnel" | tr '\n' ' ')"
 kill "$FTPPID" 2>/dev/null; wait "$FTPPID" 2>/dev/null

@@ -10,7 +10,7 @@ an existing client key may be protected by --client-passphrase.
 
 It binds --port (0: a free port) and prints "HOSTKEY <public key>",
 "CLIENTKEY <public key>", then "PORT <n>", then one line per event:
-"LOGIN <user>", "LOGIN-FAILED <user>", "RECEIVED <name>".
+"LOGIN <user>", "LOGIN-FAILED <user>", "RECEIVED <name>", "RENAMED <new name>".
 """
 import argparse
 import asyncio
@@ -88,6 +88,11 @@ def main():
             name = self.writing.pop(id(file_obj), None)
             if name is not None:
                 say("RECEIVED " + name)
+
+        def rename(self, oldpath, newpath):
+            result = super().rename(oldpath, newpath)
+            say("RENAMED " + os.path.basename(newpath.decode()))
+            return result
 
     async def serve():
         server = await asyncssh.listen(

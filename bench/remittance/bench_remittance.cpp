@@ -6,6 +6,7 @@
 #include "data/ParametersRecord.h"
 #include "data/Sql.h"
 #include "data/TDTM.h"
+#include "remittance/PendingFiles.h"
 #include "remittance/RemittanceService.h"
 #include "remittance/RemittanceSql.h"
 #include "support/TestDatabase.h"
@@ -38,6 +39,9 @@ QString psqlText(const char* sql)
     s.replace(QStringLiteral(":codes"), QStringLiteral(":'codes'"));
     s.replace(QStringLiteral(":remessa"), QStringLiteral(":SEQUENCIAL_REMESSA"));
     s.replace(QStringLiteral(":data_remessa"), QStringLiteral(":'hoje'"));
+    s.replace(QStringLiteral(":token"), QStringLiteral(":'token'"));
+    s.replace(QStringLiteral(":estacao"), QStringLiteral(":'estacao'"));
+    s.replace(QStringLiteral(":arquivo"), QStringLiteral(":'arquivo'"));
     return s;
 }
 
@@ -125,11 +129,14 @@ int main(int argc, char* argv[])
             s << "\\set codes '" << IntArrayLiteral(codes) << "'\n"
               << "\\set hoje '" << QDate::currentDate().toString(Qt::ISODate) << "'\n"
               << "\\set datacad1 '2024-05-01'\n\\set datacad2 '2024-05-31'\n"
+              << "\\set token '" << PendingFiles::NewToken() << "'\n\\set estacao 'psql'\n"
+              << "\\set arquivo 'psql.xml'\n"
               << "\\o " << psqlOut << "\n"
               << "BEGIN;\n"
               << psqlText(RemittanceSql::RaiseCounter) << " \\gset\n"
               << psqlText(RemittanceSql::MarkTitles) << ";\n"
               << psqlText(RemittanceSql::ExportRows) << ";\n"
+              << psqlText(RemittanceSql::InsertRecord) << ";\n"
               << "COMMIT;\n"
               << "\\o\n"
               << kSearch << ";\n";

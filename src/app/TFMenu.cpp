@@ -295,10 +295,8 @@ void TFMenu::FormCreate()
 void TFMenu::FormShow()
 {
     const QString folder = ProgramFolder();
-    for (const QString& name : { QStringLiteral("Pendentes"), QStringLiteral("Enviados") }) {
-        if (!QDir(folder + name).exists())
-            CreateFolder(folder + name);
-    }
+    for (const QString& name : { QStringLiteral("Pendentes"), QStringLiteral("Enviados") })
+        CreateWorkingFolder(folder + name);
 }
 
 void TFMenu::showEvent(QShowEvent* event)

@@ -4,15 +4,17 @@
 #include "data/TDTM.h"
 #include "remittance/FtpSender.h"
 #include "remittance/PendingFiles.h"
+#include "remittance/RemittanceRecords.h"
+
+#include <QLocale>
 
 // Exit status 0 when Pendentes was emptied of what it held at the start
-// (nothing pending counts), 1 otherwise. The database is needed only to
-// settle the files of interrupted generations, when there are any.
+// (nothing pending counts), 1 otherwise. The database settles the files of
+// interrupted generations and keeps each remittance's record of what the
+// server has.
 int runEnviar(CliContext& cli)
 {
     TDTM dtm;
-    if (auto settled = PendingFiles::SettleInterrupted(dtm); !settled)
-        cli.err() << PendingFiles::UnsettledWarning() << Qt::endl << settled.error().fullText() << Qt::endl;
 
     using Kind = FtpFileOutcome::Kind;
     FtpSender::Callbacks callbacks;
@@ -33,6 +35,18 @@ int runEnviar(CliContext& cli)
         case Kind::AlreadySent:
             cli.out() << "Pendente: " << o.name << " (já existe um arquivo com este nome em Enviados)" << Qt::endl;
             return;
+        case Kind::AlreadyStored:
+            cli.out() << "Já no servidor: " << o.name << " (remessa confirmada em "
+                      << QLocale().toString(o.storedAt, QLocale::ShortFormat)
+                      << "; movido para Enviados sem novo envio)" << Qt::endl;
+            return;
+        case Kind::NotRegular:
+            cli.out() << "Ignorado: " << o.name << " (" << o.error << ")" << Qt::endl;
+            return;
+        case Kind::NotMovable:
+        case Kind::RecordUnknown:
+            cli.out() << "Pendente: " << o.name << " (" << o.error << ")" << Qt::endl;
+            return;
         case Kind::NotMoved:
             cli.out() << "Pendente: " << o.name << " (enviado, mas não movido para Enviados: " << o.error << ")"
                       << Qt::endl;
@@ -40,7 +54,12 @@ int runEnviar(CliContext& cli)
         }
     };
 
-    const FtpSender::Report report = FtpSender().sendPending(callbacks);
+    RemittanceRecords records(dtm);
+    FtpSender sender;
+    sender.setRecords(&records);
+    const FtpSender::Report report = sender.sendPending(callbacks);
+    if (report.unsettled)
+        cli.err() << PendingFiles::UnsettledWarning() << Qt::endl << report.unsettled->fullText() << Qt::endl;
     if (report.error) {
         cli.err() << report.error->fullText() << Qt::endl;
         return 1;

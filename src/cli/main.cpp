@@ -151,7 +151,7 @@ int main(int argc, char* argv[])
         if (c.name == args.first()) {
             // The working folders, as the desktop program makes them at start.
             for (const QString& folder : { PendentesFolder(), EnviadosFolder() })
-                CreateFolder(folder);
+                CreateWorkingFolder(folder);
             return c.run(cli);
         }
     }

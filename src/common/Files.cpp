@@ -1,6 +1,10 @@
 #include "common/Files.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QStringList ListFiles(const QString& folder)
 {
@@ -15,4 +19,17 @@ QStringList ListFiles(const QString& folder)
 bool CreateFolder(const QString& path)
 {
     return QDir().mkpath(path);
+}
+
+bool CreateWorkingFolder(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(QDir::cleanPath(path));
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0) {
+        QDir().mkpath(QFileInfo(QDir::cleanPath(path)).absolutePath());
+        return ::mkdir(name.constData(), 0700) == 0;
+    }
+    if (S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077))
+        ::chmod(name.constData(), 0700);
+    return S_ISDIR(st.st_mode);
 }

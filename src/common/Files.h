@@ -12,3 +12,9 @@ QStringList ListFiles(const QString& folder);
 // Creates the folder with any missing parents when it does not exist.
 // The outcome is deliberately ignored by the callers (start-up).
 bool CreateFolder(const QString& path);
+
+// A working folder of the remittance (Pendentes, Enviados): its files hold
+// payers' CPF/CNPJ, names and addresses, so it is created for its owner only
+// (0700), and an existing one that this user owns is tightened to that.
+// False when it is missing and cannot be made.
+bool CreateWorkingFolder(const QString& path);

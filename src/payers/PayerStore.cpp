@@ -170,6 +170,22 @@ QString PayerStore::retiredElsewhereMessage(int codSacado)
 
 Result<Payer> PayerStore::retire(const Payer& payer)
 {
+    // Retiring empties the number, and an open title of the payer would then
+    // be generated without one.
+    auto open = RunSql(m_dtm,
+        QStringLiteral("SELECT count(*) FROM varnel.titulo WHERE \"COD_SACADO\" = :COD_SACADO AND \"STATUS\" = 'A'"),
+        { { QStringLiteral("COD_SACADO"), payer.COD_SACADO } });
+    if (!open)
+        return open.error();
+    const int openTitles = open->next() ? open->value(0).toInt() : 0;
+    if (openTitles > 0)
+        return Error { openTitles == 1
+                ? QStringLiteral("O sacado tem 1 título em aberto e não pode ser excluído. Envie, baixe ou exclua "
+                                 "esse título antes.")
+                : QStringLiteral("O sacado tem %1 títulos em aberto e não pode ser excluído. Envie, baixe ou exclua "
+                                 "esses títulos antes.")
+                      .arg(openTitles),
+            {}, ErrorKind::RefusedByRule };
     Payer retired = payer;
     retired.STATUS = QStringLiteral("E");
     retired.CPF_CNPJ = QStringLiteral(""); // empty text, not NULL

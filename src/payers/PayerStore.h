@@ -59,7 +59,8 @@ public:
     // retiredElsewhereMessage().
     Status update(const Payer& before, const Payer& after);
 
-    // Retires a payer: STATUS "E" and the document number emptied. The row
+    // Retires a payer: STATUS "E" and the document number emptied. Refused
+    // while the payer has open titles (the error says how many). The row
     // stays in the table. Returns the row as written. Refused like update()
     // when another workstation retired it first.
     Result<Payer> retire(const Payer& payer);

@@ -1,70 +1,29 @@
 #pragma once
 
 #include "common/Result.h"
+#include "remittance/FtpSettings.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <chrono>
 #include <functional>
 #include <optional>
 
-// How the export files travel: Varnel.ini [FTP] Protocolo.
-enum class FtpProtocol {
-    Ftp, // "ftp": plain FTP, active mode, ASCII type
-    Ftps, // "ftps": FTP with explicit TLS (AUTH TLS) on both channels, passive mode, ASCII type
-    Sftp, // "sftp": SSH file transfer, byte for byte
-};
-
-// Where the export files go: Varnel.ini section [FTP]. The password is never
-// kept here: it comes from the user's netrc file at each sending.
-struct FtpSettings {
-    FtpProtocol protocol = FtpProtocol::Ftp; // Protocolo
-    QString server; // Servidor
-    int port = 21; // Porta (22 with sftp when not given)
-    QString user; // Usuario (empty: the login of the netrc entry)
-    QString folder = QStringLiteral("temp/mirtal/varnel"); // Pasta, relative to the account's start folder
-    int connectTimeoutSeconds = 30; // TempoConexao
-    int stallSeconds = 60; // TempoSemProgresso: no progress for this long ends a transfer
-    QString caFile; // CA (ftps): the authority that signs the server's certificate; empty: the system's store
-    QString hostKeysFile; // HostKeys (sftp): the known hosts file; empty: ~/.ssh/known_hosts
-    QString keyFile; // Chave (sftp): a private key to log in with instead of the netrc password
-
-    // The known hosts file the server's key is checked against.
-    QString knownHostsPath() const;
-
-    // Reads [FTP] from Varnel.ini; an unreadable number or protocol is an error.
-    static Result<FtpSettings> load();
-};
-
-// An account found in a netrc file. The password stays in memory only.
-struct NetrcAccount {
-    QString login;
-    QString password;
-};
-
-// The netrc file curl would read: the one named by NETRC, else ~/.netrc.
-QString NetrcFilePath();
-
-// A netrc file that other users may read or change gives the password away:
-// like the classic ftp client, the sender refuses to use it. The error says
-// how to mend it (chmod 600).
-Status CheckNetrcPrivate(const QString& netrcPath);
-
-// The entry of the netrc file for exactly this machine (and this login when
-// one is given). curl would log in as anonymous when nothing matches, so the
-// sender looks the entry up itself and stops when it is missing, or when the
-// file is not private (CheckNetrcPrivate). The error names the file, the
-// machine and the login, never a password.
-Result<NetrcAccount> FindNetrcAccount(const QString& netrcPath, const QString& machine, const QString& login);
-
-// What became of one pending file.
+// What became of one pending entry.
 struct FtpFileOutcome {
     enum class Kind {
         Sent, // stored on the server and moved to Enviados
+        AlreadyStored, // its remittance record says the server has it: moved to Enviados, not sent again
         ConnectionFailed, // the server could not be reached, was not the one trusted (certificate, host
                           // key) or refused the login: the sending stopped here
         FolderFailed, // the remote folder could not be entered: the sending stopped here
-        UploadFailed, // the store failed (refused, connection lost, stalled, unreadable entry)
-        AlreadySent, // a file of that name is already in Enviados: not sent, kept pending
+        UploadFailed, // the store or its rename failed (refused, connection lost, stalled)
+        NotRegular, // not a regular file (a link, a folder, a pipe): skipped, left where it is
+        AlreadySent, // the name is already taken in Enviados: not sent, kept pending
+        NotMovable, // Pendentes or Enviados cannot be written: nothing sent, the sending stopped here
+        RecordUnknown, // the database could not say whether the server has it: the sending stopped here
         NotMoved, // stored on the server, but the move to Enviados failed: kept pending
     };
 
@@ -72,18 +31,44 @@ struct FtpFileOutcome {
     QString path; // the full local path
     Kind kind = Kind::Sent;
     QString error; // the server's error reply or the client's message; empty when sent
+    QDateTime storedAt; // AlreadyStored: when the server confirmed it
 
-    bool sent() const { return kind == Kind::Sent; }
+    // The server has it and it is in Enviados.
+    bool sent() const { return kind == Kind::Sent || kind == Kind::AlreadyStored; }
     // Whether the sending went on after this file.
-    bool stopsSending() const { return kind == Kind::ConnectionFailed || kind == Kind::FolderFailed; }
+    bool stopsSending() const
+    {
+        return kind == Kind::ConnectionFailed || kind == Kind::FolderFailed || kind == Kind::NotMovable
+            || kind == Kind::RecordUnknown;
+    }
+};
+
+// What the database knows of the files being sent (RemittanceRecords). A
+// sending without it records nothing, as a file without a record.
+class SendingRecords {
+public:
+    virtual ~SendingRecords() = default;
+    // Settles the hidden files of interrupted generations; run once the
+    // sending holds its lock, before Pendentes is listed.
+    virtual Status settle() = 0;
+    // When the server confirmed the remittance of this file; empty when it
+    // has not, or when the file has no record.
+    virtual Result<std::optional<QDateTime>> storedOnServer(const QString& fileName) = 0;
+    // The server has confirmed this file.
+    virtual Status markStored(const QString& fileName) = 0;
 };
 
 // Sends every file of Pendentes to the factoring company's server, one fresh
-// connection per file, in listing order, and moves each stored file to
-// Enviados. Over FTP and FTPS: connect, log in, one change to the whole remote
-// folder, ASCII type, store under the local name, quit. Over SFTP: connect,
-// check the host key, log in, write the file byte for byte into the remote
-// folder. Used by the transfer window and varnel-cli.
+// connection per file (FtpUpload), in listing order, and moves each stored
+// file to Enviados. Used by the transfer window and varnel-cli.
+//
+// Each remittance reaches the server once and whole: one sending at a time
+// per program folder (SendingLock); only regular files, read without
+// following links; nothing uploaded unless it can then be moved; uploaded
+// under a temporary name and renamed once the server has it all; the
+// moment the server confirmed it noted in its remittance record, so that a
+// file the server already has is moved without being sent again; moves that
+// never replace an entry, with both folders flushed to disk.
 class FtpSender {
 public:
     struct Callbacks {
@@ -98,25 +83,36 @@ public:
         std::function<void(const FtpFileOutcome& outcome)> fileFinished;
     };
 
+    // How long a sending waits for another one in the same program folder.
+    static constexpr std::chrono::milliseconds kLockWait { 10000 };
+
     // Reads [FTP] from Varnel.ini at each sending (after the pending list,
     // so an empty Pendentes needs no settings).
     FtpSender();
     explicit FtpSender(FtpSettings settings);
+
+    // The database's records of the files; none by default.
+    void setRecords(SendingRecords* records) { m_records = records; }
+    void setLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
 
     // Checks the settings and the netrc entry without connecting: a missing
     // server or password is reported before any connection is tried.
     Status check() const;
 
     // The pending list is taken once, at the start. An empty list sends
-    // nothing and needs no settings. The error is set when the settings or
-    // the netrc entry are missing (nothing tried); otherwise the outcomes
-    // list one entry per file tried, in order; files after a stopping
-    // failure are not listed and stay pending.
+    // nothing and needs no settings. The error is set when another sending
+    // holds the folder, or when the settings or the netrc entry are missing
+    // (nothing tried); otherwise the outcomes list one entry per file tried,
+    // in order; files after a stopping failure are not listed and stay
+    // pending.
     struct Report {
         int pending = 0; // entries in Pendentes at the start
         QStringList listed; // their names, in sending order
         QList<FtpFileOutcome> outcomes;
         std::optional<Error> error;
+        // The hidden files of interrupted generations could not be settled:
+        // they wait, and the published files were sent all the same.
+        std::optional<Error> unsettled;
 
         int sentCount() const;
         // Pendentes was emptied of everything it held at the start.
@@ -126,7 +122,8 @@ public:
 
 private:
     Result<FtpSettings> settings() const;
-    static Result<NetrcAccount> account(const FtpSettings& settings);
 
     std::optional<FtpSettings> m_settings;
+    SendingRecords* m_records = nullptr;
+    std::chrono::milliseconds m_lockWait = kLockWait;
 };

@@ -2,108 +2,77 @@
 
 #include "common/ProgramFolder.h"
 #include "data/Sql.h"
+#include "remittance/LocalFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace PendingFiles {
 
 namespace {
 
-QString systemError(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
+// A hidden file left in Pendentes: its published name, its remittance
+// number and the token of its record (empty for an older version's file).
+struct HiddenFile {
+    QString hidden;
+    QString name;
+    int number = 0;
+    QString token;
+};
 
-QByteArray encoded(const QString& path)
+QList<HiddenFile> hiddenFiles(const QString& folder)
 {
-    return QFile::encodeName(path);
-}
-
-// rename() without replacing: the name was checked free before the commit,
-// and a file found there now is someone else's.
-int renameNoReplace(const QByteArray& from, const QByteArray& to)
-{
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // A file system without the flag: check, then rename.
-    if (::access(to.constData(), F_OK) == 0)
-        return EEXIST;
-    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
-}
-
-// The hidden files of a folder by their published names, with the
-// remittance number each name ends in.
-QHash<QString, int> hiddenFiles(const QString& folder)
-{
-    static const QRegularExpression pattern(QStringLiteral("^\\.(.+_(\\d{1,9})\\.xml)\\.tmp$"));
-    QHash<QString, int> found;
+    static const QRegularExpression pattern(QStringLiteral("^\\.(.+_(\\d{1,9})\\.xml)(?:\\.([0-9a-f]{32}))?\\.tmp$"));
+    QList<HiddenFile> found;
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
         const QRegularExpressionMatch m = pattern.match(name);
         if (m.hasMatch())
-            found.insert(m.captured(1), m.captured(2).toInt());
+            found.append({ name, m.captured(1), m.captured(2).toInt(), m.captured(3) });
     }
     return found;
 }
 
+// A PostgreSQL text array of tokens: hexadecimal digits only, so no quoting.
+QString tokenArray(const QStringList& tokens)
+{
+    return QLatin1Char('{') + tokens.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
 } // namespace
 
-QString HiddenName(const QString& fileName)
+QString NewToken()
 {
-    return QLatin1Char('.') + fileName + QStringLiteral(".tmp");
+    quint32 words[4];
+    QRandomGenerator::system()->generate(std::begin(words), std::end(words));
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex());
+}
+
+QString HiddenName(const QString& fileName, const QString& token)
+{
+    return QLatin1Char('.') + fileName + QLatin1Char('.') + token + QStringLiteral(".tmp");
 }
 
 Status SyncFolder(const QString& folder)
 {
-    const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return Error { QStringLiteral("Não foi possível abrir a pasta %1: %2")
-                           .arg(QDir::toNativeSeparators(folder), systemError(errno)) };
-    const int failed = ::fsync(fd) != 0 ? errno : 0;
-    ::close(fd);
-    if (failed)
-        return Error { QStringLiteral("Não foi possível gravar no disco a pasta %1: %2")
-                           .arg(QDir::toNativeSeparators(folder), systemError(failed)) };
-    return {};
+    return LocalFiles::SyncFolder(folder);
 }
 
-Result<QString> WriteHidden(const QString& folder, const QString& fileName, const QByteArray& bytes)
+Result<QString> WriteHidden(
+    const QString& folder, const QString& fileName, const QString& token, const QByteArray& bytes)
 {
     if (!QFileInfo(folder).isDir())
         return Error {
             QStringLiteral("A pasta de arquivos pendentes não existe: %1").arg(QDir::toNativeSeparators(folder))
         };
-    const QString path = QDir(folder).filePath(HiddenName(fileName));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return Error { QStringLiteral("Não foi possível criar o arquivo %1: %2")
-                           .arg(QDir::toNativeSeparators(path), file.errorString()) };
-    const auto fail = [&](const QString& why) {
-        file.close();
-        QFile::remove(path);
-        return Error {
-            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(QDir::toNativeSeparators(path), why)
-        };
-    };
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return fail(file.errorString());
-    if (::fsync(file.handle()) != 0)
-        return fail(systemError(errno));
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        return fail(file.errorString());
+    const QString path = QDir(folder).filePath(HiddenName(fileName, token));
+    if (Status written = LocalFiles::CreatePrivateFile(path, bytes); !written)
+        return written.error();
     // The entry too, so that a remittance committed next can never have
     // lost its file to a power cut.
     if (Status s = SyncFolder(folder); !s) {
@@ -115,14 +84,12 @@ Result<QString> WriteHidden(const QString& folder, const QString& fileName, cons
 
 Status Publish(const QString& hiddenPath, const QString& finalPath)
 {
-    const int failed = renameNoReplace(encoded(hiddenPath), encoded(finalPath));
-    if (failed == ENOENT && !QFileInfo::exists(hiddenPath) && QFileInfo::exists(finalPath)) {
+    const int failed = LocalFiles::MoveNoReplace(hiddenPath, finalPath);
+    if (failed == ENOENT && !LocalFiles::EntryExists(hiddenPath) && LocalFiles::EntryExists(finalPath)) {
         // Published meanwhile by a settling in another process.
     } else if (failed) {
         return Error { QStringLiteral("Não foi possível colocar o arquivo %1 em Pendentes: %2")
-                           .arg(QDir::toNativeSeparators(finalPath),
-                               failed == EEXIST ? QStringLiteral("já existe um arquivo com este nome")
-                                                : systemError(failed)) };
+                           .arg(QDir::toNativeSeparators(finalPath), LocalFiles::MoveErrorText(failed)) };
     }
     return SyncFolder(QFileInfo(finalPath).absolutePath());
 }
@@ -162,46 +129,64 @@ Result<Settled> SettleInterrupted(TDTM& dtm, std::chrono::milliseconds wait)
     if (auto held = RunSql(dtm, db, QStringLiteral("SELECT 1 FROM varnel.parametros FOR SHARE")); !held)
         return IsLockTimeout(held.error()) ? Error { AnotherStationGeneratingMessage() } : held.error();
 
-    const QHash<QString, int> files = hiddenFiles(pendentes);
+    const QList<HiddenFile> files = hiddenFiles(pendentes);
+    QStringList tokens;
     QList<int> numbers;
-    for (int n : files)
-        numbers.append(n);
-    auto existing = RunSql(dtm, db,
-        QStringLiteral("SELECT DISTINCT \"REMESSA\" FROM varnel.titulo "
-                       "WHERE \"REMESSA\" = ANY(CAST(:numbers AS integer[]))"),
-        { { QStringLiteral("numbers"), IntArrayLiteral(numbers) } });
-    if (!existing)
-        return existing.error();
-    QSet<int> committed;
-    while (existing->next())
-        committed.insert(existing->value(0).toInt());
+    for (const HiddenFile& f : files) {
+        if (f.token.isEmpty())
+            numbers.append(f.number);
+        else
+            tokens.append(f.token);
+    }
+    // The tokens whose remittance committed.
+    QSet<QString> recorded;
+    auto records = RunSql(dtm, db,
+        QStringLiteral("SELECT \"TOKEN\" FROM varnel.remessa WHERE \"TOKEN\" = ANY(CAST(:tokens AS text[]))"),
+        { { QStringLiteral("tokens"), tokenArray(tokens) } });
+    if (!records)
+        return records.error();
+    while (records->next())
+        recorded.insert(records->value(0).toString());
+    // An older version's files: numbers that titles carry and no record claims.
+    QSet<int> legacyCommitted;
+    if (!numbers.isEmpty()) {
+        auto existing = RunSql(dtm, db,
+            QStringLiteral("SELECT DISTINCT T.\"REMESSA\" FROM varnel.titulo T "
+                           "WHERE T.\"REMESSA\" = ANY(CAST(:numbers AS integer[])) AND NOT EXISTS "
+                           "(SELECT 1 FROM varnel.remessa R WHERE R.\"REMESSA\" = T.\"REMESSA\")"),
+            { { QStringLiteral("numbers"), IntArrayLiteral(numbers) } });
+        if (!existing)
+            return existing.error();
+        while (existing->next())
+            legacyCommitted.insert(existing->value(0).toInt());
+    }
 
     Settled settled;
     QStringList problems;
     const QString enviados = EnviadosFolder();
-    for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        const QString& name = it.key();
-        const QString hidden = QDir(pendentes).filePath(HiddenName(name));
-        if (!committed.contains(it.value())) {
+    for (const HiddenFile& f : files) {
+        const QString hidden = QDir(pendentes).filePath(f.hidden);
+        const bool committed = f.token.isEmpty() ? legacyCommitted.contains(f.number) : recorded.contains(f.token);
+        if (!committed) {
             // Its remittance never happened: nothing of it may be sent.
-            if (QFile::remove(hidden) || !QFileInfo::exists(hidden))
-                settled.removed.append(name);
+            if (QFile::remove(hidden) || !LocalFiles::EntryExists(hidden))
+                settled.removed.append(f.name);
             else
                 problems
                     << QStringLiteral("Não foi possível apagar o arquivo %1.").arg(QDir::toNativeSeparators(hidden));
             continue;
         }
-        if (QFileInfo::exists(QDir(enviados).filePath(name))) {
+        if (LocalFiles::EntryExists(QDir(enviados).filePath(f.name))) {
             problems << QStringLiteral("O arquivo %1 da remessa %2 não foi colocado em Pendentes: já existe um arquivo "
                                        "com este nome em Enviados.")
-                            .arg(name)
-                            .arg(it.value());
+                            .arg(f.name)
+                            .arg(f.number);
             continue;
         }
-        if (Status s = Publish(hidden, QDir(pendentes).filePath(name)); !s)
+        if (Status s = Publish(hidden, QDir(pendentes).filePath(f.name)); !s)
             problems << s.error().message;
         else
-            settled.published.append(name);
+            settled.published.append(f.name);
     }
     tx.rollback(); // nothing was written
     if (!problems.isEmpty())

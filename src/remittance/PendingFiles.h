@@ -10,23 +10,30 @@
 class TDTM;
 
 // The export files on their way into Pendentes. A generation writes its file
-// under a hidden name (a leading dot: the transfer's listing leaves it out),
-// flushed to disk, before it commits, and publishes it under its own name
-// only after the commit. A hidden file is thus the file of a remittance that
-// may or may not have been committed; the database, asked later, tells which.
+// under a hidden name (a leading dot: the transfer's listing leaves it out)
+// that carries the random token of its remittance record, flushed to disk,
+// before it commits, and publishes it under its own name only after the
+// commit. A hidden file is thus the file of a remittance that may or may not
+// have been committed; the record with its token, there or not, tells which.
+// The number alone would not: after a lost commit another station may take
+// the same number for its own titles.
 namespace PendingFiles {
 
 // How long a generation or a settling waits for another station's
 // generation to end (the remittance counter row it holds).
 inline constexpr std::chrono::milliseconds kLockWait { 10000 };
 
-// ".<name>.tmp": the name of an export file while it is not published.
-QString HiddenName(const QString& fileName);
+// A new random token for a remittance record: 32 hexadecimal digits.
+QString NewToken();
 
-// Writes the bytes under the hidden name in the folder, the file and its
-// folder entry flushed to disk, and returns the hidden file's path. An older
-// hidden file of that name is replaced.
-Result<QString> WriteHidden(const QString& folder, const QString& fileName, const QByteArray& bytes);
+// ".<name>.<token>.tmp": the name of an export file while it is not published.
+QString HiddenName(const QString& fileName, const QString& token);
+
+// Writes the bytes under the hidden name in the folder, a new file readable
+// by its owner only, the file and its folder entry flushed to disk, and
+// returns the hidden file's path.
+Result<QString> WriteHidden(
+    const QString& folder, const QString& fileName, const QString& token, const QByteArray& bytes);
 
 // Gives the hidden file its name in the same folder and flushes the folder,
 // so that the entry is on disk when this succeeds. A name already taken is
@@ -44,8 +51,10 @@ struct Settled {
 };
 
 // Settles every hidden export file that an interrupted generation left in
-// Pendentes: publishes it when the database holds its remittance (titles
-// carry its number in REMESSA), removes it when not. The database is asked
+// Pendentes: publishes it when the remittance record with its token exists,
+// removes it when not. A hidden file of an older version (no token) is
+// published only when titles carry its number and no record claims that
+// number (a record means a newer generation took the number after it). The database is asked
 // only when there is such a file, while holding the counter row, so that no
 // generation can be half-way meanwhile; a generation of another station is
 // waited for at most `wait`. Run before every generation and every sending.

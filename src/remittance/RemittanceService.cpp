@@ -7,6 +7,7 @@
 #include "data/Sql.h"
 #include "data/TDTM.h"
 #include "remittance/ExportFileWriter.h"
+#include "remittance/LocalFiles.h"
 #include "remittance/PendingFiles.h"
 #include "remittance/RemittanceSql.h"
 
@@ -86,6 +87,17 @@ QString withoutPayer(const QStringList& names)
         return QStringLiteral("O título %1 não tem um sacado cadastrado. Nenhum arquivo foi gerado.")
             .arg(names.first());
     return QStringLiteral("Os títulos %1 não têm um sacado cadastrado. Nenhum arquivo foi gerado.")
+        .arg(names.join(QStringLiteral(", ")));
+}
+
+// A retired payer has no number: the factoring company could not tell
+// whom to charge.
+QString payerWithoutNumber(const QStringList& names)
+{
+    if (names.size() == 1)
+        return QStringLiteral("O sacado do título %1 não tem CPF/CNPJ (foi excluído). Nenhum arquivo foi gerado.")
+            .arg(names.first());
+    return QStringLiteral("Os sacados dos títulos %1 não têm CPF/CNPJ (foram excluídos). Nenhum arquivo foi gerado.")
         .arg(names.join(QStringLiteral(", ")));
 }
 
@@ -242,6 +254,7 @@ Result<Remittance> RemittanceService::generate(const QList<int>& codes, const QD
         return rowsQuery.error();
     QVector<ExportRow> rows;
     rows.reserve(unique.size());
+    QStringList withoutNumber;
     while (rowsQuery->next()) {
         const QSqlQuery& q = *rowsQuery;
         ExportRow r;
@@ -260,6 +273,8 @@ Result<Remittance> RemittanceService::generate(const QList<int>& codes, const QD
         if (!q.value(12).isNull())
             r.VALOR_TITULO = q.value(12).toDouble();
         r.NOTA_FISCAL = optionalText(q.value(13));
+        if (r.CPF_CNPJ.value_or(QString()).trimmed().isEmpty())
+            withoutNumber << r.NUM_TITULO.value_or(QString());
         rows.append(r);
     }
     rowsQuery->finish();
@@ -268,6 +283,8 @@ Result<Remittance> RemittanceService::generate(const QList<int>& codes, const QD
     // company.
     if (rows.size() != unique.size())
         return Error { withoutPayer(titleNames(m_dtm, db, orphanTitles(m_dtm, db, codesParam))) };
+    if (!withoutNumber.isEmpty())
+        return Error { payerWithoutNumber(withoutNumber), {}, ErrorKind::RefusedByRule };
     result.titles = int(rows.size());
 
     // 4. The file's name must be free: a counter moved back (a restored
@@ -275,17 +292,33 @@ Result<Remittance> RemittanceService::generate(const QList<int>& codes, const QD
     const QString folder = PendentesFolder();
     const QString fileName = ExportFileWriter::FileName(cnpj, result.number);
     for (const QString& where : { folder, EnviadosFolder() }) {
-        if (QFileInfo::exists(QDir(where).filePath(fileName)))
+        if (LocalFiles::EntryExists(QDir(where).filePath(fileName)))
             return Error { QStringLiteral("Já existe o arquivo %1. O número de remessa %2 já foi usado; "
                                           "nenhum arquivo foi gerado.")
                                .arg(QDir::toNativeSeparators(QDir(where).filePath(fileName)))
                                .arg(result.number) };
     }
 
-    // 5. The file, complete and on disk but hidden, before the commit: from
-    // here on a crash leaves a hidden file that the next generation or
-    // sending settles by asking the database.
-    auto hidden = PendingFiles::WriteHidden(folder, fileName, ExportFileWriter::Build(rows));
+    // 5. The remittance record, whose token only this transaction knows.
+    const QString token = PendingFiles::NewToken();
+    auto recorded = RunSql(m_dtm, db, QString::fromLatin1(RemittanceSql::InsertRecord),
+        { { QStringLiteral("remessa"), result.number }, { QStringLiteral("token"), token },
+            { QStringLiteral("estacao"), m_dtm.settings().station.left(63) }, { QStringLiteral("arquivo"), fileName },
+            { QStringLiteral("codes"), codesParam } });
+    if (!recorded) {
+        // A counter moved back gives a number whose record exists.
+        if (recorded.error().is(ErrorKind::RefusedByRule))
+            return Error {
+                QStringLiteral("O número de remessa %1 já foi usado; nenhum arquivo foi gerado.").arg(result.number),
+                recorded.error().fullText(), ErrorKind::RefusedByRule
+            };
+        return failed(recorded.error());
+    }
+
+    // 6. The file, complete and on disk but hidden under the record's token,
+    // before the commit: from here on a crash leaves a hidden file that the
+    // next generation or sending settles by asking for that record.
+    auto hidden = PendingFiles::WriteHidden(folder, fileName, token, ExportFileWriter::Build(rows));
     if (!hidden)
         return hidden.error();
     result.filePath = QDir(folder).filePath(fileName);
@@ -308,7 +341,7 @@ Result<Remittance> RemittanceService::generate(const QList<int>& codes, const QD
     }
     TestPausePoint("after-commit");
 
-    // 6. The remittance exists: its file takes its name.
+    // 7. The remittance exists: its file takes its name.
     if (Status published = PendingFiles::Publish(*hidden, result.filePath); !published)
         return Error { QStringLiteral("A remessa %1 foi gravada, mas o arquivo %2 ainda não está em Pendentes. "
                                       "Ele será colocado lá na próxima geração ou no próximo envio.")

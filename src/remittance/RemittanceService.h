@@ -72,11 +72,14 @@ public:
     // hidden files an interrupted generation left are settled first; then,
     // in one transaction, the counter is raised in the database, the titles
     // still open are marked "E" with the new number and today's date and
-    // their export rows read; the file is written hidden and flushed to
-    // disk; the transaction commits; only then does the file take its name
+    // their export rows read, and the remittance record is inserted with a
+    // new random token; the file is written hidden under that token
+    // (readable by its owner only) and flushed to disk; the transaction
+    // commits; only then does the file take its name
     // in Pendentes, with the folder flushed before success is reported.
     // Nothing is committed when a title is no longer open (another
-    // workstation sent it meanwhile), when a title has no payer row, when the
+    // workstation sent it meanwhile), when a title has no payer row or its
+    // payer no CPF/CNPJ (a retired payer), when the number has a record, when the
     // file's name is already in Pendentes or Enviados, or when the company's
     // CNPJ cannot name a file. A commit whose answer was lost keeps the
     // hidden file for the next settling. On success the shared parameters

@@ -30,4 +30,14 @@ inline constexpr const char* ExportRows
       "WHERE T.\"COD_SACADO\" = S.\"COD_SACADO\"\n"
       "AND T.\"COD_TITULO\" = ANY(CAST(:codes AS integer[]))";
 
+// The remittance record, in the generation's own transaction: its token
+// names the hidden file, so that only a committed remittance's file is
+// ever published; the number of titles and their total come from the
+// titles themselves.
+inline constexpr const char* InsertRecord
+    = "INSERT INTO varnel.remessa (\"REMESSA\", \"TOKEN\", \"ESTACAO\", \"ARQUIVO\", \"QTDE_TITULOS\", "
+      "\"VALOR_TOTAL\")\n"
+      "SELECT :remessa, :token, :estacao, :arquivo, count(*), COALESCE(sum(\"VALOR_TITULO\"), 0)\n"
+      "FROM varnel.titulo WHERE \"COD_TITULO\" = ANY(CAST(:codes AS integer[]))";
+
 } // namespace RemittanceSql

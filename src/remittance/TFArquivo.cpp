@@ -3,6 +3,7 @@
 #include "common/ProgramFolder.h"
 #include "remittance/FtpSender.h"
 #include "remittance/PendingFiles.h"
+#include "remittance/RemittanceRecords.h"
 #include "ui/MessageBox.h"
 #include "ui_TFArquivo.h"
 
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLocale>
 #include <QStatusBar>
 
 namespace {
@@ -102,6 +104,13 @@ void TFArquivo::countDone()
 {
     ++m_doneCount;
     m_ui->Gauge1->setValue(100 * m_doneCount / m_fileCount);
+    showCount();
+}
+
+void TFArquivo::showCount()
+{
+    // Files the server has confirmed, not files begun.
+    m_ui->Gauge1->setFormat(QStringLiteral("%1 de %2 enviados").arg(m_doneCount).arg(m_fileCount));
 }
 
 void TFArquivo::showFinished(const FtpFileOutcome& outcome)
@@ -135,6 +144,25 @@ void TFArquivo::showFinished(const FtpFileOutcome& outcome)
                 .arg(outcome.path));
         setStatusText(QStringLiteral("Arquivo não enviado: ") + outcome.name);
         break;
+    case Kind::AlreadyStored:
+        countDone();
+        MessageBox::information(this,
+            QStringLiteral("O arquivo %1 já estava no servidor (remessa confirmada em %2): foi movido para a pasta "
+                           "Enviados sem ser enviado de novo.")
+                .arg(outcome.path, QLocale().toString(outcome.storedAt, QLocale::ShortFormat)));
+        setStatusText(QStringLiteral("Arquivo já estava no servidor: ") + outcome.name);
+        break;
+    case Kind::NotRegular:
+        MessageBox::information(this,
+            QStringLiteral("O item %1 de Pendentes não foi enviado: só arquivos comuns são enviados.").arg(outcome.name)
+                + kCarriageReturn + outcome.error);
+        setStatusText(QStringLiteral("Item ignorado: ") + outcome.name);
+        break;
+    case Kind::NotMovable:
+    case Kind::RecordUnknown:
+        MessageBox::information(this, outcome.error);
+        setStatusText(QStringLiteral("Envio interrompido: nada foi enviado"));
+        break;
     case Kind::NotMoved:
         // The server has it; only the local move failed.
         countDone();
@@ -150,8 +178,6 @@ void TFArquivo::showFinished(const FtpFileOutcome& outcome)
 
 void TFArquivo::EnviarArquivos()
 {
-    if (auto settled = PendingFiles::SettleInterrupted(m_dtm); !settled)
-        MessageBox::information(this, PendingFiles::UnsettledWarning() + kCarriageReturn + settled.error().fullText());
     setSending(true);
     m_ui->pnsincronia->setText(QStringLiteral("Enviando Arquivos"));
     m_ui->pnsincronia->show();
@@ -166,8 +192,9 @@ void TFArquivo::EnviarArquivos()
     sinceRedraw.start();
     FtpSender::Callbacks callbacks;
     callbacks.fileStarted = [&](int index, int count, const QString&) {
+        Q_UNUSED(index)
         m_fileCount = count;
-        m_ui->Gauge1->setFormat(QStringLiteral("%1 de %2").arg(index + 1).arg(count));
+        showCount();
         showProgress(0, 0);
         QCoreApplication::processEvents();
     };
@@ -182,14 +209,20 @@ void TFArquivo::EnviarArquivos()
     };
     callbacks.fileFinished = [&](const FtpFileOutcome& outcome) { showFinished(outcome); };
 
-    const FtpSender::Report report = FtpSender().sendPending(callbacks);
+    RemittanceRecords records(m_dtm);
+    FtpSender sender;
+    sender.setRecords(&records);
+    const FtpSender::Report report = sender.sendPending(callbacks);
+    if (report.unsettled)
+        MessageBox::information(
+            this, PendingFiles::UnsettledWarning() + kCarriageReturn + report.unsettled->fullText());
     if (report.error) {
         MessageBox::information(this, report.error->fullText());
         setStatusText(QStringLiteral("Nenhum arquivo enviado"));
     }
     // What the server has of what was pending.
     if (m_fileCount > 0)
-        m_ui->Gauge1->setFormat(QStringLiteral("%1 de %2 enviados").arg(m_doneCount).arg(m_fileCount));
+        showCount();
 
     // However the sending ended, the busy panel goes away.
     m_ui->pnsincronia->hide();

@@ -42,6 +42,7 @@ private:
     void showProgress(qint64 sent, qint64 total);
     // One more file that the server has confirmed.
     void countDone();
+    void showCount();
     void setSending(bool sending);
 
     TDTM& m_dtm;

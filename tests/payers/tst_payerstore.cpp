@@ -16,6 +16,7 @@ private slots:
     void updateWritesOnlyChangedColumns();
     void retireKeepsRowWithEmptyNumber();
     void payerRetiredElsewhereIsNotWritten();
+    void retireRefusedWhileTitlesAreOpen();
     void listaSacadoComparesNumbersWithoutPunctuation();
     void refusedTextIsAnErrorAndNothingIsWritten();
     void formatPhone_data();
@@ -163,8 +164,8 @@ void TestPayerStore::updateWritesOnlyChangedColumns()
 void TestPayerStore::retireKeepsRowWithEmptyNumber()
 {
     m_db.addPayer(1, QStringLiteral("SAI"), QStringLiteral("12345678909"));
-    m_db.addTitle(
-        { { QStringLiteral("COD_SACADO"), 1 }, { QStringLiteral("CPF_CNPJ"), QStringLiteral("12345678909") } });
+    m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 }, { QStringLiteral("CPF_CNPJ"), QStringLiteral("12345678909") },
+        { QStringLiteral("STATUS"), QStringLiteral("E") } });
     PayerStore store(*m_dtm);
     auto rows = store.loadListed();
     QVERIFY(rows);
@@ -208,6 +209,26 @@ void TestPayerStore::payerRetiredElsewhereIsNotWritten()
     QCOMPARE(again.error().message, PayerStore::retiredElsewhereMessage(1));
     QCOMPARE(m_db.scalar(QStringLiteral("select t::text from varnel.sacado t where \"COD_SACADO\" = 1")).toString(),
         retired);
+}
+
+// Retiring empties the number: an open title of the payer would then go
+// out in a remittance without one.
+void TestPayerStore::retireRefusedWhileTitlesAreOpen()
+{
+    m_db.addPayer(1, QStringLiteral("DEVE"), QStringLiteral("12345678909"));
+    for (const QString& status : { QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("I"), QStringLiteral("E") })
+        m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 }, { QStringLiteral("STATUS"), status } });
+    PayerStore store(*m_dtm);
+    auto rows = store.loadListed();
+    QVERIFY(rows);
+    auto retired = store.retire(rows->first());
+    QVERIFY(!retired);
+    QVERIFY(retired.error().is(ErrorKind::RefusedByRule));
+    QCOMPARE(retired.error().message,
+        QStringLiteral("O sacado tem 2 títulos em aberto e não pode ser excluído. Envie, baixe ou exclua esses "
+                       "títulos antes."));
+    QCOMPARE(m_db.scalar(QStringLiteral("select \"STATUS\" || \"CPF_CNPJ\" from varnel.sacado")).toString(),
+        QStringLiteral("A12345678909"));
 }
 
 void TestPayerStore::listaSacadoComparesNumbersWithoutPunctuation()

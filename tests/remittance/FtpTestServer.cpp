@@ -38,6 +38,10 @@ bool FtpTestServer::start(const Options& options)
         args << QStringLiteral("--refuse") << name;
     if (options.stallStor)
         args << QStringLiteral("--stall-stor");
+    if (options.refuseRename)
+        args << QStringLiteral("--refuse-rename");
+    if (options.throttle > 0)
+        args << QStringLiteral("--throttle") << QString::number(options.throttle);
     if (options.dropLogin > 0)
         args << QStringLiteral("--drop-login") << QString::number(options.dropLogin);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);

@@ -31,6 +31,8 @@ public:
         QStringList refuse; // file names whose STOR is answered with 550
         bool stallStor = false; // never answer a STOR
         int dropLogin = 0; // close the connection at this login (1-based, counted over the server's life)
+        bool refuseRename = false; // answer every RNTO with 550
+        int throttle = 0; // bytes per second each upload may take (0: no limit)
     };
 
     static QString user() { return QStringLiteral("varneltst"); }

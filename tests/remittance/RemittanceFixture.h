@@ -22,6 +22,12 @@ inline void addCompany(TestDatabase& db, int counter)
             { QStringLiteral("n"), counter < 0 ? QVariant(QMetaType(QMetaType::Int)) : QVariant(counter) } });
 }
 
+// Every table emptied, the remittance records too (clear() leaves them).
+inline bool clearAll(TestDatabase& db)
+{
+    return db.clear() && db.exec(QStringLiteral("DELETE FROM varnel.remessa")).isActive();
+}
+
 inline QString pendentes(TestDatabase& db)
 {
     return db.home().path() + QStringLiteral("Pendentes");

@@ -32,7 +32,7 @@ void TestCliGerarArquivo::initTestCase()
 
 void TestCliGerarArquivo::init()
 {
-    QVERIFY(m_db.clear());
+    QVERIFY(clearAll(m_db));
     resetPendentes(m_db);
     addCompany(m_db, 41);
     m_db.addPayer(1, QStringLiteral("ANA PAGADORA"), QStringLiteral("52998224725"));

@@ -82,7 +82,7 @@ void TestConsulta::initTestCase()
 
 void TestConsulta::init()
 {
-    QVERIFY(m_db.clear());
+    QVERIFY(clearAll(m_db));
     resetPendentes(m_db);
     addCompany(m_db, 41);
     m_db.addPayer(1, QStringLiteral("ANA PAGADORA"), QStringLiteral("52998224725"));

@@ -4,10 +4,12 @@
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
 #include "remittance/FtpSender.h"
+#include "remittance/SendingLock.h"
 #include "support/TestHome.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 using Kind = FtpFileOutcome::Kind;
@@ -29,21 +31,20 @@ private slots:
     void subfolderEntryStaysPending();
     void nameAlreadyInEnviadosStaysPending();
     void emptyPendentesNeedsNothing();
+    void renameRefusedKeepsTheFilePending();
+    void withoutRenameUploadsUnderTheFinalName();
+    void linksAreNeitherSentNorWrittenThrough();
+    void anotherSendingHoldsTheFolder();
     void stalledServerTimesOut();
     void missingServerOrPasswordBeforeAnyConnection_data();
     void missingServerOrPasswordBeforeAnyConnection();
-    void netrcEntries_data();
-    void netrcEntries();
-    void netrcOpenToOthersRefused_data();
-    void netrcOpenToOthersRefused();
-    void settingsFromIni_data();
-    void settingsFromIni();
 
 private:
     void addPending(const QString& name, const QByteArray& bytes);
     QStringList pending() const
     {
-        return QDir(PendentesFolder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        return QDir(PendentesFolder())
+            .entryList(QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
     QStringList sent() const { return QDir(EnviadosFolder()).entryList(QDir::Files, QDir::Name); }
 
@@ -107,9 +108,10 @@ void TestFtpSender::sendsEveryFileInListingOrderOneLoginEach()
 
     // One login per file, each followed by its store, in listing order.
     const QString login = QStringLiteral("LOGIN ") + FtpTestServer::user();
-    QCOMPARE(m_server->events(),
-        (QStringList { login, QStringLiteral("RECEIVED ") + names[0], login, QStringLiteral("RECEIVED ") + names[1],
-            login, QStringLiteral("RECEIVED ") + names[2] }));
+    QStringList expectedEvents;
+    for (const QString& name : names)
+        expectedEvents << login << QStringLiteral("RECEIVED .%1.part").arg(name) << QStringLiteral("RENAMED ") + name;
+    QCOMPARE(m_server->events(), expectedEvents);
     QCOMPARE(m_server->remoteFiles(), names);
     QVERIFY(pending().isEmpty());
     QCOMPARE(sent(), names);
@@ -135,7 +137,8 @@ void TestFtpSender::wireIsActiveAsciiOneCwd()
     QVERIFY(report.allSent());
 
     // Login, the whole folder in one step, the server connecting back to the
-    // client (active mode), ASCII type, the entry name, goodbye.
+    // client (active mode), ASCII type, a temporary name renamed to the
+    // entry name once stored, goodbye.
     QStringList commands = m_server->commands();
     for (QString& c : commands) {
         if (c.startsWith(QLatin1String("EPRT ")) || c.startsWith(QLatin1String("PORT ")))
@@ -144,7 +147,8 @@ void TestFtpSender::wireIsActiveAsciiOneCwd()
     QCOMPARE(commands,
         (QStringList { QStringLiteral("USER varneltst"), QStringLiteral("PASS ******"), QStringLiteral("PWD"),
             QStringLiteral("CWD temp/mirtal/varnel"), QStringLiteral("PORT/EPRT"), QStringLiteral("TYPE A"),
-            QStringLiteral("STOR 11222333000181_7.xml"), QStringLiteral("QUIT") }));
+            QStringLiteral("STOR .11222333000181_7.xml.part"), QStringLiteral("RNFR .11222333000181_7.xml.part"),
+            QStringLiteral("RNTO 11222333000181_7.xml"), QStringLiteral("QUIT") }));
     // Exactly one CR LF per line on the wire, whatever the local line ends.
     QCOMPARE(m_server->wireBytes(QStringLiteral("11222333000181_7.xml")),
         QByteArray("linha 1\r\nlinha 2\r\nlinha 3\r\n\r\nfim"));
@@ -267,7 +271,7 @@ void TestFtpSender::subfolderEntryStaysPending()
     const FtpSender::Report report = FtpSender().sendPending();
     QCOMPARE(report.pending, 2);
     QCOMPARE(report.outcomes.size(), 2);
-    QCOMPARE(report.outcomes[0].kind, Kind::UploadFailed);
+    QCOMPARE(report.outcomes[0].kind, Kind::NotRegular);
     QCOMPARE(report.outcomes[1].kind, Kind::Sent);
     QCOMPARE(pending(), QStringList { QStringLiteral("a_pasta") });
     QCOMPARE(m_server->remoteFiles(), QStringList { QStringLiteral("b.xml") });
@@ -322,7 +326,7 @@ void TestFtpSender::stalledServerTimesOut()
     QCOMPARE(report.outcomes.size(), 1);
     QCOMPARE(report.outcomes[0].kind, Kind::UploadFailed);
     QVERIFY(!report.outcomes[0].error.isEmpty());
-    QVERIFY(m_server->events().contains(QStringLiteral("STALLED a.xml")));
+    QVERIFY(m_server->events().contains(QStringLiteral("STALLED .a.xml.part")));
     QCOMPARE(pending(), QStringList { QStringLiteral("a.xml") });
     QVERIFY(sent().isEmpty());
 }
@@ -371,146 +375,92 @@ void TestFtpSender::missingServerOrPasswordBeforeAnyConnection()
     QCOMPARE(pending(), QStringList { QStringLiteral("a.xml") });
 }
 
-void TestFtpSender::netrcEntries_data()
+// A server that does not rename: nothing under the final name, the file
+// stays pending with a message that says what happened.
+void TestFtpSender::renameRefusedKeepsTheFilePending()
 {
-    QTest::addColumn<QString>("netrc");
-    QTest::addColumn<QString>("machine");
-    QTest::addColumn<QString>("login");
-    QTest::addColumn<QString>("expectedLogin"); // empty: no entry
-    QTest::addColumn<QString>("expectedPassword");
+    FtpTestServer::Options options;
+    options.refuseRename = true;
+    QVERIFY2(m_server->start(options), qPrintable(m_server->error()));
+    m_server->writeNetrc();
+    m_server->configure();
+    addPending(QStringLiteral("a.xml"), ExportFileSample(1));
 
-    QTest::newRow("one line") << QStringLiteral("machine ftp.fomento.com.br login varnelcli password abc12345")
-                              << QStringLiteral("ftp.fomento.com.br") << QString() << QStringLiteral("varnelcli")
-                              << QStringLiteral("abc12345");
-    QTest::newRow("machine case") << QStringLiteral("machine FTP.Fomento.com.br login varnelcli password x")
-                                  << QStringLiteral("ftp.fomento.com.br") << QString() << QStringLiteral("varnelcli")
-                                  << QStringLiteral("x");
-    QTest::newRow("over lines, login chosen")
-        << QStringLiteral("machine h\n  login a\n  password pa\nmachine h\n  login b\n  password pb\n")
-        << QStringLiteral("h") << QStringLiteral("b") << QStringLiteral("b") << QStringLiteral("pb");
-    QTest::newRow("quoted with blank and escape")
-        << QStringLiteral("machine h login u password \"a b\\\"c\"") << QStringLiteral("h") << QStringLiteral("u")
-        << QStringLiteral("u") << QStringLiteral("a b\"c");
-    QTest::newRow("comment and macdef") << QStringLiteral(
-        "# machine h login x password y\nmacdef init\ncd /\nmachine h login z password q\n\n"
-        "machine h login u password p\n")
-                                        << QStringLiteral("h") << QString() << QStringLiteral("u")
-                                        << QStringLiteral("p");
-    QTest::newRow("default after no match")
-        << QStringLiteral("machine outro login a password b\ndefault login d password e") << QStringLiteral("h")
-        << QString() << QStringLiteral("d") << QStringLiteral("e");
-    QTest::newRow("exact machine before default")
-        << QStringLiteral("default login d password e\nmachine h login a password b") << QStringLiteral("h")
-        << QString() << QStringLiteral("a") << QStringLiteral("b");
-    QTest::newRow("host is not its name") << QStringLiteral("machine localhost login a password b")
-                                          << QStringLiteral("127.0.0.1") << QString() << QString() << QString();
-    QTest::newRow("account skipped") << QStringLiteral("machine h login a account password password b")
-                                     << QStringLiteral("h") << QString() << QStringLiteral("a") << QStringLiteral("b");
+    const FtpSender::Report report = FtpSender().sendPending();
+    QCOMPARE(report.outcomes.size(), 1);
+    QCOMPARE(report.outcomes[0].kind, Kind::UploadFailed);
+    QVERIFY2(report.outcomes[0].error.contains(QStringLiteral("não o renomeou para a.xml (550 Rename refused.)")),
+        qPrintable(report.outcomes[0].error));
+    QVERIFY(m_server->remoteFiles().isEmpty());
+    QCOMPARE(pending(), QStringList { QStringLiteral("a.xml") });
+    QVERIFY(sent().isEmpty());
 }
 
-void TestFtpSender::netrcEntries()
+void TestFtpSender::withoutRenameUploadsUnderTheFinalName()
 {
-    QFETCH(QString, netrc);
-    QFETCH(QString, machine);
-    QFETCH(QString, login);
-    QFETCH(QString, expectedLogin);
-    QFETCH(QString, expectedPassword);
-    QVERIFY(m_home->write(QStringLiteral("netrc"), netrc.toUtf8()));
-    QVERIFY(QFile::setPermissions(m_home->file(QStringLiteral("netrc")), QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    m_server->writeNetrc();
+    m_server->configure();
+    WriteSetting(QStringLiteral("FTP"), QStringLiteral("Renomear"), QStringLiteral("0"));
+    addPending(QStringLiteral("a.xml"), ExportFileSample(1));
 
-    const Result<NetrcAccount> account = FindNetrcAccount(m_home->file(QStringLiteral("netrc")), machine, login);
-    if (expectedLogin.isEmpty()) {
-        QVERIFY(!account);
-        QVERIFY(account.error().detail.contains(machine));
-        return;
-    }
-    QVERIFY2(account, account ? "" : qPrintable(account.error().fullText()));
-    QCOMPARE(account->login, expectedLogin);
-    QCOMPARE(account->password, expectedPassword);
+    QVERIFY(FtpSender().sendPending().allSent());
+    const QStringList commands = m_server->commands();
+    QVERIFY2(commands.contains(QStringLiteral("STOR a.xml")), qPrintable(commands.join(QLatin1Char(','))));
+    QVERIFY(commands.filter(QStringLiteral("RNFR")).isEmpty());
+    QCOMPARE(m_server->remoteFiles(), QStringList { QStringLiteral("a.xml") });
 }
 
-void TestFtpSender::netrcOpenToOthersRefused_data()
+// A link in Pendentes (to the user's netrc, say) is never read and sent; a
+// dangling link in Enviados under the next file's name is never written
+// through.
+void TestFtpSender::linksAreNeitherSentNorWrittenThrough()
 {
-    QTest::addColumn<int>("mode");
-    QTest::addColumn<bool>("refused");
-    QTest::newRow("0644 readable by all") << 0644 << true;
-    QTest::newRow("0640 readable by the group") << 0640 << true;
-    QTest::newRow("0602 writable by all") << 0602 << true;
-    QTest::newRow("0600 owner only") << 0600 << false;
-    QTest::newRow("0400 owner reads") << 0400 << false;
-}
-
-void TestFtpSender::netrcOpenToOthersRefused()
-{
-    QFETCH(int, mode);
-    QFETCH(bool, refused);
     QVERIFY2(m_server->start(), qPrintable(m_server->error()));
     m_server->writeNetrc();
     m_server->configure();
     const QString netrc = qEnvironmentVariable("NETRC");
-    QFileDevice::Permissions permissions;
-    for (const auto& [bit, flag] :
-        { std::pair { 0400, QFile::ReadOwner }, { 0200, QFile::WriteOwner }, { 040, QFile::ReadGroup },
-            { 020, QFile::WriteGroup }, { 04, QFile::ReadOther }, { 02, QFile::WriteOther } }) {
-        if (mode & bit)
-            permissions |= flag;
-    }
-    QVERIFY(QFile::setPermissions(netrc, permissions));
-    addPending(QStringLiteral("a.xml"), ExportFileSample(1));
+    QVERIFY(QFile::link(netrc, PendentesFolder() + QStringLiteral("a.xml")));
+    addPending(QStringLiteral("b.xml"), ExportFileSample(2));
+    const QString outside = m_home->file(QStringLiteral("fora.xml"));
+    QVERIFY(QFile::link(outside, EnviadosFolder() + QStringLiteral("b.xml")));
+    addPending(QStringLiteral("c.xml"), ExportFileSample(3));
 
     const FtpSender::Report report = FtpSender().sendPending();
-    if (!refused) {
-        QVERIFY(report.allSent());
-        return;
-    }
+    QCOMPARE(report.outcomes.size(), 3);
+    QCOMPARE(report.outcomes[0].kind, Kind::NotRegular);
+    QVERIFY2(report.outcomes[0].error.contains(QStringLiteral("link")), qPrintable(report.outcomes[0].error));
+    QCOMPARE(report.outcomes[1].kind, Kind::AlreadySent);
+    QCOMPARE(report.outcomes[2].kind, Kind::Sent);
+    QCOMPARE(m_server->remoteFiles(), QStringList { QStringLiteral("c.xml") });
+    QVERIFY(!QFileInfo::exists(outside));
+    QVERIFY(QFileInfo(PendentesFolder() + QStringLiteral("a.xml")).isSymLink());
+    QCOMPARE(ReadWholeFile(PendentesFolder() + QStringLiteral("b.xml")), ExportFileSample(2));
+    for (const QString& name : m_server->remoteFiles())
+        QVERIFY(!m_server->remoteFile(name).contains(FtpTestServer::password().toUtf8()));
+}
+
+void TestFtpSender::anotherSendingHoldsTheFolder()
+{
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    m_server->writeNetrc();
+    m_server->configure();
+    addPending(QStringLiteral("a.xml"), ExportFileSample(1));
+    auto held = SendingLock::acquire(std::chrono::milliseconds(0));
+    QVERIFY(held);
+
+    FtpSender second;
+    second.setLockWait(std::chrono::milliseconds(300));
+    const FtpSender::Report report = second.sendPending();
     QVERIFY(report.error);
-    QCOMPARE(report.error->message, QStringLiteral("O arquivo netrc não é protegido."));
-    QVERIFY2(report.error->detail.endsWith(QStringLiteral("Corrija com: chmod 600 ") + netrc),
-        qPrintable(report.error->detail));
-    QVERIFY(!report.error->fullText().contains(FtpTestServer::password()));
+    QVERIFY2(report.error->message.startsWith(QStringLiteral("Outro envio de arquivos está em andamento")),
+        qPrintable(report.error->message));
     QVERIFY(report.outcomes.isEmpty());
-    QCOMPARE(m_server->commands(), QStringList());
+    QCOMPARE(m_server->events(), QStringList());
     QCOMPARE(pending(), QStringList { QStringLiteral("a.xml") });
-}
 
-void TestFtpSender::settingsFromIni_data()
-{
-    QTest::addColumn<QString>("lines");
-    QTest::addColumn<bool>("ok");
-    QTest::addColumn<int>("port");
-    QTest::addColumn<QString>("folder");
-    QTest::addColumn<int>("connectTimeout");
-    QTest::addColumn<int>("stall");
-
-    QTest::newRow("defaults") << QStringLiteral("Servidor=ftp.x.com.br\n") << true << 21
-                              << QStringLiteral("temp/mirtal/varnel") << 30 << 60;
-    QTest::newRow("all given") << QStringLiteral("Servidor=h\nPorta=2121\nPasta=entrada\nTempoConexao=5\n"
-                                                 "TempoSemProgresso=7\n")
-                               << true << 2121 << QStringLiteral("entrada") << 5 << 7;
-    QTest::newRow("bad port") << QStringLiteral("Porta=vinte\n") << false << 0 << QString() << 0 << 0;
-    QTest::newRow("port too big") << QStringLiteral("Porta=70000\n") << false << 0 << QString() << 0 << 0;
-    QTest::newRow("zero stall") << QStringLiteral("TempoSemProgresso=0\n") << false << 0 << QString() << 0 << 0;
-}
-
-void TestFtpSender::settingsFromIni()
-{
-    QFETCH(QString, lines);
-    QFETCH(bool, ok);
-    QVERIFY(m_home->write(QStringLiteral("Varnel.ini"), QByteArray("[FTP]\n") + lines.toUtf8()));
-    const Result<FtpSettings> s = FtpSettings::load();
-    QCOMPARE(s.ok(), ok);
-    if (!ok) {
-        QVERIFY(s.error().message.contains(QStringLiteral("[FTP]")));
-        return;
-    }
-    QFETCH(int, port);
-    QFETCH(QString, folder);
-    QFETCH(int, connectTimeout);
-    QFETCH(int, stall);
-    QCOMPARE(s->port, port);
-    QCOMPARE(s->folder, folder);
-    QCOMPARE(s->connectTimeoutSeconds, connectTimeout);
-    QCOMPARE(s->stallSeconds, stall);
+    held->reset();
+    QVERIFY(second.sendPending().allSent());
 }
 
 QTEST_GUILESS_MAIN(TestFtpSender)

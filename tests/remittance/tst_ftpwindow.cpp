@@ -321,11 +321,14 @@ void TestFtpWindow::gaugeFollowsBytesAndCountsStoredFiles()
     WatchedWindow window(*m_dtm);
     auto* gauge = window.findChild<QProgressBar*>(QStringLiteral("Gauge1"));
     QList<int> values;
+    QStringList countsWhileInFlight;
     bool storedAtFull = false;
     connect(gauge, &QProgressBar::valueChanged, this, [&](int value) {
         values << value;
         if (value == 100)
             storedAtFull = m_server->remoteFile(QStringLiteral("a.xml")) == big;
+        else
+            countsWhileInFlight << gauge->text();
     });
     clickEnviar(window);
     QCOMPARE(window.boxes().size(), 0);
@@ -333,7 +336,11 @@ void TestFtpWindow::gaugeFollowsBytesAndCountsStoredFiles()
         qPrintable(QStringLiteral("gauge values: %1").arg(values.size())));
     QCOMPARE(values.last(), 100);
     QCOMPARE(values.count(100), 1);
-    QVERIFY(storedAtFull); // full only once the server has the file
+    QVERIFY(storedAtFull); // full only once the server has the file under its name
+    // The file counts once the server has it, not once its bytes are handed over.
+    countsWhileInFlight.removeDuplicates();
+    QCOMPARE(countsWhileInFlight, QStringList { QStringLiteral("0 de 1 enviados") });
+    QCOMPARE(gauge->text(), QStringLiteral("1 de 1 enviados"));
 }
 
 void TestFtpWindow::emptyPendentesShowsNothing()

@@ -2,6 +2,7 @@
 // database: numbering, marking, the file, all-or-nothing and two workstations.
 
 #include "RemittanceFixture.h"
+#include "common/Files.h"
 #include "data/ParametersRecord.h"
 #include "data/TDTM.h"
 #include "remittance/ExportFileWriter.h"
@@ -43,6 +44,8 @@ private slots:
     void failedCommitRemovesTheFile();
     void titleSentElsewhereStopsTheRemittance();
     void titleWithoutPayerCommitsNothing();
+    void payerWithoutNumberCommitsNothing();
+    void recordFileAndFolderModes();
     void fileNameTakenCommitsNothing_data();
     void fileNameTakenCommitsNothing();
     void companyDocumentNamesTheFile_data();
@@ -77,7 +80,7 @@ void TestRemittance::initTestCase()
 
 void TestRemittance::init()
 {
-    QVERIFY(m_db.clear());
+    QVERIFY(clearAll(m_db));
     resetPendentes(m_db);
 }
 
@@ -433,6 +436,66 @@ void TestRemittance::titleWithoutPayerCommitsNothing()
     QVERIFY(!result.ok());
     QVERIFY2(result.error().message.contains(QStringLiteral("SEM-SACADO")), qPrintable(result.error().message));
     verifyNothingChanged(41, 2);
+}
+
+// A payer retired while its title was open (by an older version, or
+// another station in between) has no number for the file.
+void TestRemittance::payerWithoutNumberCommitsNothing()
+{
+    addCompany(m_db, 41);
+    addPayerFull(1, QStringLiteral("ANA"), QStringLiteral("52998224725"));
+    addPayerFull(2, QStringLiteral("RETIRADO"), QString());
+    m_db.exec(QStringLiteral("UPDATE varnel.sacado SET \"STATUS\" = 'E' WHERE \"COD_SACADO\" = 2"));
+    const QList<int> codes = { m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 } }),
+        m_db.addTitle(
+            { { QStringLiteral("COD_SACADO"), 2 }, { QStringLiteral("NUM_TITULO"), QStringLiteral("SEM-CPF") } }) };
+    auto dtm = m_db.newDtm();
+    auto result = RemittanceService(*dtm).generate(codes);
+    QVERIFY(!result.ok());
+    QCOMPARE(result.error().message,
+        QStringLiteral("O sacado do título SEM-CPF não tem CPF/CNPJ (foi excluído). Nenhum arquivo foi gerado."));
+    verifyNothingChanged(41, 2);
+    QCOMPARE(m_db.scalar(QStringLiteral("SELECT count(*) FROM varnel.remessa")).toInt(), 0);
+}
+
+// Each remittance leaves its record; its file and the working folders are
+// its owner's only (they hold payers' CPF/CNPJ, names and addresses).
+void TestRemittance::recordFileAndFolderModes()
+{
+    addCompany(m_db, 41);
+    addPayerFull(1, QStringLiteral("ANA"), QStringLiteral("52998224725"));
+    const QList<int> codes
+        = { m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 }, { QStringLiteral("VALOR_TITULO"), 100.25 } }),
+              m_db.addTitle({ { QStringLiteral("COD_SACADO"), 1 }, { QStringLiteral("VALOR_TITULO"), 50.5 } }) };
+    QVERIFY(QFile::setPermissions(pendentes(m_db),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+            | QFile::ExeOther));
+    QVERIFY(CreateWorkingFolder(pendentes(m_db)));
+    const QString enviados = m_db.home().path() + QStringLiteral("Enviados");
+    QDir(enviados).removeRecursively();
+    QVERIFY(CreateWorkingFolder(enviados));
+    for (const QString& folder : { pendentes(m_db), enviados })
+        QCOMPARE(QFileInfo(folder).permissions() & QFileDevice::Permissions(0x7077),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    auto dtm = m_db.newDtm();
+    auto result = RemittanceService(*dtm).generate(codes);
+    QVERIFY2(result.ok(), result.ok() ? "" : qPrintable(result.error().fullText()));
+    QCOMPARE(QFileInfo(result->filePath).permissions() & QFileDevice::Permissions(0x7077),
+        QFile::ReadOwner | QFile::WriteOwner);
+
+    QSqlQuery record = m_db.exec(QStringLiteral("SELECT \"REMESSA\", length(\"TOKEN\"), \"ESTACAO\", \"ARQUIVO\", "
+                                                "\"QTDE_TITULOS\", \"VALOR_TOTAL\"::text, \"ARMAZENADA_EM\" IS NULL "
+                                                "FROM varnel.remessa"));
+    QVERIFY(record.next());
+    QCOMPARE(record.value(0).toInt(), 42);
+    QCOMPARE(record.value(1).toInt(), 32);
+    QCOMPARE(record.value(2).toString(), dtm->settings().station.left(63));
+    QCOMPARE(record.value(3).toString(), QStringLiteral("11222333000181_42.xml"));
+    QCOMPARE(record.value(4).toInt(), 2);
+    QCOMPARE(record.value(5).toString(), QStringLiteral("150.75"));
+    QVERIFY(record.value(6).toBool());
+    QVERIFY(!record.next());
 }
 
 void TestRemittance::fileNameTakenCommitsNothing_data()

@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <memory>
@@ -96,6 +97,7 @@ private slots:
     void commitAnswerLost();
     void sendingSettlesFirst_data();
     void sendingSettlesFirst();
+    void lostCommitThenAnotherStationTakesTheNumber();
 
 private:
     QStringList generationArgs() const;
@@ -111,6 +113,10 @@ private:
     // One more generation over new titles and one sending, then the checks.
     void goOnAndVerify(bool committed);
     void verifyEveryRemittanceHasItsOneFile();
+    // The server holds one file per remittance, each with exactly its titles.
+    void verifyServerMatchesDatabase(QStringList& expected);
+    // Pendentes holds only the hidden file of this name, with a record's token.
+    void verifyOneHiddenFile(const QString& fileName);
 
     TestDatabase m_db;
     FtpTestServer m_server;
@@ -126,7 +132,7 @@ void TestRemittanceCrash::initTestCase()
 
 void TestRemittanceCrash::init()
 {
-    QVERIFY(m_db.clear());
+    QVERIFY(clearAll(m_db));
     resetPendentes(m_db);
     QDir(enviados()).removeRecursively();
     QDir().mkpath(enviados());
@@ -200,7 +206,7 @@ void TestRemittanceCrash::interruptedGeneration()
             // The program cannot know whether the remittance exists: it says
             // so and keeps the file, hidden.
             QVERIFY2(err.contains(QStringLiteral("não se sabe se ela foi gravada")), qPrintable(err));
-            QCOMPARE(pendentesEntries(m_db), QStringList { QLatin1Char('.') + fileName + QStringLiteral(".tmp") });
+            verifyOneHiddenFile(fileName);
         }
     }
 
@@ -254,7 +260,7 @@ void TestRemittanceCrash::commitAnswerLost()
     const QString fileName = kCompanyCnpj + QStringLiteral("_42.xml");
     QCOMPARE(counter(m_db), 42);
     QCOMPARE(countStatus(m_db, QStringLiteral("E")), 3);
-    QCOMPARE(pendentesEntries(m_db), QStringList { QLatin1Char('.') + fileName + QStringLiteral(".tmp") });
+    verifyOneHiddenFile(fileName);
     goOnAndVerify(true);
 }
 
@@ -297,7 +303,7 @@ void TestRemittanceCrash::sendingSettlesFirst()
     QFETCH(bool, committed);
     killGenerationAt(step);
     const QString fileName = kCompanyCnpj + QStringLiteral("_42.xml");
-    QCOMPARE(pendentesEntries(m_db), QStringList { QLatin1Char('.') + fileName + QStringLiteral(".tmp") });
+    verifyOneHiddenFile(fileName);
 
     const CliRun sent = RunCli(QStringLiteral(VARNEL_CLI_PATH), { QStringLiteral("enviar") });
     QVERIFY2(sent.status == 0, qPrintable(sent.out + sent.err));
@@ -308,10 +314,85 @@ void TestRemittanceCrash::sendingSettlesFirst()
     verifyEveryRemittanceHasItsOneFile();
 }
 
+void TestRemittanceCrash::verifyOneHiddenFile(const QString& fileName)
+{
+    const QStringList entries = pendentesEntries(m_db);
+    QCOMPARE(entries.size(), 1);
+    const QRegularExpression hidden(
+        QStringLiteral("^\\.%1\\.[0-9a-f]{32}\\.tmp$").arg(QRegularExpression::escape(fileName)));
+    QVERIFY2(hidden.match(entries.first()).hasMatch(), qPrintable(entries.first()));
+}
+
+// Station A's generation loses its commit (the server ends its connection
+// while it waits there) and A is killed: its hidden file stays, the number
+// stays free. Station B, another program folder on the same database, takes
+// that number for its own titles and sends it. A's next sending must not
+// publish its leftover file as B's remittance; A's titles go out in a
+// remittance of their own.
+void TestRemittanceCrash::lostCommitThenAnotherStationTakesTheNumber()
+{
+    const QString number42 = kCompanyCnpj + QStringLiteral("_42.xml");
+    QProcess child;
+    QVERIFY2(startGenerationPausedAt(child, QStringLiteral("before-commit")), "the generation did not pause");
+    QVERIFY(terminateOtherBackends());
+    child.kill();
+    QVERIFY(child.waitForFinished(30000));
+    verifyOneHiddenFile(number42);
+    QCOMPARE(counter(m_db), 41);
+
+    // Station B: its own folder and titles entered later.
+    QTemporaryDir stationB;
+    QVERIFY(
+        QFile::copy(m_db.home().file(QStringLiteral("Varnel.ini")), stationB.filePath(QStringLiteral("Varnel.ini"))));
+    const QDate later = m_day.addDays(60);
+    for (int i = 11; i <= 12; ++i)
+        m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("B%1").arg(i) },
+            { QStringLiteral("COD_SACADO"), 1 }, { QStringLiteral("DATA_ENTRADA"), later } });
+    QProcessEnvironment envB = QProcessEnvironment::systemEnvironment();
+    envB.insert(QStringLiteral("VARNEL_HOME"), stationB.path());
+    const CliRun generatedB = RunCli(QStringLiteral(VARNEL_CLI_PATH),
+        { QStringLiteral("gerar-arquivo"), QStringLiteral("--inicio"), later.toString(Qt::ISODate),
+            QStringLiteral("--fim"), later.toString(Qt::ISODate) },
+        envB);
+    QVERIFY2(generatedB.status == 0, qPrintable(generatedB.err));
+    QVERIFY(generatedB.out.trimmed().endsWith(number42));
+    const CliRun sentB = RunCli(QStringLiteral(VARNEL_CLI_PATH), { QStringLiteral("enviar") }, envB);
+    QVERIFY2(sentB.status == 0, qPrintable(sentB.out + sentB.err));
+
+    // Station A goes on: a sending, then its titles again.
+    const CliRun sentA = RunCli(QStringLiteral(VARNEL_CLI_PATH), { QStringLiteral("enviar") });
+    QVERIFY2(sentA.status == 0, qPrintable(sentA.out + sentA.err));
+    QCOMPARE(sentA.out.trimmed(), QStringLiteral("Nenhum arquivo pendente."));
+    const CliRun generatedA = RunCli(QStringLiteral(VARNEL_CLI_PATH), generationArgs());
+    QVERIFY2(generatedA.status == 0, qPrintable(generatedA.err));
+    QVERIFY(generatedA.out.trimmed().endsWith(QStringLiteral("_43.xml")));
+    const CliRun sentAgain = RunCli(QStringLiteral(VARNEL_CLI_PATH), { QStringLiteral("enviar") });
+    QVERIFY2(sentAgain.status == 0, qPrintable(sentAgain.out + sentAgain.err));
+
+    QCOMPARE(countStatus(m_db, QStringLiteral("A")), 0);
+    QStringList expected;
+    verifyServerMatchesDatabase(expected);
+    QCOMPARE(expected.size(), 2);
+    // Each station keeps what it sent; the history names both.
+    QCOMPARE(QDir(stationB.filePath(QStringLiteral("Enviados"))).entryList(QDir::Files), QStringList { number42 });
+    QCOMPARE(QDir(enviados()).entryList(QDir::Files), QStringList { kCompanyCnpj + QStringLiteral("_43.xml") });
+    QCOMPARE(
+        m_db.scalar(QStringLiteral("SELECT count(*) FROM varnel.remessa WHERE \"ARMAZENADA_EM\" IS NOT NULL")).toInt(),
+        2);
+    QCOMPARE(pendentesEntries(m_db), QStringList());
+}
+
 void TestRemittanceCrash::verifyEveryRemittanceHasItsOneFile()
 {
     // Nothing is left in Pendentes, hidden or not.
     QCOMPARE(pendentesEntries(m_db), QStringList());
+    QStringList expected;
+    verifyServerMatchesDatabase(expected);
+    QCOMPARE(QDir(enviados()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+}
+
+void TestRemittanceCrash::verifyServerMatchesDatabase(QStringList& expected)
+{
 
     // The titles of each committed remittance, by number.
     QHash<int, QSet<QString>> byRemittance;
@@ -320,16 +401,13 @@ void TestRemittanceCrash::verifyEveryRemittanceHasItsOneFile()
     while (q.next())
         byRemittance[q.value(0).toInt()].insert(q.value(1).toString());
 
-    // One file on the server per remittance, and no other; Enviados holds
-    // the same.
-    QStringList expected;
+    // One file on the server per remittance, and no other.
     for (auto it = byRemittance.cbegin(); it != byRemittance.cend(); ++it)
         expected << kCompanyCnpj + QLatin1Char('_') + QString::number(it.key()) + QStringLiteral(".xml");
     expected.sort();
     QStringList onServer = m_server.remoteFiles();
     onServer.sort();
     QCOMPARE(onServer, expected);
-    QCOMPARE(QDir(enviados()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
 
     // Each file holds exactly its remittance's titles: none missing, none in
     // two files.

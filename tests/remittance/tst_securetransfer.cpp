@@ -127,8 +127,10 @@ void TestSecureTransfer::sftpFilesArriveByteForByte()
     QCOMPARE(server.remoteFile(QStringLiteral("a.xml")), ExportFileSample(2));
     QCOMPARE(server.remoteFile(QStringLiteral("b.xml")), odd);
     const QString login = QStringLiteral("LOGIN ") + FtpTestServer::user();
+    // Each under a temporary name, renamed once whole.
     QCOMPARE(server.events(),
-        (QStringList { login, QStringLiteral("RECEIVED a.xml"), login, QStringLiteral("RECEIVED b.xml") }));
+        (QStringList { login, QStringLiteral("RECEIVED .a.xml.part"), QStringLiteral("RENAMED a.xml"), login,
+            QStringLiteral("RECEIVED .b.xml.part"), QStringLiteral("RENAMED b.xml") }));
     QVERIFY(pending().isEmpty());
     QCOMPARE(sent(), (QStringList { QStringLiteral("a.xml"), QStringLiteral("b.xml") }));
 }
