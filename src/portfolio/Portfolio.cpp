@@ -88,12 +88,23 @@ QString PortfolioSql(PortfolioQuery query)
                               "FROM por p CROSS JOIN todos LEFT JOIN varnel.sacado s ON s.\"COD_SACADO\" = p.cod "
                               "ORDER BY p.total DESC, s.\"NOME_SACADO\", p.cod LIMIT :n")
             .arg(kCents, filterSql());
-    case PortfolioQuery::LastRemittances:
-        // Every title still marked with its remittance is "Enviado".
-        return QStringLiteral("SELECT \"REMESSA\", max(CAST(\"DATA_REMESSA\" AS date)), count(*), sum(%1) "
-                              "FROM varnel.titulo WHERE \"STATUS\" = 'E' AND \"REMESSA\" IS NOT NULL AND %2 "
+    case PortfolioQuery::LastRemittances: {
+        // Each sending of a title in its situation now; a title reopened
+        // since has left its remittance's figures.
+        QStringList columns;
+        for (const char* situacao : { "ENVIADO", "ACEITO", "RECUSADO", "LIQUIDADO", "RECOMPRADO" }) {
+            columns << QStringLiteral("count(*) FILTER (WHERE e.\"SITUACAO\" = '%1'), "
+                                      "coalesce(sum(%2) FILTER (WHERE e.\"SITUACAO\" = '%1'), 0)")
+                           .arg(QLatin1String(situacao), kCents);
+        }
+        return QStringLiteral("SELECT e.\"REMESSA\", coalesce(CAST(max(r.\"GERADA_EM\") AS date), "
+                              "max(CAST(t.\"DATA_REMESSA\" AS date))), %1 "
+                              "FROM varnel.titulo_envio e JOIN varnel.titulo t ON t.\"COD_TITULO\" = e.\"COD_TITULO\" "
+                              "LEFT JOIN varnel.remessa r ON r.\"REMESSA\" = e.\"REMESSA\" "
+                              "WHERE e.\"SITUACAO\" <> 'REABERTO' AND %2 "
                               "GROUP BY 1 ORDER BY 1 DESC LIMIT :n")
-            .arg(kCents, filterSql());
+            .arg(columns.join(QStringLiteral(", ")), filterSql(QStringLiteral("t.")));
+    }
     case PortfolioQuery::AgingByPayer: {
         QStringList sums;
         for (int i = 0; i < kAgingBuckets; ++i)
@@ -225,7 +236,8 @@ Result<QList<RemittanceSituations>> PortfolioStore::lastRemittances(const Portfo
         RemittanceSituations r;
         r.remessa = q->value(0).toInt();
         r.date = q->value(1).toDate();
-        r.situations[0] = amountCount(*q, 2, 3);
+        for (int i = 0; i < kRemittanceSituations; ++i)
+            r.situations[std::size_t(i)] = amountCount(*q, 2 + 2 * i, 3 + 2 * i);
         list.append(r);
     }
     return list;
@@ -282,7 +294,8 @@ Result<SliceTitles> PortfolioStore::titles(
         params.insert(QStringLiteral("cod"), slice.codSacado);
         break;
     case PortfolioSlice::Kind::Remittance:
-        where = QStringLiteral("t.\"STATUS\" = 'E' AND t.\"REMESSA\" = :remessa");
+        where = QStringLiteral("EXISTS (SELECT 1 FROM varnel.titulo_envio e WHERE e.\"COD_TITULO\" = t.\"COD_TITULO\" "
+                               "AND e.\"REMESSA\" = :remessa AND e.\"SITUACAO\" <> 'REABERTO')");
         params.insert(QStringLiteral("remessa"), slice.remessa);
         break;
     }

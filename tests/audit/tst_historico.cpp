@@ -131,7 +131,7 @@ void TestHistorico::payerScreenShowsCurrentPayersTrail()
 // An empty list has no current record: the window says there is nothing.
 void TestHistorico::recordWithoutTrail()
 {
-    m_db.exec(QStringLiteral("TRUNCATE varnel.titulo, varnel.auditoria"));
+    m_db.exec(QStringLiteral("TRUNCATE varnel.titulo, varnel.auditoria CASCADE"));
     FakeMessageBox boxes;
     TFCadTitulo w(*m_dtm);
     w.show();

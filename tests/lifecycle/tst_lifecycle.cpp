@@ -151,9 +151,9 @@ void TestLifecycle::eventRecordsWhatWhoAndWhere()
     QSqlQuery q = m_db.exec(
         QStringLiteral(
             "SELECT \"SEQUENCIA\", \"SITUACAO\", \"DATA\", CAST(\"VALOR\" AS text), \"OBSERVACAO\", \"ORIGEM\", "
-            "\"USUARIO\" = session_user, \"ESTACAO\", \"REGISTRADO_EM\" <= now() FROM varnel.titulo_evento "
+            "\"USUARIO\" = :membro, \"ESTACAO\", \"REGISTRADO_EM\" <= now() FROM varnel.titulo_evento "
             "WHERE \"COD_TITULO\" = :c ORDER BY \"SEQUENCIA\""),
-        { { QStringLiteral("c"), code } });
+        { { QStringLiteral("c"), code }, { QStringLiteral("membro"), TestDatabase::memberRole() } });
     QVERIFY(q.next());
     QCOMPARE(q.value(1).toString(), QStringLiteral("ACEITO"));
     QCOMPARE(q.value(5).toString(), QStringLiteral("DIGITADO"));

@@ -237,12 +237,19 @@ void TestPortfolio::lastRemittancesAndTheirTitles()
             { QStringLiteral("DATA_REMESSA"), today() }, { QStringLiteral("VALOR_TITULO"), double(r) } });
     m_db.addTitle({ { QStringLiteral("STATUS"), QStringLiteral("E") }, { QStringLiteral("REMESSA"), 12 },
         { QStringLiteral("DATA_REMESSA"), today() }, { QStringLiteral("VALOR_TITULO"), 1.0 } });
+    // The factoring company bought one title of the last remittance.
+    QVERIFY(m_db.exec(QStringLiteral("UPDATE varnel.titulo_envio SET \"SITUACAO\" = 'ACEITO' "
+                                     "WHERE \"REMESSA\" = 12 AND \"COD_TITULO\" = (SELECT max(\"COD_TITULO\") "
+                                     "FROM varnel.titulo)"))
+                .isActive());
     PortfolioStore store(*m_dtm);
     auto last = store.lastRemittances({});
     QVERIFY(last);
     QCOMPARE(last->size(), 10);
     QCOMPARE(last->first().remessa, 12);
-    QCOMPARE(last->first().situations[0].count, 2);
+    QCOMPARE(last->first().situations[0].count, 1);
+    QCOMPARE(last->first().situations[1].count, 1);
+    QCOMPARE(last->first().situations[1].amount, 1.0);
     QCOMPARE(last->last().remessa, 3);
 
     PortfolioSlice slice;
