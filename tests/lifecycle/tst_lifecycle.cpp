@@ -298,7 +298,10 @@ void TestLifecycle::reopenedTitleGoesInANewRemittance()
     const QList<std::pair<int, Situacao>> expected = { { 11, Situacao::Enviado }, { 11, Situacao::Recusado },
         { 11, Situacao::Reaberto }, { 12, Situacao::Enviado } };
     QCOMPARE(lines, expected);
-    QCOMPARE(history->last().data, m_day.addDays(3));
+    // The new sending is dated by its remittance record: the day it was generated.
+    const auto generatedOn = m_db.scalar(QStringLiteral("SELECT \"GERADA_EM\" FROM varnel.remessa WHERE \"REMESSA\" = 12"));
+    QVERIFY(generatedOn.isValid());
+    QCOMPARE(history->last().data, generatedOn.toDateTime().toLocalTime().date());
 
     // The first remittance still shows it, reopened; the new one holds it as sent.
     auto first = service.titles(11);

@@ -109,7 +109,11 @@ bool TestDatabase::create()
 
 bool TestDatabase::clear()
 {
-    return exec(QStringLiteral("TRUNCATE varnel.titulo, varnel.sacado, varnel.parametros, varnel.auditoria "
+    // Every table of the company's data, with the remittance records and the
+    // sent titles' life: a record left by an earlier case would keep its
+    // number from being generated again.
+    return exec(QStringLiteral("TRUNCATE varnel.titulo, varnel.sacado, varnel.parametros, varnel.auditoria, "
+                               "varnel.remessa, varnel.retorno_importado, varnel.titulo_envio, varnel.titulo_evento "
                                "RESTART IDENTITY CASCADE"))
         .isActive();
 }
