@@ -75,6 +75,18 @@ std::vector<CliCommand> commands()
     };
 }
 
+QtMessageHandler g_qtHandler = nullptr;
+
+// Qt's platform start-up speaks of the machine (no XDG_RUNTIME_DIR, the
+// fonts), in English, not of the user's command: while the application
+// object starts, its words stay out of the terminal. A fatal one still goes
+// through and ends the program.
+void quietStartUp(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtFatalMsg && g_qtHandler)
+        g_qtHandler(type, context, message);
+}
+
 void printHelp(QTextStream& out)
 {
     out << "Uso: varnel-cli COMANDO [OPÇÕES]" << Qt::endl << Qt::endl << "Comandos:" << Qt::endl;
@@ -90,7 +102,9 @@ int main(int argc, char* argv[])
     // PDF output needs fonts but no screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    g_qtHandler = qInstallMessageHandler(quietStartUp);
     QGuiApplication app(argc, argv);
+    qInstallMessageHandler(g_qtHandler);
     QGuiApplication::setApplicationName(QStringLiteral("Varnel"));
     UseBrazilianPortuguese();
 

@@ -1,5 +1,6 @@
 #include "remittance/FtpSender.h"
 
+#include "common/FailureText.h"
 #include "common/Files.h"
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
@@ -477,6 +478,7 @@ FtpFileOutcome sendOne(
             // Over SFTP the folder is only met when the file is opened in it.
             kind = s.protocol != FtpProtocol::Sftp || code == CURLE_REMOTE_FILE_NOT_FOUND ? Kind::FolderFailed
                                                                                           : Kind::UploadFailed;
+        outcome.explanation = TransferFailureText(int(code), s.server);
         return failed(outcome, kind, failureText(s, t, code, errorBuffer));
     }
 

@@ -72,6 +72,7 @@ struct FtpFileOutcome {
     QString path; // the full local path
     Kind kind = Kind::Sent;
     QString error; // the server's error reply or the client's message; empty when sent
+    QString explanation; // what failed and what to do, in the user's words (empty: error says it)
 
     bool sent() const { return kind == Kind::Sent; }
     // Whether the sending went on after this file.

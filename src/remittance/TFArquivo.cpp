@@ -104,6 +104,22 @@ void TFArquivo::countDone()
     m_ui->Gauge1->setValue(100 * m_doneCount / m_fileCount);
 }
 
+namespace {
+
+// A failure in the user's words where the sender has them, the client's or
+// the server's own text then following as the box's detail.
+QString said(const FtpFileOutcome& outcome)
+{
+    return outcome.explanation.isEmpty() ? outcome.error : outcome.explanation;
+}
+
+QString detail(const FtpFileOutcome& outcome)
+{
+    return outcome.explanation.isEmpty() ? QString() : outcome.error;
+}
+
+} // namespace
+
 void TFArquivo::showFinished(const FtpFileOutcome& outcome)
 {
     using Kind = FtpFileOutcome::Kind;
@@ -116,16 +132,17 @@ void TFArquivo::showFinished(const FtpFileOutcome& outcome)
         break;
     case Kind::ConnectionFailed:
         MessageBox::information(
-            this, QStringLiteral("Ocorreu um erro na Conexão FTP!") + kCarriageReturn + outcome.error);
+            this, QStringLiteral("Ocorreu um erro na Conexão FTP!") + kCarriageReturn + said(outcome), detail(outcome));
         setStatusText(QStringLiteral("Envio interrompido: falha na conexão FTP"));
         break;
     case Kind::FolderFailed:
-        MessageBox::error(this, outcome.error);
+        MessageBox::error(this, said(outcome), detail(outcome));
         setStatusText(QStringLiteral("Envio interrompido: pasta remota inacessível"));
         break;
     case Kind::UploadFailed:
         MessageBox::information(this,
-            QStringLiteral("Ocorreu um erro! no Envio do arquivo ") + outcome.path + kCarriageReturn + outcome.error);
+            QStringLiteral("Ocorreu um erro! no Envio do arquivo ") + outcome.path + kCarriageReturn + said(outcome),
+            detail(outcome));
         setStatusText(QStringLiteral("Arquivo não enviado: ") + outcome.name);
         break;
     case Kind::AlreadySent:
@@ -151,7 +168,8 @@ void TFArquivo::showFinished(const FtpFileOutcome& outcome)
 void TFArquivo::EnviarArquivos()
 {
     if (auto settled = PendingFiles::SettleInterrupted(m_dtm); !settled)
-        MessageBox::information(this, PendingFiles::UnsettledWarning() + kCarriageReturn + settled.error().fullText());
+        MessageBox::information(
+            this, PendingFiles::UnsettledWarning() + kCarriageReturn + settled.error().message, settled.error().detail);
     setSending(true);
     m_ui->pnsincronia->setText(QStringLiteral("Enviando Arquivos"));
     m_ui->pnsincronia->show();
@@ -184,7 +202,7 @@ void TFArquivo::EnviarArquivos()
 
     const FtpSender::Report report = FtpSender().sendPending(callbacks);
     if (report.error) {
-        MessageBox::information(this, report.error->fullText());
+        MessageBox::information(this, report.error->message, report.error->detail);
         setStatusText(QStringLiteral("Nenhum arquivo enviado"));
     }
     // What the server has of what was pending.
