@@ -17,7 +17,7 @@ int runEnviar(CliContext& cli)
     using Kind = FtpFileOutcome::Kind;
     // The failure in the user's words, then the client's or server's own.
     auto reason = [](const FtpFileOutcome& o) {
-        return o.explanation.isEmpty() ? o.error : o.explanation + QStringLiteral(" [") + o.error + QLatin1Char(']');
+        return o.explanation.isEmpty() ? o.error : o.explanation + QStringLiteral(" Resposta: ") + o.error;
     };
     FtpSender::Callbacks callbacks;
     callbacks.fileFinished = [&cli, &reason](const FtpFileOutcome& o) {

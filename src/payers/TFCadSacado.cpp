@@ -494,7 +494,9 @@ void TFCadSacado::LocalizaCep(const QString& cep)
     const CepAnswer answer = lookup.search(cep);
     QApplication::restoreOverrideCursor();
     if (!answer) {
-        MessageBox::error(this, answer.error());
+        // The lookup's detail is its reason, in Portuguese, per service: it
+        // stays in the message.
+        MessageBox::error(this, answer.error().fullText());
         return;
     }
     ACBrCEPBuscaEfetuada(*answer);

@@ -202,7 +202,9 @@ void TFArquivo::EnviarArquivos()
 
     const FtpSender::Report report = FtpSender().sendPending(callbacks);
     if (report.error) {
-        MessageBox::information(this, report.error->message, report.error->detail);
+        // The sender's own refusals (settings, the netrc file) say in
+        // Portuguese what to mend: their detail stays in the message.
+        MessageBox::information(this, report.error->fullText());
         setStatusText(QStringLiteral("Nenhum arquivo enviado"));
     }
     // What the server has of what was pending.

@@ -187,6 +187,21 @@ bool TFConfiguracao::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         return cnpj ? DBEdit2KeyPress(key) : FormKeyPress(key);
     }
+    if (event->type() == QEvent::FocusIn) {
+        // A field reached by the keyboard selects its whole text, which
+        // leaves the end of a long value in view: the selection stays, the
+        // start is shown.
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (edit && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) {
+            edit->event(event);
+            if (edit->selectedText() == edit->text())
+                edit->setSelection(int(edit->text().size()), -int(edit->text().size()));
+            else
+                edit->setCursorPosition(0);
+            return true;
+        }
+    }
     if (cnpj && event->type() == QEvent::FocusOut) {
         // Only a move to another control of this window counts as leaving
         // the field; a message box or another program taking the window's

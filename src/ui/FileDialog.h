@@ -44,7 +44,7 @@ public:
 
     // The dialog the real backend runs, not yet shown: Qt's own file dialog
     // with the sizes and dates of its list written the Brazilian way
-    // ("1,1 KB", "13/12/2026 10:00"), whatever the machine's locale.
+    // ("1,1 kB", "13/12/2026 10:00"), whatever the machine's locale.
     static QFileDialog* createDialog(
         QWidget* parent, Mode mode, const QString& caption, const QString& folder, const QString& filter);
 

@@ -22,7 +22,7 @@ bool LoadPicture(QLabel* control, const QString& key)
             control->setPixmap(QPixmap::fromImage(picture->toImage(picture->size())));
             shown = true;
         } else {
-            MessageBox::error(control->window(), picture.error());
+            MessageBox::error(control->window(), picture.error().fullText());
         }
     }
     control->update();

@@ -62,7 +62,7 @@ void TestPortuguese::standardDialogsSpeakPortuguese()
     QCOMPARE(month->text(), QStringLiteral("dezembro"));
 }
 
-// The file list of the program's dialogs: "13/12/2026 10:00" and "1,1 KB",
+// The file list of the program's dialogs: "13/12/2026 10:00" and "1,1 kB",
 // not the machine's "13 Dec 2026" and "1.12 KiB".
 void TestPortuguese::fileDialogsWriteBrazilianDatesAndSizes()
 {
@@ -71,6 +71,8 @@ void TestPortuguese::fileDialogsWriteBrazilianDatesAndSizes()
     QFile file(folder.filePath(QStringLiteral("remessa.xml")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(1150, 'x'));
+    file.close();
+    QVERIFY(file.open(QIODevice::Append));
     QVERIFY(file.setFileTime(QDateTime(QDate(2026, 12, 13), QTime(10, 0)), QFileDevice::FileModificationTime));
     file.close();
 
@@ -84,7 +86,7 @@ void TestPortuguese::fileDialogsWriteBrazilianDatesAndSizes()
     const QModelIndex root = list->rootIndex();
     QTRY_COMPARE(model->rowCount(root), 1);
     QCOMPARE(model->index(0, 0, root).data().toString(), QStringLiteral("remessa.xml"));
-    QCOMPARE(model->index(0, 1, root).data().toString(), QStringLiteral("1,1 KB"));
+    QCOMPARE(model->index(0, 1, root).data().toString(), QStringLiteral("1,1 kB"));
     QCOMPARE(model->index(0, 3, root).data().toString(), QStringLiteral("13/12/2026 10:00"));
 }
 

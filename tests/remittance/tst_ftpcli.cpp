@@ -80,8 +80,8 @@ void TestFtpCli::enviar_data()
                                     << QStringList { QStringLiteral("a.xml") }
                                     << 0
                                     // What failed in words, the server's reply after it.
-                                    << QStringList { QStringLiteral("Pendente: a.xml (erro no envio: %1 [550 Upload "
-                                                                    "refused.])")
+                                    << QStringList { QStringLiteral("Pendente: a.xml (erro no envio: %1 Resposta: 550 "
+                                                                    "Upload refused.)")
                                                          .arg(TransferFailureText(
                                                              CURLE_UPLOAD_FAILED, QStringLiteral("127.0.0.1"))),
                                            QStringLiteral("Enviado: b.xml") }

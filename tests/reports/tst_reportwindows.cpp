@@ -146,10 +146,12 @@ void TestReportWindows::enterMovesToNextField()
     for (QMdiSubWindow* sub : menu.mdiArea()->subWindowList()) {
         QWidget* report = sub->widget();
         menu.mdiArea()->setActiveSubWindow(sub);
-        // Where Tab goes from the report's first control, Enter goes too.
+        // Where Tab goes from the report's first field, Enter goes too (on a
+        // button Enter presses it).
         QWidget* first = nullptr;
         for (QWidget* w = report->nextInFocusChain(); w && w != report && !first; w = w->nextInFocusChain()) {
-            if (report->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled())
+            if (report->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()
+                && !qobject_cast<QPushButton*>(w))
                 first = w;
         }
         QVERIFY(first);

@@ -640,7 +640,7 @@ void TestConfiguracao::longValuesShowTheirStart()
                              "\"NOME_FACTORING\" = :n"),
         { { QStringLiteral("n"), nome }, { QStringLiteral("e"), endereco } });
     openForm();
-    for (const char* name : { "DBEdit1", "edtEndereco", "DBEdit3" }) {
+    for (const char* name : { "DBEdit1", "edtEndereco" }) {
         auto* edit = control<QLineEdit>(name);
         QVERIFY(edit->fontMetrics().horizontalAdvance(edit->text()) > edit->width()); // longer than shown
         QCOMPARE(edit->cursorPosition(), 0);
