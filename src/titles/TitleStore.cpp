@@ -7,6 +7,7 @@
 
 #include <QCollator>
 #include <QLocale>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
@@ -14,13 +15,22 @@
 
 namespace {
 
-// The dates are read as dates: the program stores them without a time of
-// day, and a timestamp would be turned into a local date-time row by row.
+// The dates are read as days since 2000-01-01: the program stores them
+// without a time of day, a timestamp would be turned into a local date-time
+// row by row, and a number reads much faster than a date's text.
 const QString kColumns = QStringLiteral(
-    "\"COD_TITULO\", \"NUM_TITULO\", \"TIPO_TITULO\", cast(\"DATA_ENTRADA\" as date), cast(\"VENCIMENTO\" as date), "
+    "\"COD_TITULO\", \"NUM_TITULO\", \"TIPO_TITULO\", cast(\"DATA_ENTRADA\" as date) - date '2000-01-01', "
+    "cast(\"VENCIMENTO\" as date) - date '2000-01-01', "
     "\"VALOR_TITULO\", \"COD_SACADO\", \"CPF_CNPJ\", \"NOTA_FISCAL\", \"COMP\", \"BANCO\", \"AGENCIA\", "
-    "\"CHEQUE\", \"C3\", \"CONTA\", \"STATUS\", \"REMESSA\", cast(\"DATA_REMESSA\" as date), "
+    "\"CHEQUE\", \"C3\", \"CONTA\", \"STATUS\", \"REMESSA\", cast(\"DATA_REMESSA\" as date) - date '2000-01-01', "
     "xmin::text::bigint");
+
+const qint64 kDayZero = QDate(2000, 1, 1).toJulianDay();
+
+QDate dayOf(const QVariant& days)
+{
+    return days.isNull() ? QDate() : QDate::fromJulianDay(kDayZero + days.toLongLong());
+}
 
 // The list is compared with the table in stretches of 2^10 keys: one
 // changed title costs the reading of its stretch only.
@@ -232,8 +242,8 @@ Titulo TitleStore::readTitle(const QSqlQuery& q) const
     t.codTitulo = q.value(0).toInt();
     t.numTitulo = q.value(1).toString();
     t.tipoTitulo = shared(q.value(2).toString());
-    t.dataEntrada = q.value(3).toDate();
-    t.vencimento = q.value(4).toDate();
+    t.dataEntrada = dayOf(q.value(3));
+    t.vencimento = dayOf(q.value(4));
     const QVariant valor = q.value(5);
     if (!valor.isNull())
         t.valorTitulo = valor.toDouble();
@@ -259,7 +269,7 @@ Titulo TitleStore::readTitle(const QSqlQuery& q) const
     t.conta = q.value(14).toString();
     t.status = shared(q.value(15).toString());
     t.remessa = optionalInt(q.value(16));
-    t.dataRemessa = q.value(17).toDate();
+    t.dataRemessa = dayOf(q.value(17));
     t.version = q.value(18).toLongLong();
     return t;
 }
@@ -276,19 +286,39 @@ Result<QVector<Titulo>> TitleStore::openTitles()
         = RunSql(m_dtm, QStringLiteral("SELECT reltuples::bigint FROM pg_class WHERE oid = 'varnel.titulo'::regclass"));
         n && n->next())
         expected = qsizetype(std::clamp(n->value(0).toLongLong(), 0LL, 10000000LL));
-    return readOpenTitles(std::numeric_limits<int>::min(), qint64(std::numeric_limits<int>::max()) + 1, expected);
+    // The whole list is one plain statement, its answer taken whole: bound
+    // values would make it a prepared statement, and a forward-only query
+    // takes its rows one by one, both much slower over many rows.
+    auto db = m_dtm.database();
+    if (!db)
+        return db.error();
+    QSqlQuery q(*db);
+    q.setForwardOnly(false);
+    if (!q.exec(QStringLiteral("SELECT %1 FROM varnel.titulo WHERE \"STATUS\" = 'A' ORDER BY \"COD_TITULO\"")
+                    .arg(kColumns))) {
+        m_dtm.noteError(q.lastError());
+        return SqlError(q.lastError());
+    }
+    const qsizetype size = q.size() > 0 ? q.size() : expected;
+    return readRows(std::move(q), size);
 }
 
-Result<QVector<Titulo>> TitleStore::readOpenTitles(qint64 fromCode, qint64 toCode, qsizetype expected)
+Result<QVector<Titulo>> TitleStore::readOpenTitles(qint64 fromCode, qint64 toCode)
 {
     // In key order, so that a stretch of keys is a stretch of the list.
-    auto q = RunSql(m_dtm,
-        QStringLiteral("SELECT %1 FROM varnel.titulo WHERE \"STATUS\" = 'A' "
-                       "AND \"COD_TITULO\" BETWEEN :DE AND :ATE ORDER BY \"COD_TITULO\"")
-            .arg(kColumns),
-        // The bounds as the key column's integers.
-        { { QStringLiteral("DE"), int(qMax<qint64>(fromCode, std::numeric_limits<int>::min())) },
-            { QStringLiteral("ATE"), int(qMin<qint64>(toCode - 1, std::numeric_limits<int>::max())) } });
+    return readRows(
+        RunSql(m_dtm,
+            QStringLiteral("SELECT %1 FROM varnel.titulo WHERE \"STATUS\" = 'A' "
+                           "AND \"COD_TITULO\" BETWEEN :DE AND :ATE ORDER BY \"COD_TITULO\"")
+                .arg(kColumns),
+            // The bounds as the key column's integers.
+            { { QStringLiteral("DE"), int(qMax<qint64>(fromCode, std::numeric_limits<int>::min())) },
+                { QStringLiteral("ATE"), int(qMin<qint64>(toCode - 1, std::numeric_limits<int>::max())) } }),
+        0);
+}
+
+Result<QVector<Titulo>> TitleStore::readRows(Result<QSqlQuery> q, qsizetype expected)
+{
     if (!q)
         return q.error();
     QVector<Titulo> rows;

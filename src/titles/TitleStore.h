@@ -156,7 +156,8 @@ public:
 private:
     Titulo readTitle(const QSqlQuery& q) const;
     // The open titles with fromCode <= COD_TITULO < toCode, in key order.
-    Result<QVector<Titulo>> readOpenTitles(qint64 fromCode, qint64 toCode, qsizetype expected = 0);
+    Result<QVector<Titulo>> readOpenTitles(qint64 fromCode, qint64 toCode);
+    Result<QVector<Titulo>> readRows(Result<QSqlQuery> query, qsizetype expected);
     // Runs a write of one title; whether it changed a row.
     Result<bool> writeOpenTitle(const QString& sql, const QVariantMap& params);
 
