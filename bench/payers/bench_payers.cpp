@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int kPayers = 100000;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 
 double median(QVector<double> v)
 {
@@ -102,6 +102,6 @@ int main(int argc, char** argv)
     std::printf("payers in table: %d, listed: %lld\n", kPayers, static_cast<long long>(listed));
     std::printf("psql fetch (median of %d):          %8.1f ms\n", kRuns, psql);
     std::printf("payer screen open (median of %d):   %8.1f ms\n", kRuns, screen);
-    std::printf("ratio screen/psql: %.2f (target: at most 2.00)\n", screen / psql);
+    std::printf("ratio screen/psql: %.2f (target: at most 1.25)\n", screen / psql);
     return 0;
 }

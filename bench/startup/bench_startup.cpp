@@ -87,6 +87,6 @@ int main(int argc, char* argv[])
     std::printf("start-up to a shown window (median of %d processes)\n", runs);
     std::printf("  bare Qt main window : %8.1f ms\n", bare);
     std::printf("  Varnel main window  : %8.1f ms\n", varnel);
-    std::printf("  ratio               : %8.2fx (goal: at most 2x)\n", varnel / bare);
+    std::printf("  ratio               : %8.2fx (goal: at most 1.5x)\n", varnel / bare);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Opens the title registry over 100,000 open titles and saves one title
-// (which re-reads the list), each beside psql fetching the same rows in the
-// same run; then the resident memory of the program holding the list.
+// (after which the list shows what a new reading would), each beside psql
+// fetching the same rows in the same run; then the resident memory of the
+// program holding the list. Medians of the runs.
 #include "data/TDTM.h"
 #include "support/FakeDialogs.h"
 #include "support/TestDatabase.h"
@@ -20,13 +21,12 @@ namespace {
 
 constexpr int kTitles = 100000;
 constexpr int kPayers = 2000;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 
-// The fastest of the runs: the machine is shared, and the least disturbed
-// run of each side is the fairest comparison of the two.
-double fastest(const QList<double>& v)
+double median(QList<double> v)
 {
-    return *std::min_element(v.begin(), v.end());
+    std::sort(v.begin(), v.end());
+    return v.at(v.size() / 2);
 }
 
 // psql connecting, fetching every open title and writing it out, as a user
@@ -149,8 +149,8 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         openRuns << double(t.nsecsElapsed()) / 1e6;
         if (window->listedTitles().size() != open) {
-            std::fprintf(
-                stderr, "the screen listed %lld titles, expected %d\n", qlonglong(window->listedTitles().size()), open);
+            std::fprintf(stderr, "the screen listed %lld titles, expected %d %s\n",
+                qlonglong(window->listedTitles().size()), open, qPrintable(boxes.texts().join(QLatin1Char('|'))));
             return 1;
         }
     }
@@ -181,13 +181,13 @@ int main(int argc, char** argv)
     const double rssAfterSaves = memoryMb("VmRSS:");
     const double peak = memoryMb("VmHWM:");
 
-    const double baseline = fastest(psqlRuns);
-    std::printf("%d open titles (%d payers), fastest of %d runs each\n", open, kPayers, kRuns);
-    report("open the title screen", fastest(openRuns), baseline, 2.0);
-    report("save one title (insert + re-read of the list)", fastest(saveRuns), baseline, 2.0);
+    const double baseline = median(psqlRuns);
+    std::printf("%d open titles (%d payers), median of %d runs each\n", open, kPayers, kRuns);
+    report("open the title screen", median(openRuns), baseline, 1.25);
+    report("save one title (insert, list brought up to date)", median(saveRuns), baseline, 0.5);
     std::printf("%-46s %7.1f ms   psql insert + fetch %7.1f ms (audit trail on, as %s)   ratio %.2f\n",
-        "  the same save beside psql's same statements", fastest(saveRuns), fastest(psqlSaveRuns),
-        qPrintable(TestDatabase::memberRole()), fastest(saveRuns) / fastest(psqlSaveRuns));
+        "  the same save beside psql's same statements", median(saveRuns), median(psqlSaveRuns),
+        qPrintable(TestDatabase::memberRole()), median(saveRuns) / median(psqlSaveRuns));
     std::printf("%-44s %9.1f MB   before opening %6.1f MB   limit 150 MB %s\n", "resident memory, screen open", rssOpen,
         rssBefore, rssOpen < 150 ? "ok" : "OVER");
     std::printf("%-44s %9.1f MB   peak %6.1f MB   limit 150 MB %s\n", "resident memory, after the saves", rssAfterSaves,

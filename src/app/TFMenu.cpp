@@ -284,12 +284,12 @@ void TFMenu::FormCreate()
 {
     SchemaPrefix = QStringLiteral("varnel.");
     if (Status s = m_dtm.connect(); !s) {
-        MessageBox::error(this, s.error().fullText());
+        MessageBox::error(this, s.error());
         return;
     }
     showExcessRights();
     if (Status s = m_dtm.qyParametros().open(); !s)
-        MessageBox::error(this, s.error().fullText());
+        MessageBox::error(this, s.error());
 }
 
 void TFMenu::FormShow()

@@ -17,20 +17,24 @@ int runEnviar(CliContext& cli)
     TDTM dtm;
 
     using Kind = FtpFileOutcome::Kind;
+    // The failure in the user's words, then the client's or server's own.
+    auto reason = [](const FtpFileOutcome& o) {
+        return o.explanation.isEmpty() ? o.error : o.explanation + QStringLiteral(" Resposta: ") + o.error;
+    };
     FtpSender::Callbacks callbacks;
-    callbacks.fileFinished = [&cli](const FtpFileOutcome& o) {
+    callbacks.fileFinished = [&cli, &reason](const FtpFileOutcome& o) {
         switch (o.kind) {
         case Kind::Sent:
             cli.out() << "Enviado: " << o.name << Qt::endl;
             return;
         case Kind::ConnectionFailed:
-            cli.out() << "Pendente: " << o.name << " (erro na conexão FTP: " << o.error << ")" << Qt::endl;
+            cli.out() << "Pendente: " << o.name << " (erro na conexão FTP: " << reason(o) << ")" << Qt::endl;
             return;
         case Kind::FolderFailed:
-            cli.out() << "Pendente: " << o.name << " (pasta remota: " << o.error << ")" << Qt::endl;
+            cli.out() << "Pendente: " << o.name << " (pasta remota: " << reason(o) << ")" << Qt::endl;
             return;
         case Kind::UploadFailed:
-            cli.out() << "Pendente: " << o.name << " (erro no envio: " << o.error << ")" << Qt::endl;
+            cli.out() << "Pendente: " << o.name << " (erro no envio: " << reason(o) << ")" << Qt::endl;
             return;
         case Kind::AlreadySent:
             cli.out() << "Pendente: " << o.name << " (já existe um arquivo com este nome em Enviados)" << Qt::endl;

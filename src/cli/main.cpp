@@ -100,6 +100,18 @@ std::vector<CliCommand> commands()
     };
 }
 
+QtMessageHandler g_qtHandler = nullptr;
+
+// Qt's platform start-up speaks of the machine (no XDG_RUNTIME_DIR, the
+// fonts), in English, not of the user's command: while the application
+// object starts, its words stay out of the terminal. A fatal one still goes
+// through and ends the program.
+void quietStartUp(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtFatalMsg && g_qtHandler)
+        g_qtHandler(type, context, message);
+}
+
 // The manual page varnel-cli(1) is made from this text at build time: a first
 // "Uso:" line, one line that says what the program is, then headed sections
 // whose entries start two spaces in and whose explanations start six in.
@@ -133,7 +145,9 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // A full application object: the portfolio report draws its charts with
     // Qt Charts, which lives on the widgets' graphics scene.
+    g_qtHandler = qInstallMessageHandler(quietStartUp);
     QApplication app(argc, argv);
+    qInstallMessageHandler(g_qtHandler);
     QGuiApplication::setApplicationName(QStringLiteral("Varnel"));
     UseBrazilianPortuguese();
 

@@ -1,6 +1,7 @@
 #include "data/Sql.h"
 
 #include "common/DocumentNumber.h"
+#include "common/FailureText.h"
 #include "data/Latin1.h"
 #include "data/TDTM.h"
 
@@ -62,14 +63,15 @@ Error SqlError(const QSqlError& error)
     QString detail;
     if (!error.nativeErrorCode().isEmpty())
         detail = QStringLiteral("SQLSTATE %1").arg(error.nativeErrorCode());
-    // The server's own words are English: a lost connection says so first.
-    if (IsConnectionLost(error)) {
-        Error lost = DatabaseFailure(
-            QStringLiteral("A conexão com o banco de dados foi perdida."), Error { message, detail });
-        lost.kind = ErrorKind::ConnectionLost;
-        return lost;
+    // The server's own words are English: a failure whose kind says what
+    // happened is told in the user's words, the server's text kept as detail.
+    const ErrorKind kind = SqlErrorKind(error);
+    if (const QString sentence = DatabaseFailureText(kind); !sentence.isEmpty()) {
+        Error told = DatabaseFailure(sentence, Error { message, detail });
+        told.kind = kind;
+        return told;
     }
-    return Error { message, detail, SqlErrorKind(error) };
+    return Error { message, detail, kind };
 }
 
 ErrorKind SqlErrorKind(const QSqlError& error)

@@ -1,5 +1,6 @@
 #include "data/TDTM.h"
 
+#include "common/FailureText.h"
 #include "data/ParametersRecord.h"
 #include "data/SchemaVersion.h"
 #include "data/Sql.h"
@@ -86,7 +87,7 @@ Status TDTM::connect()
         QString server = e.databaseText().trimmed();
         if (server.isEmpty())
             server = e.driverText().trimmed();
-        return DatabaseFailure(QStringLiteral("Não foi possível conectar ao banco de dados."), Error { server, {} });
+        return DatabaseFailure(DatabaseConnectFailureText(), Error { server, {} });
     }
     // An older schema is said plainly here, not met later as a failed query.
     if (Status s = CheckSchemaVersion(db); !s) {

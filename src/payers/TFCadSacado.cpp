@@ -110,10 +110,7 @@ TFCadSacado::TFCadSacado(TDTM& dtm, QWidget* parent)
         },
         this);
     m_ui->grdSacado->setModel(m_model);
-    m_ui->grdSacado->verticalHeader()->hide();
-    // A fixed row height keeps a long list cheap to lay out.
-    m_ui->grdSacado->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_ui->grdSacado->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    GridColumns::useListLook(m_ui->grdSacado);
     m_ui->grdSacado->horizontalHeader()->setStretchLastSection(true);
     GridColumns::keepFitted(m_ui->grdSacado,
         { { 0, 55 }, { 1, 200 }, { 2, 120 }, { 3, 200 }, { 4, 120 }, { 5, 75 }, { 6, 120 }, { 7, 50 }, { 8, 100 } });
@@ -162,7 +159,7 @@ void TFCadSacado::FormCreate()
     tsListagemShow();
     auto rows = m_store.loadListed();
     if (!rows) {
-        MessageBox::error(this, rows.error().fullText());
+        MessageBox::error(this, rows.error());
         return;
     }
     m_model->setRows(std::move(*rows));
@@ -219,7 +216,7 @@ void TFCadSacado::IncluirExecute()
     m_ui->pcPrincipal->setCurrentWidget(m_ui->tsCadastro);
     auto key = m_store.nextKey();
     if (!key) {
-        MessageBox::error(this, key.error().fullText());
+        MessageBox::error(this, key.error());
         showListPage();
         return;
     }
@@ -248,7 +245,8 @@ void TFCadSacado::EditarExecute()
     m_state = State::Editing;
     showRow(m_before);
     m_ui->pcPrincipal->setCurrentWidget(m_ui->tsCadastro);
-    m_ui->edtCod->setFocus();
+    // The code is read-only: the first field the user can change.
+    m_ui->edtNome->setFocus();
 }
 
 void TFCadSacado::ExcluirExecute()
@@ -266,7 +264,7 @@ void TFCadSacado::ExcluirExecute()
     const Payer payer = m_model->rowAt(row);
     auto retired = m_store.retire(payer);
     if (!retired) {
-        MessageBox::error(this, retired.error().fullText());
+        MessageBox::error(this, retired.error());
         // Retired by another workstation: it leaves this list too.
         if (retired.error().message == PayerStore::retiredElsewhereMessage(payer.COD_SACADO)) {
             m_model->removeRowAt(row);
@@ -337,7 +335,7 @@ void TFCadSacado::SalvarExecute()
     if (m_state == State::Inserting) {
         auto key = m_store.insert(row);
         if (!key) {
-            MessageBox::error(this, key.error().fullText());
+            MessageBox::error(this, key.error());
             return;
         }
         if (*key != row.COD_SACADO) {
@@ -354,7 +352,7 @@ void TFCadSacado::SalvarExecute()
         m_editRow = m_model->rowCount() - 1;
     } else {
         if (Status s = m_store.update(m_before, row); !s) {
-            MessageBox::error(this, s.error().fullText());
+            MessageBox::error(this, s.error());
             return;
         }
         m_model->replaceRow(m_editRow, row);
@@ -472,7 +470,7 @@ bool TFCadSacado::edtCPFCNPJExit()
     field->setText(FormatDocument(number));
     auto other = m_store.ListaSacado(number, m_before.COD_SACADO);
     if (!other) {
-        MessageBox::error(this, other.error().fullText());
+        MessageBox::error(this, other.error());
         return false;
     }
     if (other->has_value()) {
@@ -502,6 +500,8 @@ void TFCadSacado::LocalizaCep(const QString& cep)
     const CepAnswer answer = lookup.search(cep);
     QApplication::restoreOverrideCursor();
     if (!answer) {
+        // The lookup's detail is its reason, in Portuguese, per service: it
+        // stays in the message.
         MessageBox::error(this, answer.error().fullText());
         return;
     }

@@ -1,5 +1,6 @@
 #include "remittance/FtpSender.h"
 
+#include "common/FailureText.h"
 #include "common/Files.h"
 #include "common/ProgramFolder.h"
 #include "remittance/FtpUpload.h"
@@ -91,6 +92,8 @@ FtpFileOutcome sendOne(const FtpSettings& s, const NetrcAccount& account, Sendin
                                                     callbacks.storing(name);
                                             },
                                                callbacks.progress });
+    if (upload.curlCode != 0)
+        outcome.explanation = TransferFailureText(upload.curlCode, s.server);
     switch (upload.kind) {
     case FtpUploadResult::Kind::Stored:
         break;

@@ -32,6 +32,7 @@ struct FtpFileOutcome {
     Kind kind = Kind::Sent;
     QString error; // the server's error reply or the client's message; empty when sent
     QDateTime storedAt; // AlreadyStored: when the server confirmed it
+    QString explanation; // what failed and what to do, in the user's words (empty: error says it)
 
     // The server has it and it is in Enviados.
     bool sent() const { return kind == Kind::Sent || kind == Kind::AlreadyStored; }

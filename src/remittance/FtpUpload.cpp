@@ -371,5 +371,5 @@ FtpUploadResult FtpUpload::store(const QString& remoteName, QByteArray bytes, co
         // Over SFTP the folder is only met when the file is opened in it.
         kind = s.protocol != FtpProtocol::Sftp || code == CURLE_REMOTE_FILE_NOT_FOUND ? Kind::FolderFailed
                                                                                       : Kind::UploadFailed;
-    return { kind, failureText(s, t, code, errorBuffer) };
+    return { kind, failureText(s, t, code, errorBuffer), int(code) };
 }

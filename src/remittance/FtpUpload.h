@@ -17,6 +17,7 @@ struct FtpUploadResult {
     };
     Kind kind = Kind::Stored;
     QString error; // the server's error reply or the client's message; empty when stored
+    int curlCode = 0; // libcurl's code of a failed transfer; 0 when the failure came before it
 
     bool stored() const { return kind == Kind::Stored; }
 };

@@ -113,6 +113,22 @@ void TFArquivo::showCount()
     m_ui->Gauge1->setFormat(QStringLiteral("%1 de %2 enviados").arg(m_doneCount).arg(m_fileCount));
 }
 
+namespace {
+
+// A failure in the user's words where the sender has them, the client's or
+// the server's own text then following as the box's detail.
+QString said(const FtpFileOutcome& outcome)
+{
+    return outcome.explanation.isEmpty() ? outcome.error : outcome.explanation;
+}
+
+QString detail(const FtpFileOutcome& outcome)
+{
+    return outcome.explanation.isEmpty() ? QString() : outcome.error;
+}
+
+} // namespace
+
 void TFArquivo::showFinished(const FtpFileOutcome& outcome)
 {
     using Kind = FtpFileOutcome::Kind;
@@ -125,16 +141,17 @@ void TFArquivo::showFinished(const FtpFileOutcome& outcome)
         break;
     case Kind::ConnectionFailed:
         MessageBox::information(
-            this, QStringLiteral("Ocorreu um erro na Conexão FTP!") + kCarriageReturn + outcome.error);
+            this, QStringLiteral("Ocorreu um erro na Conexão FTP!") + kCarriageReturn + said(outcome), detail(outcome));
         setStatusText(QStringLiteral("Envio interrompido: falha na conexão FTP"));
         break;
     case Kind::FolderFailed:
-        MessageBox::error(this, outcome.error);
+        MessageBox::error(this, said(outcome), detail(outcome));
         setStatusText(QStringLiteral("Envio interrompido: pasta remota inacessível"));
         break;
     case Kind::UploadFailed:
         MessageBox::information(this,
-            QStringLiteral("Ocorreu um erro! no Envio do arquivo ") + outcome.path + kCarriageReturn + outcome.error);
+            QStringLiteral("Ocorreu um erro! no Envio do arquivo ") + outcome.path + kCarriageReturn + said(outcome),
+            detail(outcome));
         setStatusText(QStringLiteral("Arquivo não enviado: ") + outcome.name);
         break;
     case Kind::AlreadySent:
@@ -217,6 +234,8 @@ void TFArquivo::EnviarArquivos()
         MessageBox::information(
             this, PendingFiles::UnsettledWarning() + kCarriageReturn + report.unsettled->fullText());
     if (report.error) {
+        // The sender's own refusals (settings, the netrc file) say in
+        // Portuguese what to mend: their detail stays in the message.
         MessageBox::information(this, report.error->fullText());
         setStatusText(QStringLiteral("Nenhum arquivo enviado"));
     }

@@ -8,16 +8,20 @@
 #include "ui/GridColumns.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
+#include "ui/NameCombo.h"
 #include "ui/RowTableModel.h"
 #include "ui_TFConsulta.h"
 
+#include <QCollator>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFocusEvent>
-#include <QHeaderView>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalBlocker>
+#include <algorithm>
 
 // The selection list `qyMemo`: the search's rows with the user's ticks.
 class SelectionModel : public RowTableModel<SelectionRow> {
@@ -92,7 +96,9 @@ TFConsulta::TFConsulta(TDTM& dtm, QWidget* parent)
 {
     m_ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(511, 406);
+    NameCombo::setUp(m_ui->edtSacado);
+    // The designed client area, or more where the payer's name needs it.
+    setFixedSize(QSize(511, 406).expandedTo(minimumSizeHint()));
 
     // At most 14 characters typed; a payer's number chosen by name is written
     // without punctuation (14 characters at most as well).
@@ -106,7 +112,7 @@ TFConsulta::TFConsulta(TDTM& dtm, QWidget* parent)
     GridColumns::keepFitted(m_ui->cxGrid1,
         { { 1, 93 }, { 2, 123 }, { 3, 86 }, { 4, 86 }, { 6, 49 }, { 7, 102 }, { 8, 64 }, { 9, 85 }, { 11, 38 },
             { 13, 49 }, { 14, 81 } });
-    m_ui->cxGrid1->verticalHeader()->hide();
+    GridColumns::useListLook(m_ui->cxGrid1);
     m_ui->lblTotal->setAutoFillBackground(true);
     m_ui->lblTotal->setStyleSheet(QStringLiteral("QLabel { background: blue; color: white; padding: 2px; }"));
 
@@ -143,9 +149,15 @@ void TFConsulta::FormShow()
     // The payer list is read again at every showing; the chosen key stays.
     auto payers = m_service.payers();
     if (!payers) {
-        MessageBox::error(this, payers.error().fullText());
+        MessageBox::error(this, payers.error());
         return;
     }
+    // Alphabetical as a reader of Portuguese looks a name up ("Átila"
+    // before "Bruno"), whatever the database's collation.
+    QCollator collator(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    std::stable_sort(payers->begin(), payers->end(), [&collator](const PayerChoice& a, const PayerChoice& b) {
+        return collator.compare(a.NOME_SACADO, b.NOME_SACADO) < 0;
+    });
     {
         const QSignalBlocker block(m_ui->edtSacado);
         m_ui->edtSacado->clear();
@@ -245,7 +257,7 @@ void TFConsulta::PesquisarTitulos(bool afterGeneration, bool afterFailure)
         if (afterFailure)
             return;
         m_model->setRows({});
-        MessageBox::error(this, rows.error().fullText());
+        MessageBox::error(this, rows.error());
         return;
     }
     // Nothing was generated: the titles still listed keep the user's ticks,
@@ -269,6 +281,9 @@ void TFConsulta::PesquisarTitulos(bool afterGeneration, bool afterFailure)
         return;
     }
     m_model->setRows(std::move(*rows));
+    // A new list starts at its first row and its first column, the ticks.
+    m_ui->cxGrid1->scrollToTop();
+    m_ui->cxGrid1->horizontalScrollBar()->setValue(0);
 }
 
 void TFConsulta::GerarArquivo()
@@ -284,10 +299,27 @@ void TFConsulta::GerarArquivo()
         return;
     }
     auto remittance = m_service.generate(codes);
-    if (!remittance)
-        MessageBox::information(
-            this, QStringLiteral("Erro ao gerar arquivo") + QLatin1Char('\r') + remittance.error().fullText());
-    PesquisarTitulos(true, !remittance);
+    if (remittance) {
+        PesquisarTitulos(true);
+        // With titles still listed the list alone would not show that a
+        // remittance went out: say which file holds it.
+        if (m_model->rowCount() > 0)
+            MessageBox::information(this, GeneratedNotice(*remittance));
+        return;
+    }
+    MessageBox::information(this,
+        QStringLiteral("Erro ao gerar arquivo") + QLatin1Char('\r') + remittance.error().message,
+        remittance.error().detail);
+    PesquisarTitulos(true, true);
+}
+
+QString TFConsulta::GeneratedNotice(const Remittance& remittance)
+{
+    return QStringLiteral("Arquivo %1 gerado na pasta Pendentes: remessa %2 com %3 %4.")
+        .arg(QFileInfo(remittance.filePath).fileName())
+        .arg(remittance.number)
+        .arg(remittance.titles)
+        .arg(remittance.titles == 1 ? QStringLiteral("título") : QStringLiteral("títulos"));
 }
 
 void TFConsulta::updateFooter()

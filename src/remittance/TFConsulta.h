@@ -25,6 +25,10 @@ public:
     // The payer document the search is narrowed to (empty: all payers).
     QString payerKey() const { return m_payerKey; }
 
+    // What a generation that leaves titles listed tells: the file, the
+    // remittance number and how many titles it holds.
+    static QString GeneratedNotice(const Remittance& remittance);
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -27,7 +27,7 @@ const QString kLogoKey = QStringLiteral("LOGO");
 void GravarLogo(QWidget* parent, const QString& path)
 {
     if (const Status saved = IniFile(SettingsFilePath()).write(kSection, kLogoKey, path); !saved)
-        MessageBox::error(parent, saved.error().fullText());
+        MessageBox::error(parent, saved.error());
 }
 
 // Address fields keep their text in capitals, whatever is typed or pasted.
@@ -65,7 +65,9 @@ TFConfiguracao::TFConfiguracao(TDTM& dtm, QWidget* parent)
     // Single fixed border, system menu and minimise button, no maximise.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(593, 423);
+    // The designed width; the height ends under the buttons' strip, with
+    // no empty band above it.
+    setFixedSize(593, 374);
 
     m_bound = {
         { m_ui->DBEdit1, QStringLiteral("NOME_EMPRESA") },
@@ -123,7 +125,7 @@ void TFConfiguracao::FormShow()
     ParametersRecord& record = m_dtm.qyParametros();
     const Status opened = record.refresh();
     if (!opened)
-        MessageBox::error(this, opened.error().fullText());
+        MessageBox::error(this, opened.error());
     if (opened && m_dtm.isConnected()) {
         if (record.isEmpty())
             record.insert();
@@ -149,6 +151,10 @@ void TFConfiguracao::MostrarRegistro()
     // hyphen is shown, and saved, bare, as the field takes it.
     for (QLineEdit* edit : { m_ui->DBEdit2, m_ui->DBEdit4 })
         edit->setText(StripPunctuation(edit->text()));
+    // A value longer than its field shows its start, as it is read, not
+    // its end where setting the text leaves the cursor.
+    for (const BoundEdit& bound : m_bound)
+        bound.edit->setCursorPosition(0);
     if (on)
         m_ui->DBEdit1->setFocus();
 }
@@ -180,6 +186,21 @@ bool TFConfiguracao::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         return cnpj ? DBEdit2KeyPress(key) : FormKeyPress(key);
+    }
+    if (event->type() == QEvent::FocusIn) {
+        // A field reached by the keyboard selects its whole text, which
+        // leaves the end of a long value in view: the selection stays, the
+        // start is shown.
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (edit && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) {
+            edit->event(event);
+            if (edit->selectedText() == edit->text())
+                edit->setSelection(int(edit->text().size()), -int(edit->text().size()));
+            else
+                edit->setCursorPosition(0);
+            return true;
+        }
     }
     if (cnpj && event->type() == QEvent::FocusOut) {
         // Only a move to another control of this window counts as leaving
@@ -267,7 +288,7 @@ void TFConfiguracao::BitBtn1Click()
         // An update of the row that was read, or the insert of the first
         // row. A refusal leaves the window open and the record in edit state.
         if (const Status saved = m_dtm.qyParametros().post(); !saved) {
-            MessageBox::error(this, saved.error().fullText());
+            MessageBox::error(this, saved.error());
             return;
         }
     }

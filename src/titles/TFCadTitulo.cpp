@@ -11,6 +11,7 @@
 #include "ui/GridColumns.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
+#include "ui/NameCombo.h"
 #include "ui/PrintPreview.h"
 #include "ui/RowTableModel.h"
 #include "ui_TFCadTitulo.h"
@@ -19,10 +20,10 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QFocusEvent>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLocale>
+#include <algorithm>
 
 namespace {
 
@@ -123,6 +124,7 @@ TFCadTitulo::TFCadTitulo(TDTM& dtm, QWidget* parent)
     m_ui->edtValor->setGroupSeparatorShown(true);
     m_ui->edtCodSacado->installEventFilter(this);
     m_ui->edtCheque->installEventFilter(this);
+    NameCombo::setUp(m_ui->EdtSacado);
     connect(m_ui->EdtSacado, &QComboBox::activated, this, &TFCadTitulo::EdtSacadoChange);
     connect(m_ui->BitBtn1, &QPushButton::clicked, this, &TFCadTitulo::BitBtn1Click);
     connect(m_ui->BitBtn5, &QPushButton::clicked, this, &TFCadTitulo::BitBtn5Click);
@@ -135,9 +137,7 @@ TFCadTitulo::TFCadTitulo(TDTM& dtm, QWidget* parent)
     m_model = new RowTableModel<Titulo>(gridColumns(), this);
     QTableView* grid = m_ui->GridDBTableView1;
     grid->setModel(m_model);
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->verticalHeader()->setDefaultSectionSize(20);
+    GridColumns::useListLook(grid);
     // The designed widths; the amount, the invoice, the cheque and the account have none.
     GridColumns::keepFitted(grid,
         { { 0, 96 }, { 1, 125 }, { 2, 73 }, { 3, 76 }, { 5, 342 }, { 7, 40 }, { 8, 70 }, { 9, 99 }, { 11, 31 },
@@ -197,7 +197,7 @@ void TFCadTitulo::FormCreate()
     hideKindGroups();
     disableEntryGroups();
     if (Status s = m_store.readActivePayers(); !s)
-        MessageBox::error(this, s.error().fullText());
+        MessageBox::error(this, s.error());
     m_ui->EdtSacado->clear();
     for (const SacadoAtivo& p : m_store.activePayers())
         m_ui->EdtSacado->addItem(p.nomeSacado);
@@ -214,7 +214,7 @@ void TFCadTitulo::readList()
     m_showing = false;
     auto rows = m_store.openTitles();
     if (!rows) {
-        MessageBox::error(this, rows.error().fullText());
+        MessageBox::error(this, rows.error());
         return;
     }
     m_showing = true;
@@ -233,6 +233,10 @@ void TFCadTitulo::makeCurrent(int row)
         grid->setCurrentIndex(m_model->index(row, 0));
         m_showing = false;
     }
+    // The current title stands in view, also when the grid was not on the
+    // screen yet to follow it by itself.
+    if (row >= 0)
+        grid->scrollTo(m_model->index(row, 0));
     showRecord(row >= 0 ? m_model->rowAt(row) : Titulo {});
 }
 
@@ -280,8 +284,14 @@ int TFCadTitulo::kindIndex() const
 
 void TFCadTitulo::setKindIndex(int index)
 {
-    if (index == kindIndex())
+    if (index == kindIndex()) {
+        // The same kind as the title shown before: the groups may have been
+        // hidden since (a re-read of the list, a move in the grid), and the
+        // panel always shows the group of the current title's kind.
+        if (index >= 0)
+            rgTipoChange(index);
         return;
+    }
     QButtonGroup* group = m_ui->rgTipoItem0->group();
     if (index < 0) {
         group->setExclusive(false);
@@ -349,14 +359,28 @@ void TFCadTitulo::showRecord(const Titulo& t)
     m_ui->edtC3->setText(t.c3);
 }
 
+namespace {
+
+// The date field's text for the save's checks: the empty date picture when
+// nothing is typed, else the typed text with blanks for untyped places.
+QString dateEntry(const QLineEdit* edit)
+{
+    const QString shown = edit->displayText();
+    if (std::none_of(shown.cbegin(), shown.cend(), [](QChar c) { return c.isDigit(); }))
+        return EmptyDatePicture;
+    return QString(shown).replace(QLatin1Char('_'), QLatin1Char(' '));
+}
+
+} // namespace
+
 TitleEntry TFCadTitulo::entry() const
 {
     TitleEntry e;
     e.payerKey = m_ui->edtCodSacado->text();
     e.kindIndex = kindIndex();
     e.numTitulo = m_ui->edtTitulo->text();
-    e.dataEntrada = m_ui->edtDataEntrada->displayText();
-    e.vencimento = m_ui->edtVencimento->displayText();
+    e.dataEntrada = dateEntry(m_ui->edtDataEntrada);
+    e.vencimento = dateEntry(m_ui->edtVencimento);
     e.valor = m_ui->edtValor->value();
     e.comp = m_ui->edtComp->text();
     e.banco = m_ui->edtBanco->text();
@@ -373,9 +397,9 @@ Titulo TFCadTitulo::recordFromPanel() const
     Titulo t = m_record;
     t.cpfCnpj = m_ui->edtCodSacado->text();
     t.tipoTitulo = KindCode(kindIndex());
-    t.dataEntrada = ParseEntryDate(m_ui->edtDataEntrada->displayText());
+    t.dataEntrada = ParseEntryDate(dateEntry(m_ui->edtDataEntrada));
     t.numTitulo = m_ui->edtTitulo->text();
-    t.vencimento = ParseEntryDate(m_ui->edtVencimento->displayText());
+    t.vencimento = ParseEntryDate(dateEntry(m_ui->edtVencimento));
     t.valorTitulo = m_ui->edtValor->value();
     t.notaFiscal = m_ui->edtNota->text();
     t.comp = m_ui->edtComp->text();
@@ -439,7 +463,7 @@ bool TFCadTitulo::edtCodSacadoExit()
         // older version.
         auto exists = m_store.payerRegistered(text);
         if (!exists) {
-            MessageBox::error(this, exists.error().fullText());
+            MessageBox::error(this, exists.error());
             return false;
         }
         if (!*exists) {
@@ -504,7 +528,7 @@ bool TFCadTitulo::SalvarExecute()
         const int chosen = m_ui->EdtSacado->currentIndex();
         auto payer = m_store.activePayerCode(t.cpfCnpj, chosen >= 0 ? m_store.activePayers().at(chosen).codSacado : 0);
         if (!payer) {
-            MessageBox::error(this, payer.error().fullText());
+            MessageBox::error(this, payer.error());
             return false;
         }
         if (!payer->has_value()) {
@@ -516,13 +540,13 @@ bool TFCadTitulo::SalvarExecute()
         if (m_state == State::Inserting) {
             auto code = m_store.insert(t);
             if (!code) {
-                MessageBox::error(this, code.error().fullText());
+                MessageBox::error(this, code.error());
                 return false;
             }
         } else {
             auto written = m_store.update(t);
             if (!written) {
-                MessageBox::error(this, written.error().fullText());
+                MessageBox::error(this, written.error());
                 return false;
             }
             if (!*written) {
@@ -553,9 +577,23 @@ void TFCadTitulo::refuseStaleWrite()
         m_listStale = true;
 }
 
+// The list as a new reading would show it, every change of this or another
+// workstation in: only the stretches of titles that changed since it was
+// read are read again, not the whole list.
 void TFCadTitulo::qyTituloAfterPost()
 {
-    readList();
+    auto patches = m_store.openTitlesChangedSince(m_model->rows());
+    if (!patches) {
+        readList();
+    } else {
+        m_showing = true;
+        for (TitleListPatch& patch : *patches) {
+            const auto [first, last] = patch.rangeIn(m_model->rows());
+            m_model->replaceRows(first, last, std::move(patch.rows));
+        }
+        m_showing = false;
+        m_listStale = false;
+    }
     makeCurrent(m_model->rowCount() > 0 ? 0 : -1);
 }
 
@@ -588,7 +626,7 @@ void TFCadTitulo::ExcluirExecute()
         return;
     auto retired = m_store.retire(m_model->rowAt(m_current).codTitulo);
     if (!retired) {
-        MessageBox::error(this, retired.error().fullText());
+        MessageBox::error(this, retired.error());
         return;
     }
     if (!*retired)
@@ -634,7 +672,7 @@ void TFCadTitulo::BitBtn5Click()
         return;
     auto removed = m_store.remove(m_model->rowAt(m_current).codTitulo);
     if (!removed) {
-        MessageBox::error(this, removed.error().fullText());
+        MessageBox::error(this, removed.error());
         return;
     }
     if (!*removed) {
@@ -665,7 +703,7 @@ void TFCadTitulo::ImprimirDuplicatas()
 {
     const Result<PrintJob> job = StartDuplicatas(m_dtm, listedTitles());
     if (!job) {
-        MessageBox::error(this, job.error().fullText());
+        MessageBox::error(this, job.error());
         return;
     }
     PrintPreview::show(this, *job);
@@ -684,6 +722,15 @@ void TFCadTitulo::GridDBTableView1CanFocusRecord()
 {
     m_ui->gbDuplicata->setEnabled(false);
     m_ui->gbCheque->setEnabled(false);
+}
+
+void TFCadTitulo::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The grid takes its final size only now: the current title is brought
+    // into view again.
+    if (m_current >= 0)
+        m_ui->GridDBTableView1->scrollTo(m_model->index(m_current, 0));
 }
 
 void TFCadTitulo::keyPressEvent(QKeyEvent* event)

@@ -5,18 +5,47 @@
 #include "data/Sql.h"
 #include "data/TDTM.h"
 
+#include <QCollator>
+#include <QLocale>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
+#include <limits>
 
 namespace {
 
-// The dates are read as dates: the program stores them without a time of
-// day, and a timestamp would be turned into a local date-time row by row.
+// The dates are read as days since 2000-01-01: the program stores them
+// without a time of day, a timestamp would be turned into a local date-time
+// row by row, and a number reads much faster than a date's text.
 const QString kColumns = QStringLiteral(
-    "\"COD_TITULO\", \"NUM_TITULO\", \"TIPO_TITULO\", cast(\"DATA_ENTRADA\" as date), cast(\"VENCIMENTO\" as date), "
+    "\"COD_TITULO\", \"NUM_TITULO\", \"TIPO_TITULO\", cast(\"DATA_ENTRADA\" as date) - date '2000-01-01', "
+    "cast(\"VENCIMENTO\" as date) - date '2000-01-01', "
     "\"VALOR_TITULO\", \"COD_SACADO\", \"CPF_CNPJ\", \"NOTA_FISCAL\", \"COMP\", \"BANCO\", \"AGENCIA\", "
-    "\"CHEQUE\", \"C3\", \"CONTA\", \"STATUS\", \"REMESSA\", cast(\"DATA_REMESSA\" as date), \"CHAVE_NFE\", "
-    "\"EMISSAO_NFE\"");
+    "\"CHEQUE\", \"C3\", \"CONTA\", \"STATUS\", \"REMESSA\", cast(\"DATA_REMESSA\" as date) - date '2000-01-01', "
+    "xmin::text::bigint, \"CHAVE_NFE\", \"EMISSAO_NFE\"");
+
+const qint64 kDayZero = QDate(2000, 1, 1).toJulianDay();
+
+QDate dayOf(const QVariant& days)
+{
+    return days.isNull() ? QDate() : QDate::fromJulianDay(kDayZero + days.toLongLong());
+}
+
+// The list is compared with the table in stretches of 2^10 keys: one
+// changed title costs the reading of its stretch only.
+constexpr int kStretchBits = 10;
+
+// A row's share of its stretch's fingerprint, computed alike by the server
+// (kFingerprintSql) and here: the key and the row version mixed, kept below
+// 2^31 so that a stretch's sum never overflows.
+constexpr qint64 kMix = 40503;
+constexpr qint64 kModulus = 2147483647;
+qint64 fingerprint(qint64 code, qint64 version)
+{
+    return (code * kMix + version) % kModulus;
+}
+const QString kFingerprintSql = QStringLiteral("mod(\"COD_TITULO\"::bigint * %1 + xmin::text::bigint, %2)");
 
 std::optional<int> optionalInt(const QVariant& v)
 {
@@ -176,18 +205,30 @@ Status TitleStore::readActivePayers()
     if (!q)
         return q.error();
     QVector<SacadoAtivo> payers;
+    while (q->next())
+        payers.append({ q->value(0).toInt(), q->value(1).toString(), q->value(2).toString() });
+    // The combo offers them alphabetically, as a reader of Portuguese looks
+    // a name up ("Átila" before "Bruno"), whatever the database's collation.
+    QCollator collator(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    std::stable_sort(payers.begin(), payers.end(), [&collator](const SacadoAtivo& a, const SacadoAtivo& b) {
+        const int byName = collator.compare(a.nomeSacado, b.nomeSacado);
+        return byName != 0 ? byName < 0 : a.codSacado < b.codSacado;
+    });
+    // The payer of a number is its lowest key, as a lookup by the number
+    // finds it; punctuation that an older version stored does not count.
     QHash<QString, int> byDocument;
-    while (q->next()) {
-        SacadoAtivo p { q->value(0).toInt(), q->value(1).toString(), q->value(2).toString() };
-        // The first payer of a number wins, as a lookup by the number finds
-        // it; punctuation that an older version stored does not count.
-        const QString number = StripPunctuation(p.cpfCnpj);
-        if (!byDocument.contains(number))
-            byDocument.insert(number, int(payers.size()));
-        payers.append(p);
+    for (int i = 0; i < payers.size(); ++i) {
+        const QString number = StripPunctuation(payers.at(i).cpfCnpj);
+        const auto found = byDocument.constFind(number);
+        if (found == byDocument.cend() || payers.at(*found).codSacado > payers.at(i).codSacado)
+            byDocument.insert(number, i);
     }
+    QHash<QString, int> byStoredNumber;
+    for (auto it = byDocument.cbegin(); it != byDocument.cend(); ++it)
+        byStoredNumber.insert(payers.at(*it).cpfCnpj, *it);
     m_payers = std::move(payers);
     m_payerByDocument = std::move(byDocument);
+    m_payerByStoredNumber = std::move(byStoredNumber);
     return {};
 }
 
@@ -202,14 +243,19 @@ Titulo TitleStore::readTitle(const QSqlQuery& q) const
     t.codTitulo = q.value(0).toInt();
     t.numTitulo = q.value(1).toString();
     t.tipoTitulo = shared(q.value(2).toString());
-    t.dataEntrada = q.value(3).toDate();
-    t.vencimento = q.value(4).toDate();
+    t.dataEntrada = dayOf(q.value(3));
+    t.vencimento = dayOf(q.value(4));
     const QVariant valor = q.value(5);
     if (!valor.isNull())
         t.valorTitulo = valor.toDouble();
     t.codSacado = optionalInt(q.value(6));
     t.cpfCnpj = q.value(7).toString();
-    if (const int i = activePayerIndex(t.cpfCnpj); i >= 0) {
+    // Most titles carry the number as their payer holds it: found as it is,
+    // without taking the punctuation out first.
+    int i = m_payerByStoredNumber.value(t.cpfCnpj, -1);
+    if (i < 0)
+        i = activePayerIndex(t.cpfCnpj);
+    if (i >= 0) {
         const SacadoAtivo& p = m_payers.at(i);
         if (t.cpfCnpj == p.cpfCnpj)
             t.cpfCnpj = p.cpfCnpj; // one copy of the number, shared with the payer
@@ -224,9 +270,10 @@ Titulo TitleStore::readTitle(const QSqlQuery& q) const
     t.conta = q.value(14).toString();
     t.status = shared(q.value(15).toString());
     t.remessa = optionalInt(q.value(16));
-    t.dataRemessa = q.value(17).toDate();
-    t.chaveNfe = q.value(18).toString();
-    t.emissaoNfe = q.value(19).toDate();
+    t.dataRemessa = dayOf(q.value(17));
+    t.version = q.value(18).toLongLong();
+    t.chaveNfe = q.value(19).toString();
+    t.emissaoNfe = q.value(20).toDate();
     return t;
 }
 
@@ -235,11 +282,46 @@ Result<QVector<Titulo>> TitleStore::openTitles()
     // The rows arrive one by one, so their number is asked first: the list is
     // then built in one allocation instead of growing (and briefly doubling)
     // as it fills. It is only a hint; rows added meanwhile still fit.
+    // The planner's estimate of the table's rows serves: counting them
+    // would read the whole table once more.
     qsizetype expected = 0;
-    if (auto n = RunSql(m_dtm, QStringLiteral("SELECT count(*) FROM varnel.titulo WHERE \"STATUS\" = 'A'"));
+    if (auto n
+        = RunSql(m_dtm, QStringLiteral("SELECT reltuples::bigint FROM pg_class WHERE oid = 'varnel.titulo'::regclass"));
         n && n->next())
-        expected = n->value(0).toLongLong();
-    auto q = RunSql(m_dtm, QStringLiteral("SELECT %1 FROM varnel.titulo WHERE \"STATUS\" = 'A'").arg(kColumns));
+        expected = qsizetype(std::clamp(n->value(0).toLongLong(), 0LL, 10000000LL));
+    // The whole list is one plain statement, its answer taken whole: bound
+    // values would make it a prepared statement, and a forward-only query
+    // takes its rows one by one, both much slower over many rows.
+    auto db = m_dtm.database();
+    if (!db)
+        return db.error();
+    QSqlQuery q(*db);
+    q.setForwardOnly(false);
+    if (!q.exec(QStringLiteral("SELECT %1 FROM varnel.titulo WHERE \"STATUS\" = 'A' ORDER BY \"COD_TITULO\"")
+                    .arg(kColumns))) {
+        m_dtm.noteError(q.lastError());
+        return SqlError(q.lastError());
+    }
+    const qsizetype size = q.size() > 0 ? q.size() : expected;
+    return readRows(std::move(q), size);
+}
+
+Result<QVector<Titulo>> TitleStore::readOpenTitles(qint64 fromCode, qint64 toCode)
+{
+    // In key order, so that a stretch of keys is a stretch of the list.
+    return readRows(
+        RunSql(m_dtm,
+            QStringLiteral("SELECT %1 FROM varnel.titulo WHERE \"STATUS\" = 'A' "
+                           "AND \"COD_TITULO\" BETWEEN :DE AND :ATE ORDER BY \"COD_TITULO\"")
+                .arg(kColumns),
+            // The bounds as the key column's integers.
+            { { QStringLiteral("DE"), int(qMax<qint64>(fromCode, std::numeric_limits<int>::min())) },
+                { QStringLiteral("ATE"), int(qMin<qint64>(toCode - 1, std::numeric_limits<int>::max())) } }),
+        0);
+}
+
+Result<QVector<Titulo>> TitleStore::readRows(Result<QSqlQuery> q, qsizetype expected)
+{
     if (!q)
         return q.error();
     QVector<Titulo> rows;
@@ -247,6 +329,67 @@ Result<QVector<Titulo>> TitleStore::openTitles()
     while (q->next())
         rows.append(readTitle(*q));
     return rows;
+}
+
+std::pair<int, int> TitleListPatch::rangeIn(const QVector<Titulo>& list) const
+{
+    const auto byCode = [](const Titulo& t, qint64 code) { return t.codTitulo < code; };
+    const auto first = std::lower_bound(list.cbegin(), list.cend(), fromCode, byCode);
+    const auto last = std::lower_bound(first, list.cend(), toCode, byCode);
+    return { int(first - list.cbegin()), int(last - list.cbegin()) };
+}
+
+Result<QVector<TitleListPatch>> TitleStore::openTitlesChangedSince(const QVector<Titulo>& listed)
+{
+    // Each stretch of keys has a count and a fingerprint of its titles'
+    // keys and row versions: the server's and the list's differ exactly
+    // where a title came, went or changed (an update always gives the row a
+    // new version).
+    struct Stretch {
+        qint64 count = 0;
+        qint64 sum = 0;
+    };
+    QHash<qint64, Stretch> mine;
+    for (const Titulo& t : listed) {
+        Stretch& s = mine[t.codTitulo >> kStretchBits];
+        ++s.count;
+        s.sum += fingerprint(t.codTitulo, t.version);
+    }
+    auto q = RunSql(m_dtm,
+        QStringLiteral("SELECT \"COD_TITULO\" >> %1, count(*), sum(%2)::bigint FROM varnel.titulo "
+                       "WHERE \"STATUS\" = 'A' GROUP BY 1")
+            .arg(kStretchBits)
+            .arg(kFingerprintSql.arg(kMix).arg(kModulus)));
+    if (!q)
+        return q.error();
+    QList<qint64> changed;
+    while (q->next()) {
+        const qint64 stretch = q->value(0).toLongLong();
+        const auto it = mine.constFind(stretch);
+        if (it == mine.cend() || it->count != q->value(1).toLongLong() || it->sum != q->value(2).toLongLong())
+            changed << stretch;
+        mine.remove(stretch);
+    }
+    changed << mine.keys(); // stretches whose titles all went
+    std::sort(changed.begin(), changed.end());
+
+    QVector<TitleListPatch> patches;
+    for (qsizetype i = 0; i < changed.size();) {
+        // Neighbouring stretches are read together.
+        qsizetype j = i + 1;
+        while (j < changed.size() && changed.at(j) == changed.at(j - 1) + 1)
+            ++j;
+        TitleListPatch patch;
+        patch.fromCode = changed.at(i) << kStretchBits;
+        patch.toCode = (changed.at(j - 1) + 1) << kStretchBits;
+        auto rows = readOpenTitles(patch.fromCode, patch.toCode);
+        if (!rows)
+            return rows.error();
+        patch.rows = std::move(*rows);
+        patches.append(std::move(patch));
+        i = j;
+    }
+    return patches;
 }
 
 Result<bool> TitleStore::payerRegistered(const QString& cpfCnpj)

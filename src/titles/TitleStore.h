@@ -10,6 +10,7 @@
 #include <QVariantMap>
 #include <QVector>
 #include <optional>
+#include <utility>
 
 class QSqlQuery;
 class TDTM;
@@ -41,6 +42,22 @@ struct Titulo {
     QDate emissaoNfe;
     // NOME_SACADO of the active payer whose CPF_CNPJ the title carries.
     QString sacado;
+    // The version of the row the list read (the database's xmin): a later
+    // write anywhere gives the row another, which shows what changed.
+    qint64 version = 0;
+
+    bool operator==(const Titulo&) const = default;
+};
+
+// The open titles whose COD_TITULO lies in [fromCode, toCode), as the
+// database holds them now, in key order: they replace that stretch of a list.
+struct TitleListPatch {
+    qint64 fromCode = 0;
+    qint64 toCode = 0;
+    QVector<Titulo> rows;
+
+    // The rows [first, last) of a list in key order that `rows` replace.
+    std::pair<int, int> rangeIn(const QVector<Titulo>& list) const;
 };
 
 // An active payer as the payer combo offers it.
@@ -111,9 +128,15 @@ class TitleStore {
 public:
     explicit TitleStore(TDTM& dtm);
 
-    // The open titles (status "A") in the order the database returns them,
-    // each with its payer's name from activePayers().
+    // The open titles (status "A") in key order (COD_TITULO), each with its
+    // payer's name from activePayers().
     Result<QVector<Titulo>> openTitles();
+    // What a list read by openTitles() lacks to be what openTitles() would
+    // read now, without reading every title again: the stretches of keys in
+    // which a title was added, changed, sent, retired or deleted since, by
+    // this or another workstation, each read afresh. Nothing when the list
+    // is current.
+    Result<QVector<TitleListPatch>> openTitlesChangedSince(const QVector<Titulo>& listed);
     // Reads the active payers (status "A"), which name the titles and fill
     // the payer combo; openTitles() names titles from the last read.
     Status readActivePayers();
@@ -175,6 +198,9 @@ public:
 
 private:
     Titulo readTitle(const QSqlQuery& q) const;
+    // The open titles with fromCode <= COD_TITULO < toCode, in key order.
+    Result<QVector<Titulo>> readOpenTitles(qint64 fromCode, qint64 toCode);
+    Result<QVector<Titulo>> readRows(Result<QSqlQuery> query, qsizetype expected);
     // Runs a write of one title; whether it changed a row.
     Result<bool> writeOpenTitle(const QString& sql, const QVariantMap& params);
 
@@ -182,4 +208,5 @@ private:
     QVector<SacadoAtivo> m_payers;
     QHash<QString, int> m_payerByDocument;
     PreparedStatements m_prepared;
+    QHash<QString, int> m_payerByStoredNumber; // the same payers by their number as stored
 };

@@ -4,9 +4,11 @@
 
 class QWidget;
 
-// The Enter key moves the focus to the next control, as Tab does, in every
-// control of one window, also of a child window inside the main window. The
-// filter lives as long as the window.
+// The keyboard of one window, also of a child window inside the main
+// window: the Enter key moves the focus to the next control, as Tab does, and
+// presses a focused push or tool button; a radio group entered by the
+// keyboard takes the focus on its chosen option. The filter lives as long as
+// the window.
 class EnterAsTab : public QObject {
     Q_OBJECT
 public:
@@ -18,5 +20,6 @@ protected:
 private:
     explicit EnterAsTab(QWidget* window);
     bool inWindow(const QWidget* widget) const;
+    void enteringRadioGroup(QObject* watched, Qt::FocusReason reason);
     QWidget* m_window;
 };

@@ -1,22 +1,60 @@
 #include "ui/FileDialog.h"
 
+#include <QDateTime>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
+#include <QPointer>
 #include <QStringList>
 
 namespace {
+
+// Qt's file list writes sizes and dates with the machine's own locale
+// (often plain English: "13 Dec 2026", "1.12 KiB"), not with the program's:
+// these two columns are written here with the program's, Brazilian, one.
+class BrazilianFileColumns final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (files && role == Qt::DisplayRole && index.isValid()) {
+            const QModelIndex source = mapToSource(index);
+            const QLocale locale;
+            // The columns of QFileSystemModel: name, size, type, date modified.
+            if (index.column() == 1 && !files->isDir(source))
+                return locale.formattedDataSize(files->size(source), 1, QLocale::DataSizeTraditionalFormat);
+            if (index.column() == 3)
+                return locale.toString(files->lastModified(source), QStringLiteral("dd/MM/yyyy HH:mm"));
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+QStringList run(QFileDialog* dialog)
+{
+    QPointer<QFileDialog> guard(dialog);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    QStringList chosen;
+    if (guard && accepted)
+        chosen = guard->selectedFiles();
+    delete guard.data();
+    return chosen;
+}
 
 class WidgetBackend final : public FileDialog::Backend {
 public:
     QString ask(QWidget* parent, FileDialog::Mode mode, const QString& caption, const QString& folder,
         const QString& filter) override
     {
-        if (mode == FileDialog::Mode::Open)
-            return QFileDialog::getOpenFileName(parent, caption, folder, FileDialog::qtFilter(filter));
-        return QFileDialog::getSaveFileName(parent, caption, folder, FileDialog::qtFilter(filter));
+        const QStringList chosen = run(FileDialog::createDialog(parent, mode, caption, folder, filter));
+        return chosen.isEmpty() ? QString() : chosen.first();
     }
     QStringList askMany(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) override
     {
-        return QFileDialog::getOpenFileNames(parent, caption, folder, FileDialog::qtFilter(filter));
+        return run(FileDialog::createDialog(parent, FileDialog::Mode::OpenMany, caption, folder, filter));
     }
 };
 
@@ -41,6 +79,29 @@ QString FileDialog::getSaveFileName(
     QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
 {
     return g_backend->ask(parent, Mode::Save, caption, folder, filter);
+}
+
+QFileDialog* FileDialog::createDialog(
+    QWidget* parent, Mode mode, const QString& caption, const QString& folder, const QString& filter)
+{
+    auto* dialog = new QFileDialog(parent, caption, folder, qtFilter(filter));
+    // The list takes its own columns, so it is always Qt's dialog (a
+    // desktop's native one would not show them).
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setProxyModel(new BrazilianFileColumns(dialog));
+    switch (mode) {
+    case Mode::Open:
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        break;
+    case Mode::OpenMany:
+        dialog->setFileMode(QFileDialog::ExistingFiles);
+        break;
+    case Mode::Save:
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        break;
+    }
+    return dialog;
 }
 
 QString FileDialog::qtFilter(const QString& filter)

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class QFileDialog;
 class QWidget;
 
 // Every file dialog of the program goes through here, so tests can answer it.
@@ -40,6 +41,12 @@ public:
     // patterns separated by ';' ("Jpg|*.jpg|All (*.gif;*.jpg)|*.gif;*.jpg"),
     // and turn it into this one; a filter without '|' is returned unchanged.
     static QString qtFilter(const QString& filter);
+
+    // The dialog the real backend runs, not yet shown: Qt's own file dialog
+    // with the sizes and dates of its list written the Brazilian way
+    // ("1,1 kB", "13/12/2026 10:00"), whatever the machine's locale.
+    static QFileDialog* createDialog(
+        QWidget* parent, Mode mode, const QString& caption, const QString& folder, const QString& filter);
 
     // Replaces the real dialogs (tests); nullptr restores them.
     static void setBackend(Backend* backend);

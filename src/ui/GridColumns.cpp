@@ -2,9 +2,14 @@
 
 #include <QAbstractItemModel>
 #include <QHash>
+#include <QHeaderView>
 #include <QTableView>
 
 namespace {
+
+// Measuring a cell takes a text layout: a long list is measured on this many
+// rows (the first ones, or the ones that came or changed), not on every row.
+constexpr int kMeasuredRows = 100;
 
 void fit(QTableView* grid, const QHash<int, int>& designed)
 {
@@ -20,6 +25,24 @@ void fit(QTableView* grid, const QHash<int, int>& designed)
     }
 }
 
+// Rows that came or changed can only ask for more room: the columns widen
+// where one of their cells needs it, and keep their width otherwise.
+void widen(QTableView* grid, int first, int last)
+{
+    QAbstractItemModel* model = grid->model();
+    last = qMin(last, first + kMeasuredRows - 1);
+    const int gridLine = grid->showGrid() ? 1 : 0;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (grid->isColumnHidden(column))
+            continue;
+        int width = grid->columnWidth(column);
+        for (int row = first; row <= last; ++row)
+            width = qMax(width, grid->sizeHintForIndex(model->index(row, column)).width() + gridLine);
+        if (width > grid->columnWidth(column))
+            grid->setColumnWidth(column, width);
+    }
+}
+
 } // namespace
 
 void GridColumns::keepFitted(QTableView* grid, QList<std::pair<int, int>> designed)
@@ -30,9 +53,22 @@ void GridColumns::keepFitted(QTableView* grid, QList<std::pair<int, int>> design
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     QAbstractItemModel* model = grid->model();
+    grid->verticalHeader()->setResizeContentsPrecision(kMeasuredRows);
     auto refit = [grid, widths] { fit(grid, widths); };
     QObject::connect(model, &QAbstractItemModel::modelReset, grid, refit);
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, grid, refit);
-    QObject::connect(model, &QAbstractItemModel::dataChanged, grid, refit);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, grid,
+        [grid](const QModelIndex&, int first, int last) { widen(grid, first, last); });
+    QObject::connect(model, &QAbstractItemModel::dataChanged, grid,
+        [grid](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+            widen(grid, topLeft.row(), bottomRight.row());
+        });
     refit();
+}
+
+void GridColumns::useListLook(QTableView* grid)
+{
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setMinimumSectionSize(1);
+    grid->verticalHeader()->setDefaultSectionSize(qMax(20, grid->fontMetrics().height() + 4));
 }

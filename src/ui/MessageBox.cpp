@@ -62,18 +62,32 @@ private:
     QSpacerItem* m_captionRoom = nullptr;
 };
 
+// A carriage return between a message and its reason shows as a line
+// break, as the texts are written with one.
+QString withLineBreaks(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 class WidgetBackend final : public MessageBox::Backend {
 public:
     MessageBox::Answer show(QWidget* parent, MessageBox::Kind kind, const QString& caption, const QString& text,
         MessageBox::Answer defaultAnswer) override
     {
+        return showWithDetail(parent, kind, caption, text, QString(), defaultAnswer);
+    }
+
+    MessageBox::Answer showWithDetail(QWidget* parent, MessageBox::Kind kind, const QString& caption,
+        const QString& text, const QString& detail, MessageBox::Answer defaultAnswer) override
+    {
         Box box(parent, caption);
-        // A carriage return between a message and its reason shows as a
-        // line break, as the texts are written with one.
-        QString shown = text;
-        shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        box.setText(shown);
+        box.setText(withLineBreaks(text));
+        // The library's own words, for whoever looks further: behind the
+        // box's details button, never as the message.
+        if (!detail.isEmpty())
+            box.setDetailedText(withLineBreaks(detail));
         switch (kind) {
         case MessageBox::Kind::Information:
             box.setIcon(QMessageBox::NoIcon);
@@ -112,9 +126,12 @@ QString MessageBox::applicationTitle()
     return QStringLiteral("Varnel");
 }
 
-void MessageBox::information(QWidget* parent, const QString& text)
+void MessageBox::information(QWidget* parent, const QString& text, const QString& detail)
 {
-    g_backend->show(parent, Kind::Information, applicationTitle(), text, Answer::Ok);
+    if (detail.isEmpty())
+        g_backend->show(parent, Kind::Information, applicationTitle(), text, Answer::Ok);
+    else
+        g_backend->showWithDetail(parent, Kind::Information, applicationTitle(), text, detail, Answer::Ok);
 }
 
 void MessageBox::warning(QWidget* parent, const QString& text)
@@ -127,9 +144,17 @@ bool MessageBox::question(QWidget* parent, const QString& caption, const QString
     return g_backend->show(parent, Kind::Question, caption, text, defaultAnswer) == Answer::Yes;
 }
 
-void MessageBox::error(QWidget* parent, const QString& text)
+void MessageBox::error(QWidget* parent, const QString& text, const QString& detail)
 {
-    g_backend->show(parent, Kind::Error, applicationTitle(), text, Answer::Ok);
+    if (detail.isEmpty())
+        g_backend->show(parent, Kind::Error, applicationTitle(), text, Answer::Ok);
+    else
+        g_backend->showWithDetail(parent, Kind::Error, applicationTitle(), text, detail, Answer::Ok);
+}
+
+void MessageBox::error(QWidget* parent, const Error& error)
+{
+    MessageBox::error(parent, error.message, error.detail);
 }
 
 void MessageBox::setBackend(Backend* backend)

@@ -42,6 +42,26 @@ public:
         m_rows.append(row);
         endInsertRows();
     }
+    // Rows [first, last) give way to `rows`, the others staying as they are.
+    void replaceRows(int first, int last, QVector<Row> rows)
+    {
+        const int common = int(qMin(qsizetype(last - first), rows.size()));
+        for (int i = 0; i < common; ++i)
+            m_rows[first + i] = std::move(rows[i]);
+        if (common > 0)
+            emit dataChanged(index(first, 0), index(first + common - 1, columnCount() - 1));
+        if (last - first > common) {
+            beginRemoveRows({}, first + common, last - 1);
+            m_rows.remove(first + common, last - first - common);
+            endRemoveRows();
+        } else if (rows.size() > common) {
+            beginInsertRows({}, first + common, first + int(rows.size()) - 1);
+            m_rows.insert(first + common, rows.size() - common, Row {});
+            for (qsizetype i = common; i < rows.size(); ++i)
+                m_rows[first + i] = std::move(rows[i]);
+            endInsertRows();
+        }
+    }
     void removeRowAt(int i)
     {
         beginRemoveRows({}, i, i);

@@ -1,4 +1,5 @@
 #include "app/TFMenu.h"
+#include "common/FailureText.h"
 #include "data/ParametersRecord.h"
 #include "data/TDTM.h"
 #include "support/FakeDialogs.h"
@@ -168,10 +169,10 @@ void TestMenu::unreachableServerStillOpensWindow()
     menu.show();
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(int(boxes.last().kind), int(MessageBox::Kind::Error));
-    // What failed, in Portuguese, before the client library's own words.
-    QVERIFY2(boxes.last().text.startsWith(QStringLiteral("Não foi possível conectar ao banco de dados.\n")),
-        qPrintable(boxes.last().text));
-    QVERIFY(boxes.last().text.contains(QStringLiteral("127.0.0.1")));
+    // What failed and what to do, in Portuguese; the client library's own
+    // words behind the box's details button.
+    QCOMPARE(boxes.last().text, DatabaseConnectFailureText());
+    QVERIFY2(boxes.last().detail.contains(QStringLiteral("127.0.0.1")), qPrintable(boxes.last().detail));
     QVERIFY(!dtm.qyParametros().isOpen());
     QVERIFY(menu.isVisible());
     QVERIFY(menu.findChild<QToolBar*>(QStringLiteral("ToolBar1"))->isVisible());

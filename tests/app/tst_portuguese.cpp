@@ -2,6 +2,8 @@
 // whatever the machine's locale.
 
 #include "common/Portuguese.h"
+#include "support/CliRun.h"
+#include "ui/FileDialog.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -9,8 +11,10 @@
 #include <QFileDialog>
 #include <QLocale>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 class TestPortuguese : public QObject {
     Q_OBJECT
@@ -18,6 +22,8 @@ private slots:
     void initTestCase();
     void localeIsBrazilian();
     void standardDialogsSpeakPortuguese();
+    void fileDialogsWriteBrazilianDatesAndSizes();
+    void cliTerminalFreeOfQtStartUpWords();
 };
 
 void TestPortuguese::initTestCase()
@@ -54,6 +60,47 @@ void TestPortuguese::standardDialogsSpeakPortuguese()
     auto* month = calendar.findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
     QVERIFY(month);
     QCOMPARE(month->text(), QStringLiteral("dezembro"));
+}
+
+// The file list of the program's dialogs: "13/12/2026 10:00" and "1,1 kB",
+// not the machine's "13 Dec 2026" and "1.12 KiB".
+void TestPortuguese::fileDialogsWriteBrazilianDatesAndSizes()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFile file(folder.filePath(QStringLiteral("remessa.xml")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1150, 'x'));
+    file.close();
+    QVERIFY(file.open(QIODevice::Append));
+    QVERIFY(file.setFileTime(QDateTime(QDate(2026, 12, 13), QTime(10, 0)), QFileDevice::FileModificationTime));
+    file.close();
+
+    std::unique_ptr<QFileDialog> dialog(FileDialog::createDialog(
+        nullptr, FileDialog::Mode::Open, QStringLiteral("Abrir"), folder.path(), QStringLiteral("Xml|*.xml")));
+    dialog->setViewMode(QFileDialog::Detail);
+    dialog->show();
+    auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    QVERIFY(list);
+    QAbstractItemModel* model = list->model();
+    const QModelIndex root = list->rootIndex();
+    QTRY_COMPARE(model->rowCount(root), 1);
+    QCOMPARE(model->index(0, 0, root).data().toString(), QStringLiteral("remessa.xml"));
+    QCOMPARE(model->index(0, 1, root).data().toString(), QStringLiteral("1,1 kB"));
+    QCOMPARE(model->index(0, 3, root).data().toString(), QStringLiteral("13/12/2026 10:00"));
+}
+
+// varnel-cli on a machine without a session (no XDG_RUNTIME_DIR, no
+// display): the terminal shows the command's own words only.
+void TestPortuguese::cliTerminalFreeOfQtStartUpWords()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    const CliRun run = RunCli(QStringLiteral(VARNEL_CLI_PATH), { QStringLiteral("--version") }, env);
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.out.startsWith(QStringLiteral("Varnel ")));
+    QCOMPARE(run.err, QString());
 }
 
 QTEST_MAIN(TestPortuguese)

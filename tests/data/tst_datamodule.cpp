@@ -1,3 +1,4 @@
+#include "common/FailureText.h"
 #include "data/ParametersRecord.h"
 #include "data/RecordHelpers.h"
 #include "data/Sql.h"
@@ -228,7 +229,7 @@ void TestDataModule::unreachableServerGivesOneError()
     const Status st = dtm.connect();
     QVERIFY(!st);
     // One Portuguese sentence first, then the client library's own text.
-    const QString sentence = QStringLiteral("Não foi possível conectar ao banco de dados.");
+    const QString sentence = DatabaseConnectFailureText();
     QCOMPARE(st.error().message, sentence);
     QVERIFY2(st.error().detail.contains(QStringLiteral("127.0.0.1")), qPrintable(st.error().detail));
     QVERIFY(st.error().fullText().startsWith(sentence + QLatin1Char('\n')));
@@ -247,8 +248,10 @@ void TestDataModule::reconnectsOnNextUseAfterFailure()
     QTest::qWait(100);
     auto broken = RunSql(*dtm, QStringLiteral("select 1"));
     QVERIFY(!broken);
-    QCOMPARE(broken.error().message, QStringLiteral("A conexão com o banco de dados foi perdida."));
-    QVERIFY(!broken.error().detail.isEmpty()); // the server's words follow
+    QCOMPARE(broken.error().message, DatabaseFailureText(ErrorKind::ConnectionLost));
+    // The server's words follow as the detail, never as the message.
+    QVERIFY2(broken.error().detail.contains(QStringLiteral("57P01")), qPrintable(broken.error().detail));
+    QVERIFY(!broken.error().message.contains(QStringLiteral("terminating")));
     auto again = RunSql(*dtm, QStringLiteral("select 1"));
     QVERIFY2(again, again ? "" : qPrintable(again.error().message));
     QVERIFY(again->next());

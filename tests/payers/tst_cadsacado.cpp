@@ -43,6 +43,7 @@ private slots:
     void editWritesChangedRowInPlace();
     void keyClashWithAnotherStation();
     void functionKeysOnBothPages();
+    void f3FocusesTheName();
     void enterMovesToNextField();
     void phoneMaskStoresPunctuation();
     void phoneOfEightOrNineDigits_data();
@@ -520,6 +521,18 @@ void TestCadSacado::functionKeysOnBothPages()
     QVERIFY(!win.w.isVisible());
     QVERIFY(boxes.shown.isEmpty());
     QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from varnel.sacado")).toInt(), 1);
+}
+
+void TestCadSacado::f3FocusesTheName()
+{
+    m_db.exec(QStringLiteral("insert into varnel.sacado (\"COD_SACADO\", \"NOME_SACADO\", \"CPF_CNPJ\", "
+                             "\"STATUS\") values (1, 'UM', '12345678909', 'A')"));
+    FakeMessageBox boxes;
+    Window win(*m_dtm);
+    win.press(Qt::Key_F3);
+    // Código is read-only: the focus goes to the first field that changes.
+    QCOMPARE(win.focusName(), QStringLiteral("edtNome"));
+    QVERIFY(boxes.shown.isEmpty());
 }
 
 void TestCadSacado::enterMovesToNextField()

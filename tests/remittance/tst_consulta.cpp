@@ -4,21 +4,27 @@
 #include "RemittanceFixture.h"
 #include "app/TFMenu.h"
 #include "common/BrazilianFormat.h"
+#include "common/FailureText.h"
 #include "data/ConnectionSettings.h"
 #include "data/Sql.h"
 #include "data/TDTM.h"
+#include "payers/TFCadSacado.h"
 #include "remittance/RemittanceService.h"
 #include "remittance/TFConsulta.h"
+#include "support/ComboCheck.h"
 #include "support/FakeDialogs.h"
 #include "support/GridCheck.h"
+#include "titles/TFCadTitulo.h"
 #include "ui/DateEdit.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -52,6 +58,8 @@ private slots:
     void kindInWordsAndFooter();
     void gridShowsDataWhole();
     void menuKeepsOneInstance();
+    void payerDropDownWholeAlphabeticalEightRows();
+    void oneLookWithTheRegisters();
 
 private:
     struct Window {
@@ -183,7 +191,11 @@ void TestConsulta::oneOfFiveUntickedComesBack()
     QVERIFY(w.model->setData(w.model->index(untickedRow, 0), Qt::Unchecked, Qt::CheckStateRole));
 
     QTest::mouseClick(w.gerar, Qt::LeftButton);
-    QCOMPARE(boxes.texts(), QStringList());
+    // A title is still listed: a notice tells which file went out, under
+    // which number, with how many titles.
+    QCOMPARE(boxes.texts(),
+        QStringList { QStringLiteral("Arquivo %1_42.xml gerado na pasta Pendentes: remessa 42 com 4 títulos.")
+                          .arg(kCompanyCnpj) });
     QCOMPARE(counter(m_db), 42);
     QCOMPARE(
         m_db.scalar(QStringLiteral("SELECT count(*) FROM varnel.titulo WHERE \"STATUS\" = 'E' AND \"REMESSA\" = 42"))
@@ -349,9 +361,10 @@ void TestConsulta::unreachableDatabaseKeepsTheTicks()
     QCOMPARE(boxes.shown.size(), 1);
     // What failed in words, then the client library's own reason on the next line.
     const QString said = boxes.last().text;
-    QVERIFY2(said.startsWith(QStringLiteral("Erro ao gerar arquivo\rNão foi possível conectar ao banco de dados.\n")),
-        qPrintable(said));
-    QVERIFY2(said.contains(QStringLiteral("127.0.0.1")) || said.contains(QStringLiteral("connect")), qPrintable(said));
+    QCOMPARE(said, QStringLiteral("Erro ao gerar arquivo\r") + DatabaseConnectFailureText());
+    const QString detail = boxes.last().detail;
+    QVERIFY2(
+        detail.contains(QStringLiteral("127.0.0.1")) || detail.contains(QStringLiteral("connect")), qPrintable(detail));
     QCOMPARE(listedCodes(w), (QList<int> { 1, 2, 3 }));
     for (int r = 0; r < 3; ++r)
         QCOMPARE(w.model->index(r, 0).data(Qt::CheckStateRole).toInt(),
@@ -359,10 +372,12 @@ void TestConsulta::unreachableDatabaseKeepsTheTicks()
     QCOMPARE(counter(m_db), 41);
     QCOMPARE(countStatus(m_db, QStringLiteral("A")), 3);
 
-    // Back again: the same list generates.
+    // Back again: the same list generates, the unticked title still listed.
     w.dtm->setSettings(good);
     QTest::mouseClick(w.gerar, Qt::LeftButton);
-    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown.size(), 2);
+    QVERIFY2(boxes.last().text.endsWith(QStringLiteral("_42.xml gerado na pasta Pendentes: remessa 42 com 2 títulos.")),
+        qPrintable(boxes.last().text));
     QCOMPARE(countStatus(m_db, QStringLiteral("E")), 2);
 }
 
@@ -386,10 +401,10 @@ void TestConsulta::lostConnectionKeepsTheTicks()
     QTest::mouseClick(w.gerar, Qt::LeftButton);
     QCOMPARE(boxes.shown.size(), 1);
     const QString said = boxes.last().text;
-    QVERIFY2(said.startsWith(QStringLiteral("Erro ao gerar arquivo\rA conexão com o banco de dados foi perdida.\n")),
-        qPrintable(said));
-    // The server's own words follow, without an empty SQLSTATE.
-    QVERIFY2(!said.contains(QStringLiteral("()")), qPrintable(said));
+    QCOMPARE(said, QStringLiteral("Erro ao gerar arquivo\r") + DatabaseFailureText(ErrorKind::ConnectionLost));
+    // The server's own words wait as the detail, without an empty SQLSTATE.
+    QVERIFY(!boxes.last().detail.isEmpty());
+    QVERIFY2(!boxes.last().detail.contains(QStringLiteral("()")), qPrintable(boxes.last().detail));
     QCOMPARE(counter(m_db), 41);
     QCOMPARE(listedCodes(w), (QList<int> { 1, 2, 3 }));
     for (int r = 0; r < 3; ++r)
@@ -398,7 +413,8 @@ void TestConsulta::lostConnectionKeepsTheTicks()
 
     // Trying again sends what the user ticked, and only that.
     QTest::mouseClick(w.gerar, Qt::LeftButton);
-    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown.size(), 2);
+    QVERIFY(boxes.last().text.contains(QStringLiteral("remessa 42 com 2 títulos")));
     QCOMPARE(counter(m_db), 42);
     QCOMPARE(countStatus(m_db, QStringLiteral("A")), 1);
     QCOMPARE(listedCodes(w), QList<int> { 2 });
@@ -613,6 +629,58 @@ void TestConsulta::menuKeepsOneInstance()
     QCOMPARE(windows.first()->findChild<QTableView*>(QStringLiteral("cxGrid1"))->model()->rowCount(), 0);
     boxes.setNextAnswer(MessageBox::Answer::Yes);
     menu.close();
+}
+
+// The payer drop-down: every name whole (the register holds 40
+// characters), alphabetical as a reader looks a name up, eight rows when
+// opened.
+void TestConsulta::payerDropDownWholeAlphabeticalEightRows()
+{
+    m_db.addPayer(4, QStringLiteral("JOSÉ DA CONCEIÇÃO ARAÚJO DOS SANTOS FILH"), QStringLiteral("11144477735"));
+    m_db.addPayer(5, QStringLiteral("ÁGUA MINERAL SERRANA LTDA"), QStringLiteral("44555666000190"));
+    for (int i = 6; i <= 15; ++i)
+        m_db.addPayer(i, QStringLiteral("ZULMIRA %1").arg(i), QString());
+    FakeMessageBox boxes;
+    Window w = open();
+    const QStringList items = ComboItems(w.sacado);
+    QCOMPARE(items.mid(0, 5),
+        (QStringList { QStringLiteral("ÁGUA MINERAL SERRANA LTDA"), QStringLiteral("ANA PAGADORA"),
+            QStringLiteral("BETA COMERCIO LTDA"), QStringLiteral("CARLOS RETIRADO"),
+            QStringLiteral("JOSÉ DA CONCEIÇÃO ARAÚJO DOS SANTOS FILH") }));
+    QCOMPARE(CutInCombo(w.sacado), QString());
+    QCOMPARE(RowsWhenDropped(w.sacado), 8);
+    QCOMPARE(boxes.shown.size(), 0);
+}
+
+// The selection grid looks as the registers' grids do (row height, empty
+// dates), and a new search starts at the tick column, not where the last
+// list was scrolled to.
+void TestConsulta::oneLookWithTheRegisters()
+{
+    FakeMessageBox boxes;
+    Window w = openListing(3);
+    auto* grid = w.w->findChild<QTableView*>(QStringLiteral("cxGrid1"));
+    const auto dtm = m_db.newDtm();
+    TFCadTitulo titles(*dtm);
+    TFCadSacado payers(*dtm);
+    const int rowHeight = grid->verticalHeader()->defaultSectionSize();
+    QCOMPARE(titles.findChild<QTableView*>(QStringLiteral("GridDBTableView1"))->verticalHeader()->defaultSectionSize(),
+        rowHeight);
+    QCOMPARE(
+        payers.findChild<QTableView*>(QStringLiteral("grdSacado"))->verticalHeader()->defaultSectionSize(), rowHeight);
+    QCOMPARE(grid->rowHeight(0), rowHeight);
+    titles.IncluirExecute();
+    w.data1->clear();
+    QCOMPARE(titles.findChild<QLineEdit*>(QStringLiteral("edtVencimento"))->displayText(), w.data1->displayText());
+
+    setPeriod(w, m_day, m_day);
+    QScrollBar* sideways = grid->horizontalScrollBar();
+    QVERIFY(sideways->maximum() > 0);
+    sideways->setValue(sideways->maximum());
+    QTest::mouseClick(w.pesquisar, Qt::LeftButton);
+    QCOMPARE(sideways->value(), 0);
+    QVERIFY(grid->viewport()->rect().contains(grid->visualRect(w.model->index(0, 0))));
+    QCOMPARE(boxes.shown.size(), 0);
 }
 
 QTEST_MAIN(TestConsulta)

@@ -2,6 +2,7 @@
 
 #include "FtpTestServer.h"
 #include "SecureTestServers.h"
+#include "common/FailureText.h"
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
 #include "support/CliRun.h"
@@ -12,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <curl/curl.h>
 
 class TestFtpCli : public QObject {
     Q_OBJECT
@@ -87,9 +89,13 @@ void TestFtpCli::enviar_data()
                                      QStringLiteral("Enviado: c.xml") }
                               << 0 << QStringList();
     QTest::newRow("upload refused") << QStringList { QStringLiteral("a.xml"), QStringLiteral("b.xml") }
-                                    << QStringList { QStringLiteral("a.xml") } << 0
-                                    << QStringList { QStringLiteral(
-                                                         "Pendente: a.xml (erro no envio: 550 Upload refused.)"),
+                                    << QStringList { QStringLiteral("a.xml") }
+                                    << 0
+                                    // What failed in words, the server's reply after it.
+                                    << QStringList { QStringLiteral("Pendente: a.xml (erro no envio: %1 Resposta: 550 "
+                                                                    "Upload refused.)")
+                                                         .arg(TransferFailureText(
+                                                             CURLE_UPLOAD_FAILED, QStringLiteral("127.0.0.1"))),
                                            QStringLiteral("Enviado: b.xml") }
                                     << 1 << QStringList { QStringLiteral("a.xml") };
     QTest::newRow("connection lost at second")

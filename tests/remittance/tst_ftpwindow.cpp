@@ -3,6 +3,7 @@
 #include "FtpTestServer.h"
 #include "SecureTestServers.h"
 #include "app/TFMenu.h"
+#include "common/FailureText.h"
 #include "common/ProgramFolder.h"
 #include "data/TDTM.h"
 #include "remittance/TFArquivo.h"
@@ -21,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <curl/curl.h>
 
 namespace {
 
@@ -30,6 +32,7 @@ public:
     struct Seen {
         MessageBox::Kind kind;
         QString text;
+        QString detail;
         bool busyVisible;
         QString busyText;
         QString status;
@@ -45,11 +48,16 @@ public:
     }
     ~WindowWatchingBoxes() override { MessageBox::setBackend(nullptr); }
 
-    MessageBox::Answer show(
-        QWidget*, MessageBox::Kind kind, const QString&, const QString& text, MessageBox::Answer) override
+    MessageBox::Answer show(QWidget* parent, MessageBox::Kind kind, const QString& caption, const QString& text,
+        MessageBox::Answer answer) override
+    {
+        return showWithDetail(parent, kind, caption, text, QString(), answer);
+    }
+    MessageBox::Answer showWithDetail(QWidget*, MessageBox::Kind kind, const QString&, const QString& text,
+        const QString& detail, MessageBox::Answer) override
     {
         auto* busy = m_window.findChild<QLabel*>(QStringLiteral("pnsincronia"));
-        Seen seen { kind, text, busy->isVisible(), busy->text(),
+        Seen seen { kind, text, detail, busy->isVisible(), busy->text(),
             m_window.findChild<QLabel*>(QStringLiteral("StatusPanel1"))->text(),
             m_window.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->isEnabled(),
             m_window.findChild<QPushButton*>(QStringLiteral("BitBtn2"))->isEnabled(), false };
@@ -214,26 +222,33 @@ void TestFtpWindow::failureMessages_data()
     QTest::addColumn<QString>("failure");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("text"); // %1: the full path of a.xml
+    QTest::addColumn<QString>("detail"); // the server's own words, behind the box's details button
     QTest::addColumn<QString>("statusAtBox");
     QTest::addColumn<QStringList>("pendingAfter");
     QTest::addColumn<int>("gaugeAfter"); // the share of the files that the server has
 
     const QStringList both = { QStringLiteral("a.xml"), QStringLiteral("b.xml") };
+    // What failed and what to do in words; the server's reply as the detail.
+    const QString server = QStringLiteral("127.0.0.1");
     QTest::newRow("login refused") << QStringLiteral("password") << int(MessageBox::Kind::Information)
-                                   << QStringLiteral("Ocorreu um erro na Conexão FTP!\r530 Authentication failed.")
-                                   << QString() << both << 0;
+                                   << QStringLiteral("Ocorreu um erro na Conexão FTP!\r")
+            + TransferFailureText(CURLE_LOGIN_DENIED, server)
+                                   << QStringLiteral("530 Authentication failed.") << QString() << both << 0;
     QTest::newRow("upload refused") << QStringLiteral("refuse") << int(MessageBox::Kind::Information)
-                                    << QStringLiteral("Ocorreu um erro! no Envio do arquivo %1\r550 Upload refused.")
+                                    << QStringLiteral("Ocorreu um erro! no Envio do arquivo %1\r")
+            + TransferFailureText(CURLE_UPLOAD_FAILED, server)
+                                    << QStringLiteral("550 Upload refused.")
                                     << QStringLiteral("Transferindo Arquivo a.xml")
                                     << QStringList { QStringLiteral("a.xml") } << 50;
     QTest::newRow("remote folder missing")
-        << QStringLiteral("folder") << int(MessageBox::Kind::Error) << QStringLiteral("550 No such file or directory.")
+        << QStringLiteral("folder") << int(MessageBox::Kind::Error)
+        << TransferFailureText(CURLE_REMOTE_ACCESS_DENIED, server) << QStringLiteral("550 No such file or directory.")
         << QString() << both << 0;
     QTest::newRow("already in Enviados")
         << QStringLiteral("duplicate") << int(MessageBox::Kind::Information)
         << QStringLiteral("O arquivo %1 não foi enviado: já existe um arquivo com este nome na pasta Enviados. Ele "
                           "continua em Pendentes.")
-        << QString() << QStringList { QStringLiteral("a.xml") } << 50;
+        << QString() << QString() << QStringList { QStringLiteral("a.xml") } << 50;
 }
 
 void TestFtpWindow::failureMessages()
@@ -241,6 +256,7 @@ void TestFtpWindow::failureMessages()
     QFETCH(QString, failure);
     QFETCH(int, kind);
     QFETCH(QString, text);
+    QFETCH(QString, detail);
     QFETCH(QString, statusAtBox);
     QFETCH(QStringList, pendingAfter);
     QFETCH(int, gaugeAfter);
@@ -267,6 +283,7 @@ void TestFtpWindow::failureMessages()
     QCOMPARE(int(box.kind), kind);
     QCOMPARE(
         box.text, text.contains(QLatin1String("%1")) ? text.arg(PendentesFolder() + QStringLiteral("a.xml")) : text);
+    QCOMPARE(box.detail, detail);
     // The box came up during the sending.
     QVERIFY(box.busyVisible);
     QCOMPARE(box.busyText, QStringLiteral("Enviando Arquivos"));

@@ -67,6 +67,7 @@ private slots:
     void titlesWindowDatabaseError();
     void unreadableLogoTellsOnceAndPrints();
     void payerWindowChoices();
+    void keyboardChoosesAndPrints();
     void companyChangesShowAtNextPrint();
     void realPreviewWindow();
     void commandLine_data();
@@ -168,10 +169,12 @@ void TestReportWindows::enterMovesToNextField()
     for (QMdiSubWindow* sub : menu.mdiArea()->subWindowList()) {
         QWidget* report = sub->widget();
         menu.mdiArea()->setActiveSubWindow(sub);
-        // Where Tab goes from the report's first control, Enter goes too.
+        // Where Tab goes from the report's first field, Enter goes too (on a
+        // button Enter presses it).
         QWidget* first = nullptr;
         for (QWidget* w = report->nextInFocusChain(); w && w != report && !first; w = w->nextInFocusChain()) {
-            if (report->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled())
+            if (report->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()
+                && !qobject_cast<QPushButton*>(w))
                 first = w;
         }
         QVERIFY(first);
@@ -329,6 +332,35 @@ void TestReportWindows::payerWindowChoices()
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(preview.documents.size(), 3);
     QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Não há registro para Visualização!") });
+}
+
+// The keyboard in a report window: Enter into the kind group lands on the
+// chosen option, the arrow keys choose, Enter moves on from there, and Enter
+// on the focused "Imprimir" prints.
+void TestReportWindows::keyboardChoosesAndPrints()
+{
+    FakeMessageBox boxes;
+    FakePrintPreview preview;
+    TFRelTitulos window(*m_dtm);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* lastDate = child<QLineEdit>(&window, "edtVencimentoFin");
+    lastDate->setFocus();
+    QTest::keyClick(lastDate, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), child<QRadioButton>(&window, "rbTodos"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    auto* promissoria = child<QRadioButton>(&window, "rbNotaPromissoria");
+    QCOMPARE(QApplication::focusWidget(), promissoria);
+    QVERIFY(promissoria->isChecked());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), child<QCheckBox>(&window, "cbVencidos"));
+
+    auto* imprimir = child<QPushButton>(&window, "BitBtn1");
+    imprimir->setFocus();
+    QTest::keyClick(imprimir, Qt::Key_Return);
+    QCOMPARE(preview.documents.size() + boxes.shown.size(), 1); // printed (or told there is nothing to print)
+    QCOMPARE(QApplication::focusWidget(), imprimir);
 }
 
 void TestReportWindows::companyChangesShowAtNextPrint()

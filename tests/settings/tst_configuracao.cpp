@@ -82,6 +82,7 @@ private slots:
     void fieldLimitsAndCase_data();
     void fieldLimitsAndCase();
     void formShowRereadsRecord();
+    void longValuesShowTheirStart();
     void saveWritesOnlyWhatChanged();
     void refusedSaveKeepsWindowOpen();
     void unreachableDatabase();
@@ -197,8 +198,13 @@ void TestConfiguracao::window()
 {
     openForm();
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Configuração"));
-    QCOMPARE(m_form->minimumSize(), QSize(593, 423));
-    QCOMPARE(m_form->maximumSize(), QSize(593, 423));
+    QCOMPARE(m_form->minimumSize(), QSize(593, 374));
+    QCOMPARE(m_form->maximumSize(), QSize(593, 374));
+    // The buttons' strip follows the last group with no empty band between.
+    const QRect factoring = m_form->findChild<QGroupBox*>(QStringLiteral("GroupBox2"))->geometry();
+    const QRect strip = m_form->findChild<QWidget*>(QStringLiteral("Panel1"))->geometry();
+    QVERIFY2(strip.top() - factoring.bottom() <= 10, qPrintable(QString::number(strip.top() - factoring.bottom())));
+    QCOMPARE(strip.bottom(), m_form->height() - 1);
     QVERIFY(m_form->windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!(m_form->windowFlags() & Qt::WindowMaximizeButtonHint));
 
@@ -622,6 +628,24 @@ void TestConfiguracao::formShowRereadsRecord()
     QCOMPARE(control<QLineEdit>("DBEdit1")->text(), QStringLiteral("Nome Da Outra Estação"));
     QCOMPARE(control<QLineEdit>("edtCidade")->text(), QStringLiteral("SÃO PAULO"));
     QCOMPARE(record.text(QStringLiteral("CIDADE")), QStringLiteral("SÃO PAULO"));
+}
+
+// Values longer than their fields show their start when the screen opens.
+void TestConfiguracao::longValuesShowTheirStart()
+{
+    seedCompany();
+    const QString nome = QStringLiteral("Malharia e Comércio de Confecções São Sebastião Ltda ME");
+    const QString endereco = QStringLiteral("AVENIDA PRESIDENTE GETÚLIO VARGAS 1234 SALA 56 BLOCO B");
+    m_db.exec(QStringLiteral("UPDATE varnel.parametros SET \"NOME_EMPRESA\" = :n, \"ENDERECO\" = :e, "
+                             "\"NOME_FACTORING\" = :n"),
+        { { QStringLiteral("n"), nome }, { QStringLiteral("e"), endereco } });
+    openForm();
+    for (const char* name : { "DBEdit1", "edtEndereco" }) {
+        auto* edit = control<QLineEdit>(name);
+        QVERIFY(edit->fontMetrics().horizontalAdvance(edit->text()) > edit->width()); // longer than shown
+        QCOMPARE(edit->cursorPosition(), 0);
+    }
+    QCOMPARE(control<QLineEdit>("DBEdit1")->text(), nome);
 }
 
 void TestConfiguracao::saveWritesOnlyWhatChanged()

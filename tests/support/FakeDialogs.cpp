@@ -1,9 +1,15 @@
 #include "support/FakeDialogs.h"
 
-MessageBox::Answer FakeMessageBox::show(
-    QWidget*, MessageBox::Kind kind, const QString& caption, const QString& text, MessageBox::Answer defaultAnswer)
+MessageBox::Answer FakeMessageBox::show(QWidget* parent, MessageBox::Kind kind, const QString& caption,
+    const QString& text, MessageBox::Answer defaultAnswer)
 {
-    shown.append({ kind, caption, text });
+    return showWithDetail(parent, kind, caption, text, QString(), defaultAnswer);
+}
+
+MessageBox::Answer FakeMessageBox::showWithDetail(QWidget*, MessageBox::Kind kind, const QString& caption,
+    const QString& text, const QString& detail, MessageBox::Answer defaultAnswer)
+{
+    shown.append({ kind, caption, text, detail });
     if (kind != MessageBox::Kind::Question)
         return MessageBox::Answer::Ok;
     return answers.isEmpty() ? defaultAnswer : answers.dequeue();

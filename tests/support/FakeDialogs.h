@@ -18,6 +18,7 @@ public:
         MessageBox::Kind kind;
         QString caption;
         QString text;
+        QString detail; // what waits behind the box's details button
     };
 
     FakeMessageBox() { MessageBox::setBackend(this); }
@@ -25,6 +26,8 @@ public:
 
     MessageBox::Answer show(QWidget* parent, MessageBox::Kind kind, const QString& caption, const QString& text,
         MessageBox::Answer defaultAnswer) override;
+    MessageBox::Answer showWithDetail(QWidget* parent, MessageBox::Kind kind, const QString& caption,
+        const QString& text, const QString& detail, MessageBox::Answer defaultAnswer) override;
 
     void setNextAnswer(MessageBox::Answer answer) { answers.enqueue(answer); }
     void clear()

@@ -1,5 +1,6 @@
 #include "app/TFMenu.h"
 #include "data/TDTM.h"
+#include "support/ComboCheck.h"
 #include "support/FakeDialogs.h"
 #include "support/GridCheck.h"
 #include "support/TestDatabase.h"
@@ -11,6 +12,7 @@
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -57,6 +59,9 @@ private slots:
     void dueDateFromCalendar();
     void duplicatasGuard();
     void openedModallyFromMainWindow();
+    void importedDuplicataShowsItsGroupInView();
+    void payerDropDownWholeAlphabeticalEightRows();
+    void kindChosenByArrowKeys();
 
 private:
     std::unique_ptr<TFCadTitulo> openWindow();
@@ -244,7 +249,8 @@ void TestCadTitulo::newTitleDefaultsAndFirstRefusal()
     QVERIFY(w->isEntering());
     QVERIFY(child<QRadioButton>(*w, "rgTipoItem2")->isChecked());
     QCOMPARE(edit(*w, "edtDataEntrada")->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-    QCOMPARE(edit(*w, "edtVencimento")->displayText(), QStringLiteral("  /  /    "));
+    // The empty date looks as in every other date field of the program.
+    QCOMPARE(edit(*w, "edtVencimento")->displayText(), QStringLiteral("__/__/____"));
     QCOMPARE(child<QDoubleSpinBox>(*w, "edtValor")->value(), 0.0);
     QCOMPARE(edit(*w, "edtCodSacado")->text(), QString());
     QVERIFY(child<QGroupBox>(*w, "gbDuplicata")->isVisible());
@@ -1102,6 +1108,96 @@ void TestCadTitulo::openedModallyFromMainWindow()
     QVERIFY(!TFCadTitulo::instance()); // destroyed when closed
     boxes.setNextAnswer(MessageBox::Answer::Yes);
     menu.close();
+}
+
+// After "Importar NF-e" the list is read again: the current duplicata shows
+// its group (the invoice number) and stands in view, and so does every
+// duplicata the user moves to.
+void TestCadTitulo::importedDuplicataShowsItsGroupInView()
+{
+    FakeMessageBox boxes;
+    FakeFileDialog files;
+    m_db.exec(QStringLiteral("INSERT INTO varnel.parametros (\"NOME_EMPRESA\", \"CNPJ_EMPRESA\") "
+                             "VALUES ('MALHARIA MODELO DE TESTES LTDA', '11222333000181')"));
+    for (int i = 1; i <= 30; ++i)
+        m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QString::number(i) },
+            { QStringLiteral("NOTA_FISCAL"), QString::number(100 + i) }, { QStringLiteral("COD_SACADO"), 1 },
+            { QStringLiteral("CPF_CNPJ"), kCpf } });
+    auto w = openWindow();
+    auto* grid = child<QTableView>(*w, "GridDBTableView1");
+    auto* group = child<QGroupBox>(*w, "gbDuplicata");
+    auto inView = [grid] {
+        const QRect cell = grid->visualRect(grid->currentIndex());
+        return grid->currentIndex().isValid() && grid->viewport()->rect().contains(cell);
+    };
+    QVERIFY(group->isVisible());
+    QVERIFY(inView());
+
+    files.setNextAnswers(
+        { qEnvironmentVariable("VARNEL_SOURCE_DIR") + QStringLiteral("/tests/invoices/nfe/nfe-4243-proc.xml") });
+    QTimer::singleShot(0, this, [] {
+        QWidget* review = QApplication::activeModalWidget();
+        if (auto* import = review ? review->findChild<QPushButton*>(QStringLiteral("btnImportar")) : nullptr)
+            QTest::mouseClick(import, Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QToolButton>(*w, "ToolButton7"), Qt::LeftButton);
+    QCOMPARE(w->listedTitles().size(), 33);
+    QCOMPARE(w->currentTitle().tipoTitulo, QStringLiteral("DP"));
+    QVERIFY(group->isVisible());
+    QCOMPARE(edit(*w, "edtNota")->text(), w->currentTitle().notaFiscal);
+    QVERIFY(inView());
+
+    grid->setFocus();
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(grid, Qt::Key_Up);
+        QCOMPARE(w->currentTitle().tipoTitulo, QStringLiteral("DP"));
+        QVERIFY(group->isVisible());
+        QVERIFY(inView());
+    }
+}
+
+// The payer drop-down: every name whole, alphabetical as a reader looks a
+// name up (not in key order), eight rows when opened.
+void TestCadTitulo::payerDropDownWholeAlphabeticalEightRows()
+{
+    m_db.addPayer(3, QStringLiteral("Bruno Lima"), QStringLiteral("11144477735"));
+    m_db.addPayer(4, QStringLiteral("Átila Ramos"), QStringLiteral("52998224725"));
+    m_db.addPayer(5, QStringLiteral("JOSÉ DA CONCEIÇÃO ARAÚJO DOS SANTOS FILH"), QStringLiteral("44555666000190"));
+    for (int i = 6; i <= 15; ++i)
+        m_db.addPayer(
+            i, QStringLiteral("Zulmira %1").arg(i), QStringLiteral("0000000%1").arg(i, 4, 10, QLatin1Char('0')));
+    auto w = openWindow();
+    auto* combo = child<QComboBox>(*w, "EdtSacado");
+    QCOMPARE(ComboItems(combo).mid(0, 5),
+        (QStringList { QStringLiteral("Ana Souza"), QStringLiteral("Átila Ramos"), QStringLiteral("Bruno Lima"),
+            QStringLiteral("Comércio Beta Ltda"), QStringLiteral("JOSÉ DA CONCEIÇÃO ARAÚJO DOS SANTOS FILH") }));
+    QCOMPARE(CutInCombo(combo), QString());
+    w->IncluirExecute();
+    QCOMPARE(RowsWhenDropped(combo), 8);
+    // Chosen by name, the number follows, from the sorted list.
+    combo->setCurrentIndex(2);
+    emit combo->activated(2);
+    QCOMPARE(edit(*w, "edtCodSacado")->text(), QStringLiteral("11144477735"));
+}
+
+// The kind group by the keyboard: Enter lands on the chosen kind, the arrow
+// keys choose another (its group showing), Enter moves on from it.
+void TestCadTitulo::kindChosenByArrowKeys()
+{
+    FakeMessageBox boxes;
+    auto w = openWindow();
+    press(*w, Qt::Key_F2);
+    child<QComboBox>(*w, "EdtSacado")->setFocus();
+    press(*w, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), child<QWidget>(*w, "rgTipoItem2")); // Duplicata, a new title's kind
+    press(*w, Qt::Key_Left);
+    QCOMPARE(QApplication::focusWidget(), child<QWidget>(*w, "rgTipoItem1"));
+    QVERIFY(child<QRadioButton>(*w, "rgTipoItem1")->isChecked());
+    QVERIFY(child<QGroupBox>(*w, "gbCheque")->isVisible());
+    QVERIFY(!child<QGroupBox>(*w, "gbDuplicata")->isVisible());
+    press(*w, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), edit(*w, "edtDataEntrada"));
+    QCOMPARE(boxes.shown.size(), 0);
 }
 
 QTEST_MAIN(TestCadTitulo)

@@ -21,6 +21,7 @@ private slots:
     void writesActOnlyOnOpenTitles();
     void retireKeepsRowRemoveDeletesIt();
     void activePayerCode();
+    void changedSinceGivesWhatARereadGives();
 
 private:
     TestDatabase m_db;
@@ -381,6 +382,60 @@ void TestTitleStore::activePayerCode()
     QCOMPARE(store.activePayerCode(QStringLiteral("11222333000181"), 3)->value(), 3);
     // A preferred payer of another number does not win.
     QCOMPARE(store.activePayerCode(QStringLiteral("11222333000181"), 1)->value(), 2);
+}
+
+// After writes of this and other workstations, the list read before and
+// mended with the changed stretches equals a new reading, row for row, and
+// only the stretches that changed were read.
+void TestTitleStore::changedSinceGivesWhatARereadGives()
+{
+    m_db.addPayer(1, QStringLiteral("Ana Souza"), QStringLiteral("12345678909"));
+    m_db.exec(QStringLiteral("INSERT INTO varnel.titulo (\"NUM_TITULO\", \"TIPO_TITULO\", \"VALOR_TITULO\", "
+                             "\"COD_SACADO\", \"CPF_CNPJ\", \"STATUS\") SELECT 'T' || g, 'DP', g, 1, '12345678909', "
+                             "'A' FROM generate_series(1, 12000) g"));
+    TitleStore store(*m_dtm);
+    QVERIFY(store.readActivePayers());
+    auto listed = store.openTitles();
+    QVERIFY(listed);
+    QCOMPARE(listed->size(), 12000);
+    auto none = store.openTitlesChangedSince(*listed);
+    QVERIFY(none);
+    QCOMPARE(none->size(), 0);
+
+    Titulo added;
+    added.numTitulo = QStringLiteral("NOVO");
+    added.tipoTitulo = QStringLiteral("NP");
+    added.cpfCnpj = QStringLiteral("12345678909");
+    added.codSacado = 1;
+    added.status = QStringLiteral("A");
+    QVERIFY(store.insert(added));
+    Titulo edited = listed->at(10);
+    edited.numTitulo = QStringLiteral("EDITADO");
+    QVERIFY(store.update(edited));
+    QVERIFY(store.retire(listed->at(5000).codTitulo));
+    QVERIFY(store.remove(listed->at(5001).codTitulo));
+    // Another workstation sends one and changes another's amount.
+    m_db.exec(QStringLiteral("UPDATE varnel.titulo SET \"STATUS\" = 'E' WHERE \"COD_TITULO\" = 9000"));
+    m_db.exec(QStringLiteral("UPDATE varnel.titulo SET \"VALOR_TITULO\" = 1 WHERE \"COD_TITULO\" = 9500"));
+
+    auto patches = store.openTitlesChangedSince(*listed);
+    QVERIFY(patches);
+    QVector<Titulo> mended = *listed;
+    qsizetype read = 0;
+    for (const TitleListPatch& patch : *patches) {
+        const auto [first, last] = patch.rangeIn(mended);
+        mended.remove(first, last - first);
+        for (qsizetype i = 0; i < patch.rows.size(); ++i)
+            mended.insert(first + i, patch.rows.at(i));
+        read += patch.rows.size();
+    }
+    auto reread = store.openTitles();
+    QVERIFY(reread);
+    QCOMPARE(mended.size(), reread->size());
+    QCOMPARE(mended.size(), 12000 + 1 - 3);
+    for (qsizetype i = 0; i < mended.size(); ++i)
+        QVERIFY2(mended.at(i) == reread->at(i), qPrintable(QString::number(mended.at(i).codTitulo)));
+    QVERIFY2(read < 12000 / 2, qPrintable(QString::number(read)));
 }
 
 QTEST_GUILESS_MAIN(TestTitleStore)

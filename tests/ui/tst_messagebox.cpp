@@ -50,6 +50,7 @@ private slots:
     void widerThanCaption_data();
     void widerThanCaption();
     void centredOverItsWindow();
+    void detailWaitsBehindItsButton();
 };
 
 void TestMessageBox::widerThanCaption_data()
@@ -104,6 +105,27 @@ void TestMessageBox::centredOverItsWindow()
     QWidget building(&window, Qt::Dialog);
     seen = showAndClose([&] { MessageBox::error(&building, text); });
     QVERIFY((seen.geometry.center() - centre).manhattanLength() <= 2);
+}
+
+// A failure shows its sentence as the box's text; the library's own words
+// wait behind the details button, not in the message.
+void TestMessageBox::detailWaitsBehindItsButton()
+{
+    const Error failure { QStringLiteral("A conexão com o banco de dados foi perdida."),
+        QStringLiteral("terminating connection due to administrator command\nSQLSTATE 57P01") };
+    QString text;
+    QString detail;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        text = box->text();
+        detail = box->detailedText();
+        box->done(0);
+    });
+    MessageBox::error(nullptr, failure);
+    QCOMPARE(text, failure.message);
+    QCOMPARE(detail, failure.detail);
 }
 
 QTEST_MAIN(TestMessageBox)
