@@ -56,8 +56,12 @@ std::vector<CliCommand> commands()
         { QStringLiteral("conexao"), QStringLiteral("conexao"),
             QStringLiteral("testa a conexão: servidor, banco, empresa e quantidades"), runConexao },
         { QStringLiteral("gerar-arquivo"),
-            QStringLiteral("gerar-arquivo --inicio AAAA-MM-DD --fim AAAA-MM-DD [--sacado CPF_OU_CNPJ]"),
-            QStringLiteral("gera a remessa dos títulos em aberto do período em Pendentes"), runGerarArquivo },
+            QStringLiteral("gerar-arquivo --inicio AAAA-MM-DD --fim AAAA-MM-DD [--sacado CPF_OU_CNPJ]\n"
+                           "      [--termo NUMERO]"),
+            QStringLiteral("gera a remessa dos títulos em aberto do período em Pendentes, no leiaute de\n"
+                           "      [Remessa] Leiaute (xml ou cnab444); --termo: o número do termo de cessão\n"
+                           "      que o arquivo CNAB 444 leva"),
+            runGerarArquivo },
         { QStringLiteral("enviar"), QStringLiteral("enviar"),
             QStringLiteral("envia os arquivos de Pendentes e os move para Enviados; seção [FTP] do Varnel.ini:\n"
                            "      Protocolo ftp (padrão), ftps ou sftp; Servidor, Porta, Usuario, Pasta;\n"
