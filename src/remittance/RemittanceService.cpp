@@ -35,7 +35,6 @@ Result<QByteArray> readBack(const QString& path)
     return f.readAll();
 }
 
-
 QString cut(const QVariant& v, int width)
 {
     return v.toString().left(width);

@@ -1,12 +1,11 @@
 #include "remittance/TFConsulta.h"
 
-#include "remittance/cnab/Cnab444Settings.h"
-
 #include "common/BrazilianFormat.h"
 #include "common/DocumentNumber.h"
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
 #include "common/TitleKind.h"
+#include "remittance/cnab/Cnab444Settings.h"
 #include "ui/DocumentField.h"
 #include "ui/EnterAsTab.h"
 #include "ui/GridColumns.h"

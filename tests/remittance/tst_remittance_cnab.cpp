@@ -169,8 +169,8 @@ void TestRemittanceCnab::fileNumbersGoOnAndSkipTakenNames()
     QVERIFY2(third, qPrintable(third ? QString() : third.error().fullText()));
     QCOMPARE(third->number, 3);
     QCOMPARE(QFileInfo(third->filePath).fileName(), QStringLiteral("CB150303.REM"));
-    QCOMPARE(m_db.scalar(QStringLiteral("SELECT \"SEQUENCIAL_ARQUIVO\" FROM varnel.remessa WHERE \"REMESSA\" = 3"))
-                 .toInt(),
+    QCOMPARE(
+        m_db.scalar(QStringLiteral("SELECT \"SEQUENCIAL_ARQUIVO\" FROM varnel.remessa WHERE \"REMESSA\" = 3")).toInt(),
         2);
     QVERIFY(m_db.scalar(QStringLiteral("SELECT \"TERMO\" FROM varnel.remessa WHERE \"REMESSA\" = 3")).isNull());
     QVERIFY(m_db.scalar(QStringLiteral("SELECT \"SEQUENCIAL_ARQUIVO\" FROM varnel.remessa WHERE \"REMESSA\" = 2"))
@@ -183,8 +183,8 @@ void TestRemittanceCnab::faultCommitsNothingAndNamesTitleAndField_data()
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("named");
     // The check catches what the writer cannot see: a key's digit.
-    QTest::newRow("key check digit") << QStringLiteral("CHAVE_NFE")
-                                     << QVariant(kKey.left(43) + QLatin1Char('6')) << QStringLiteral("chave");
+    QTest::newRow("key check digit") << QStringLiteral("CHAVE_NFE") << QVariant(kKey.left(43) + QLatin1Char('6'))
+                                     << QStringLiteral("chave");
     QTest::newRow("number too long") << QStringLiteral("NUM_TITULO") << QVariant(QStringLiteral("12345678901"))
                                      << QStringLiteral("12345678901");
     QTest::newRow("term too long") << QString() << QVariant(QStringLiteral("T").repeated(20))
