@@ -42,6 +42,7 @@ QString psqlText(const char* sql)
     s.replace(QStringLiteral(":token"), QStringLiteral(":'token'"));
     s.replace(QStringLiteral(":estacao"), QStringLiteral(":'estacao'"));
     s.replace(QStringLiteral(":arquivo"), QStringLiteral(":'arquivo'"));
+    s.replace(QStringLiteral(":leiaute"), QStringLiteral(":'leiaute'"));
     return s;
 }
 
@@ -130,7 +131,8 @@ int main(int argc, char* argv[])
               << "\\set hoje '" << QDate::currentDate().toString(Qt::ISODate) << "'\n"
               << "\\set datacad1 '2024-05-01'\n\\set datacad2 '2024-05-31'\n"
               << "\\set token '" << PendingFiles::NewToken() << "'\n\\set estacao 'psql'\n"
-              << "\\set arquivo 'psql.xml'\n"
+              << "\\set arquivo 'psql.xml'\n\\set leiaute 'xml'\n"
+              << "\\set sequencial_arquivo NULL\n\\set termo NULL\n"
               << "\\o " << psqlOut << "\n"
               << "BEGIN;\n"
               << psqlText(RemittanceSql::RaiseCounter) << " \\gset\n"

@@ -62,7 +62,9 @@ int runGerarArquivo(CliContext& cli)
     QList<int> codes;
     for (const SelectionRow& row : *rows)
         codes.append(row.COD_TITULO);
-    auto remittance = service.generate(codes);
+    GenerationOptions options;
+    options.termo = cli.option(QStringLiteral("--termo"));
+    auto remittance = service.generate(codes, QDate::currentDate(), options);
     if (!remittance) {
         cli.err() << "Erro ao gerar arquivo" << Qt::endl << remittance.error().fullText() << Qt::endl;
         return 1;

@@ -20,6 +20,7 @@ int runGerarArquivo(CliContext& cli); // GerarArquivo.cpp
 int runDuplicatas(CliContext& cli); // DuplicataCommand.cpp
 int runImportarNfe(CliContext& cli); // ImportarNfeCommand.cpp
 int runVerificarRemessa(CliContext& cli); // VerificarRemessaCommand.cpp
+int runImportarRetorno(CliContext& cli); // ImportarRetornoCommand.cpp
 int runRelatorioCarteira(CliContext& cli); // PortfolioCommand.cpp
 int runHistorico(CliContext& cli); // HistoricoCommand.cpp
 
@@ -56,8 +57,12 @@ std::vector<CliCommand> commands()
         { QStringLiteral("conexao"), QStringLiteral("conexao"),
             QStringLiteral("testa a conexão: servidor, banco, empresa e quantidades"), runConexao },
         { QStringLiteral("gerar-arquivo"),
-            QStringLiteral("gerar-arquivo --inicio AAAA-MM-DD --fim AAAA-MM-DD [--sacado CPF_OU_CNPJ]"),
-            QStringLiteral("gera a remessa dos títulos em aberto do período em Pendentes"), runGerarArquivo },
+            QStringLiteral("gerar-arquivo --inicio AAAA-MM-DD --fim AAAA-MM-DD [--sacado CPF_OU_CNPJ]\n"
+                           "      [--termo NUMERO]"),
+            QStringLiteral("gera a remessa dos títulos em aberto do período em Pendentes, no leiaute de\n"
+                           "      [Remessa] Leiaute (xml ou cnab444); --termo: o número do termo de cessão\n"
+                           "      que o arquivo CNAB 444 leva"),
+            runGerarArquivo },
         { QStringLiteral("enviar"), QStringLiteral("enviar"),
             QStringLiteral("envia os arquivos de Pendentes e os move para Enviados; seção [FTP] do Varnel.ini:\n"
                            "      Protocolo ftp (padrão), ftps ou sftp; Servidor, Porta, Usuario, Pasta;\n"
@@ -86,6 +91,11 @@ std::vector<CliCommand> commands()
                 "      cada linha, ordem e sequenciais, cada campo, CPF/CNPJ e chaves de NF-e; sai com 0 se\n"
                 "      estiver correto, 1 com os erros por linha, posições e campo"),
             runVerificarRemessa },
+        { QStringLiteral("importar-retorno"), QStringLiteral("importar-retorno ARQUIVO... [--parcial]"),
+            QStringLiteral("lê arquivos de retorno CNAB 400 e registra cada ocorrência na vida do título\n"
+                           "      enviado; cada arquivo numa transação; o mesmo arquivo de novo não muda nada;\n"
+                           "      uma linha sem título enviado impede o arquivo, salvo com --parcial"),
+            runImportarRetorno },
         { QStringLiteral("historico"), QStringLiteral("historico --titulo COD | --sacado COD"),
             QStringLiteral("mostra quem alterou o título ou o sacado, quando, de qual estação e o quê"), runHistorico },
         { QStringLiteral("remessas"), QStringLiteral("remessas [--remessa N]"),

@@ -110,12 +110,38 @@ Result<int> LifecycleService::mark(int remessa, const QList<SeenTitle>& titles, 
     if (!tx.active())
         return tx.error();
     QSqlDatabase db = tx.database();
+    if (auto set = RunSql(m_dtm, db, QStringLiteral("SET LOCAL lock_timeout = %1").arg(m_lockWait.count())); !set)
+        return set.error();
+    auto changed = apply(db, remessa, codes, seen, event);
+    if (!changed)
+        return changed.error();
+    if (Status s = tx.commit(); !s)
+        return s.error();
+    return *changed;
+}
+
+Result<int> LifecycleService::markWithin(
+    QSqlDatabase db, int remessa, const QList<int>& codes, const SituationEvent& event)
+{
+    if (codes.isEmpty())
+        return refused(QStringLiteral("Nenhum título escolhido."));
+    if (auto wrong = checkEvent(event))
+        return refused(*wrong);
+    // A reopening writes the title through its own store and transaction.
+    if (event.situacao == Situacao::Reaberto)
+        return refused(QStringLiteral("Um título não é reaberto por um arquivo de retorno."));
+    QHash<int, std::optional<int>> seen;
+    for (int c : codes)
+        seen.insert(c, std::nullopt);
+    return apply(db, remessa, codes, seen, event);
+}
+
+Result<int> LifecycleService::apply(QSqlDatabase db, int remessa, const QList<int>& codes,
+    const QHash<int, std::optional<int>>& seen, const SituationEvent& event)
+{
     const auto failed = [](const Error& e) {
         return e.is(ErrorKind::LockTimeout) ? Error { busyMessage(), e.fullText(), ErrorKind::LockTimeout } : e;
     };
-    if (auto set = RunSql(m_dtm, db, QStringLiteral("SET LOCAL lock_timeout = %1").arg(m_lockWait.count())); !set)
-        return set.error();
-
     auto locked = m_store.lockSendings(db, remessa, codes);
     if (!locked)
         return failed(locked.error());
@@ -181,7 +207,5 @@ Result<int> LifecycleService::mark(int remessa, const QList<SeenTitle>& titles, 
             return Error { QStringLiteral("Um dos títulos não está mais enviado na remessa %1.").arg(remessa),
                 QString(), ErrorKind::ChangedElsewhere };
     }
-    if (Status s = tx.commit(); !s)
-        return s.error();
     return int(codes.size());
 }

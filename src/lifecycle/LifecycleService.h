@@ -5,7 +5,9 @@
 #include "lifecycle/Situation.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 #include <chrono>
 #include <optional>
@@ -56,6 +58,9 @@ public:
     // stations changing the same title wait for each other, and the second
     // sees the first one's change. Answers how many titles changed.
     Result<int> mark(int remessa, const QList<SeenTitle>& titles, const SituationEvent& event);
+    // mark() inside the caller's transaction (a return file is one), which
+    // commits or rolls back everything; no reopening.
+    Result<int> markWithin(QSqlDatabase db, int remessa, const QList<int>& codes, const SituationEvent& event);
 
     // The first thing wrong with an event before any title is read; nothing when sound.
     static std::optional<QString> checkEvent(const SituationEvent& event);
@@ -66,6 +71,9 @@ public:
     static QString busyMessage();
 
 private:
+    Result<int> apply(QSqlDatabase db, int remessa, const QList<int>& codes, const QHash<int, std::optional<int>>& seen,
+        const SituationEvent& event);
+
     TDTM& m_dtm;
     LifecycleStore m_store;
     std::chrono::milliseconds m_lockWait { 10000 };

@@ -2,7 +2,9 @@
 
 #include "common/BrazilianFormat.h"
 #include "common/TitleKind.h"
+#include "lifecycle/ReturnImport.h"
 #include "remittance/RemittanceService.h"
+#include "ui/FileDialog.h"
 #include "ui/GridColumns.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
@@ -182,6 +184,7 @@ TFRemessas::TFRemessas(TDTM& dtm, QWidget* parent)
     }
 
     connect(m_ui->btnPesquisar, &QToolButton::clicked, this, &TFRemessas::Pesquisar);
+    connect(m_ui->btnImportarRetorno, &QToolButton::clicked, this, &TFRemessas::ImportarRetorno);
     for (QLineEdit* edit : { m_ui->edtBusca, m_ui->edtRemessa })
         connect(edit, &QLineEdit::returnPressed, this, &TFRemessas::Pesquisar);
     connect(m_ui->grdRemessas->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -364,4 +367,45 @@ void TFRemessas::Marcar(Situacao situacao)
     m_ui->edtObservacao->clear();
     m_ui->edtValor->clear();
     readTitles(keep);
+}
+
+void TFRemessas::ImportarRetorno()
+{
+    const QStringList files = FileDialog::getOpenFileNames(
+        this, QStringLiteral("Importar Retorno"), QString(), QStringLiteral("Retorno (*.RET *.ret);;Todos (*)"));
+    if (files.isEmpty())
+        return;
+    ReturnImport import(m_dtm);
+    QStringList summary;
+    for (const QString& path : files) {
+        auto report = import.importFile(path, false);
+        if (report && !report->applied && !report->alreadyImported && !report->blocking.isEmpty()) {
+            const QString text
+                = QStringLiteral("O arquivo %1 tem linhas que não correspondem a um título enviado:\n%2\n\n"
+                                 "Aplicar o restante do arquivo?")
+                      .arg(report->file, report->blocking.join(QLatin1Char('\n')));
+            if (!MessageBox::question(this, QStringLiteral("Importar Retorno"), text, MessageBox::Answer::No)) {
+                summary << QStringLiteral("%1: nada foi aplicado.").arg(report->file);
+                continue;
+            }
+            report = import.importFile(path, true);
+        }
+        if (!report) {
+            summary << report.error().fullText();
+            continue;
+        }
+        if (report->alreadyImported) {
+            summary << QStringLiteral("%1: este arquivo já foi importado; nada foi alterado.").arg(report->file);
+            continue;
+        }
+        QString line = QStringLiteral("%1: %2 linha(s), %3 ocorrência(s) aplicada(s).")
+                           .arg(report->file)
+                           .arg(report->records)
+                           .arg(report->events);
+        for (const QString& n : report->notApplied)
+            line += QStringLiteral("\nNão aplicada: ") + n;
+        summary << line;
+    }
+    MessageBox::information(this, summary.join(QStringLiteral("\n\n")));
+    Pesquisar();
 }

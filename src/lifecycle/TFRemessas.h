@@ -39,6 +39,9 @@ private:
     // The titles of the chosen remittance, read again; the chosen title stays chosen.
     void readTitles(int keepTitle = 0);
     void Marcar(Situacao situacao);
+    // Return files chosen by the user, each one applied on its own; a file
+    // with lines naming no sent title asks before the rest goes on.
+    void ImportarRetorno();
     int currentRemessa() const;
 
     TDTM& m_dtm;

@@ -31,6 +31,7 @@ struct Transfer {
     qint64 offset = 0;
     Phase phase = Phase::Connecting;
     qint64 wireSize = 0; // the bytes on the wire: over FTP each LF goes out as CR LF
+    bool binary = false; // image type: every byte as it is
     QString lastReply; // the server's last complete reply line before QUIT
     bool quitting = false;
     bool greeted = false; // the server has said something: the connect phase is over
@@ -193,7 +194,7 @@ void setProtocolOptions(CurlEasy& curl, const FtpSettings& s, const NetrcAccount
     case FtpProtocol::Ftp:
     case FtpProtocol::Ftps:
         curl.set(CURLOPT_PROTOCOLS_STR, "ftp");
-        curl.set(CURLOPT_TRANSFERTEXT, 1L);
+        curl.set(CURLOPT_TRANSFERTEXT, t.binary ? 0L : 1L);
         // The whole remote folder in one CWD, as the server knows it.
         curl.set(CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
         curl.set(CURLOPT_SERVER_RESPONSE_TIMEOUT, long(s.stallSeconds));
@@ -297,6 +298,11 @@ QString FtpUpload::TemporaryName(const QString& remoteName)
     return QLatin1Char('.') + remoteName + QStringLiteral(".part");
 }
 
+bool FtpUpload::IsCnabFileName(const QString& name)
+{
+    return name.endsWith(QLatin1String(".REM"), Qt::CaseInsensitive);
+}
+
 FtpUploadResult FtpUpload::store(const QString& remoteName, QByteArray bytes, const Callbacks& callbacks) const
 {
     using Kind = FtpUploadResult::Kind;
@@ -306,7 +312,10 @@ FtpUploadResult FtpUpload::store(const QString& remoteName, QByteArray bytes, co
     t.callbacks = &callbacks;
     t.stallSeconds = s.stallSeconds;
     t.data = std::move(bytes);
-    if (s.protocol == FtpProtocol::Sftp) {
+    // A CNAB file is refused whole by the custodian for one byte changed:
+    // it goes in image type, as it is, whatever the protocol.
+    t.binary = s.protocol == FtpProtocol::Sftp || IsCnabFileName(remoteName);
+    if (t.binary) {
         t.wireSize = t.data.size(); // byte for byte
     } else {
         // In ASCII mode the client puts a CR before every LF, also before one that

@@ -23,7 +23,8 @@ struct FtpUploadResult {
 };
 
 // One file stored on the server over a connection of its own. Over FTP and
-// FTPS: connect, log in, one change to the whole remote folder, ASCII type,
+// FTPS: connect, log in, one change to the whole remote folder, ASCII type
+// (image type for a CNAB file),
 // store, quit. Over SFTP: connect, check the host key, log in, write the file
 // byte for byte into the remote folder.
 class FtpUpload {
@@ -48,6 +49,10 @@ public:
     // settings say the server cannot rename. A rename refused leaves the file
     // under its temporary name only: the upload failed.
     FtpUploadResult store(const QString& remoteName, QByteArray bytes, const Callbacks& callbacks = {}) const;
+
+    // A CNAB file ("….REM"): stored in image (binary) type, byte for byte;
+    // any other (the XML file) in ASCII type over FTP and FTPS.
+    static bool IsCnabFileName(const QString& name);
 
     // ".NAME.part": hidden, and not the name the other side picks up.
     static QString TemporaryName(const QString& remoteName);

@@ -16,8 +16,8 @@ namespace PendingFiles {
 
 namespace {
 
-// A hidden file left in Pendentes: its published name, its remittance
-// number and the token of its record (empty for an older version's file).
+// A hidden file left in Pendentes: its published name, the token of its
+// record, or for an older version's file no token and its remittance number.
 struct HiddenFile {
     QString hidden;
     QString name;
@@ -27,13 +27,18 @@ struct HiddenFile {
 
 QList<HiddenFile> hiddenFiles(const QString& folder)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\.(.+_(\\d{1,9})\\.xml)(?:\\.([0-9a-f]{32}))?\\.tmp$"));
+    // A file of this version is known by its record's token, whatever its
+    // layout names it; an older version's, without a token, only by the
+    // number its XML name carries.
+    static const QRegularExpression withToken(QStringLiteral("^\\.([^/]+)\\.([0-9a-f]{32})\\.tmp$"));
+    static const QRegularExpression legacy(QStringLiteral("^\\.(.+_(\\d{1,9})\\.xml)\\.tmp$"));
     QList<HiddenFile> found;
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
-        const QRegularExpressionMatch m = pattern.match(name);
-        if (m.hasMatch())
-            found.append({ name, m.captured(1), m.captured(2).toInt(), m.captured(3) });
+        if (const QRegularExpressionMatch m = withToken.match(name); m.hasMatch())
+            found.append({ name, m.captured(1), 0, m.captured(2) });
+        else if (const QRegularExpressionMatch old = legacy.match(name); old.hasMatch())
+            found.append({ name, old.captured(1), old.captured(2).toInt(), QString() });
     }
     return found;
 }
@@ -177,10 +182,9 @@ Result<Settled> SettleInterrupted(TDTM& dtm, std::chrono::milliseconds wait)
             continue;
         }
         if (LocalFiles::EntryExists(QDir(enviados).filePath(f.name))) {
-            problems << QStringLiteral("O arquivo %1 da remessa %2 não foi colocado em Pendentes: já existe um arquivo "
+            problems << QStringLiteral("O arquivo %1 não foi colocado em Pendentes: já existe um arquivo "
                                        "com este nome em Enviados.")
-                            .arg(f.name)
-                            .arg(f.number);
+                            .arg(f.name);
             continue;
         }
         if (Status s = Publish(hidden, QDir(pendentes).filePath(f.name)); !s)

@@ -1,15 +1,18 @@
 #include "remittance/RemittanceService.h"
 
 #include "common/DocumentNumber.h"
+#include "common/IniFile.h"
 #include "common/ProgramFolder.h"
 #include "common/TestHook.h"
 #include "data/ParametersRecord.h"
 #include "data/Sql.h"
 #include "data/TDTM.h"
 #include "remittance/ExportFileWriter.h"
+#include "remittance/ExportLayout.h"
 #include "remittance/LocalFiles.h"
 #include "remittance/PendingFiles.h"
 #include "remittance/RemittanceSql.h"
+#include "remittance/cnab/Cnab444Writer.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,8 +21,19 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
+#include <algorithm>
 
 namespace {
+
+// The file as the disk holds it, read back through a new handle.
+Result<QByteArray> readBack(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return Error { QStringLiteral("Não foi possível ler de volta o arquivo gerado %1: %2")
+                           .arg(QDir::toNativeSeparators(path), f.errorString()) };
+    return f.readAll();
+}
 
 QString cut(const QVariant& v, int width)
 {
@@ -179,7 +193,8 @@ Result<QVector<SelectionRow>> RemittanceService::searchOpenTitles(
     return rows;
 }
 
-Result<Remittance> RemittanceService::generate(const QList<int>& codes, const QDate& today)
+Result<Remittance> RemittanceService::generate(
+    const QList<int>& codes, const QDate& today, const GenerationOptions& options)
 {
     QList<int> unique;
     QSet<int> seen;
@@ -192,6 +207,20 @@ Result<Remittance> RemittanceService::generate(const QList<int>& codes, const QD
     if (unique.isEmpty())
         return Error { noTitleChosenMessage() };
     const QString codesParam = IntArrayLiteral(unique);
+
+    // The layout and its settings, before anything is touched.
+    auto chosen = LayoutFromSettings(IniFile(SettingsFilePath()));
+    if (!chosen)
+        return chosen.error();
+    const ExportLayout& layout = **chosen;
+    const bool cnab = layout.name() != QLatin1String("xml");
+    const QString termo = options.termo.trimmed();
+    if (termo.size() > kTermoLength)
+        return Error { QStringLiteral("O número do termo de cessão tem %1 caracteres; o arquivo leva no máximo %2. "
+                                      "Nenhum arquivo foi gerado.")
+                           .arg(termo.size())
+                           .arg(kTermoLength),
+            {}, ErrorKind::RefusedByRule };
 
     // What an interrupted generation left behind is settled first, so that
     // its number and its file are known before a new one is taken.
@@ -222,7 +251,14 @@ Result<Remittance> RemittanceService::generate(const QList<int>& codes, const QD
                                       "antes de gerar arquivos.") };
     Remittance result;
     result.number = counter->value(0).toInt();
+    result.layout = layout.name();
     const QString cnpj = counter->value(1).toString();
+    RemittanceBatch batch;
+    batch.remessa = result.number;
+    batch.date = today;
+    batch.CNPJ_EMPRESA = cnpj;
+    batch.NOME_EMPRESA = counter->value(2).toString();
+    batch.termo = termo;
     if (!ExportFileWriter::NamesAFile(cnpj))
         return Error { QStringLiteral("O CNPJ da empresa (%1) não pode dar nome ao arquivo: ele deve ter apenas "
                                       "letras e números. Corrija-o em Configurações antes de gerar arquivos.")
@@ -252,12 +288,13 @@ Result<Remittance> RemittanceService::generate(const QList<int>& codes, const QD
         m_dtm, db, QString::fromLatin1(RemittanceSql::ExportRows), { { QStringLiteral("codes"), codesParam } });
     if (!rowsQuery)
         return rowsQuery.error();
-    QVector<ExportRow> rows;
+    QVector<RemittanceTitle>& rows = batch.titles;
     rows.reserve(unique.size());
     QStringList withoutNumber;
     while (rowsQuery->next()) {
         const QSqlQuery& q = *rowsQuery;
-        ExportRow r;
+        RemittanceTitle t;
+        ExportRow& r = t.row;
         r.NOME_SACADO = optionalText(q.value(0));
         r.CPF_CNPJ = optionalText(q.value(1));
         r.ENDERECO = optionalText(q.value(2));
@@ -273,11 +310,20 @@ Result<Remittance> RemittanceService::generate(const QList<int>& codes, const QD
         if (!q.value(12).isNull())
             r.VALOR_TITULO = q.value(12).toDouble();
         r.NOTA_FISCAL = optionalText(q.value(13));
+        t.COD_TITULO = q.value(14).toInt();
+        t.BANCO = q.value(15).toString();
+        t.CHAVE_NFE = q.value(16).toString();
+        t.EMISSAO_NFE = QDate::fromString(q.value(17).toString(), QStringLiteral("yyyy-MM-dd"));
         if (r.CPF_CNPJ.value_or(QString()).trimmed().isEmpty())
             withoutNumber << r.NUM_TITULO.value_or(QString());
-        rows.append(r);
+        rows.append(t);
     }
     rowsQuery->finish();
+    // The custodian reads the titles in the order of their codes; the XML
+    // file keeps the order it always had.
+    if (cnab)
+        std::sort(rows.begin(), rows.end(),
+            [](const RemittanceTitle& a, const RemittanceTitle& b) { return a.COD_TITULO < b.COD_TITULO; });
     // Every title marked is in the file, once: a title whose payer row is
     // missing would otherwise be sent without ever reaching the factoring
     // company.
@@ -290,7 +336,26 @@ Result<Remittance> RemittanceService::generate(const QList<int>& codes, const QD
     // 4. The file's name must be free: a counter moved back (a restored
     // database, a hand edit) would otherwise give a name already used.
     const QString folder = PendentesFolder();
-    const QString fileName = ExportFileWriter::FileName(cnpj, result.number);
+    const auto taken = [&folder](const QString& name) {
+        return LocalFiles::EntryExists(QDir(folder).filePath(name))
+            || LocalFiles::EntryExists(QDir(EnviadosFolder()).filePath(name));
+    };
+    if (cnab) {
+        // The file numbers, while this generation holds the counter; a day's
+        // name still in the folders from a year before is passed over.
+        auto next = RunSql(m_dtm, db, QString::fromLatin1(RemittanceSql::NextCnabNumbers),
+            { { QStringLiteral("prefix"), Cnab444Writer::FileName(today, 1).left(6) + QLatin1Char('%') },
+                { QStringLiteral("dia"), today } });
+        if (!next)
+            return failed(next.error());
+        if (!next->next())
+            return Error { QStringLiteral("Não foi possível ler o sequencial dos arquivos CNAB 444.") };
+        batch.fileSequence = next->value(0).toInt();
+        batch.daySequence = next->value(1).toInt();
+        while (batch.daySequence < 99 && taken(layout.fileName(batch)))
+            ++batch.daySequence;
+    }
+    const QString fileName = layout.fileName(batch);
     for (const QString& where : { folder, EnviadosFolder() }) {
         if (LocalFiles::EntryExists(QDir(where).filePath(fileName)))
             return Error { QStringLiteral("Já existe o arquivo %1. O número de remessa %2 já foi usado; "
@@ -304,7 +369,11 @@ Result<Remittance> RemittanceService::generate(const QList<int>& codes, const QD
     auto recorded = RunSql(m_dtm, db, QString::fromLatin1(RemittanceSql::InsertRecord),
         { { QStringLiteral("remessa"), result.number }, { QStringLiteral("token"), token },
             { QStringLiteral("estacao"), m_dtm.settings().station.left(63) }, { QStringLiteral("arquivo"), fileName },
-            { QStringLiteral("codes"), codesParam } });
+            { QStringLiteral("codes"), codesParam }, { QStringLiteral("leiaute"), layout.name() },
+            { QStringLiteral("sequencial_arquivo"),
+                cnab ? QVariant(batch.fileSequence) : QVariant(QMetaType(QMetaType::Int)) },
+            { QStringLiteral("termo"),
+                cnab && !termo.isEmpty() ? QVariant(termo) : QVariant(QMetaType(QMetaType::QString)) } });
     if (!recorded) {
         // A counter moved back gives a number whose record exists.
         if (recorded.error().is(ErrorKind::RefusedByRule))
@@ -318,10 +387,24 @@ Result<Remittance> RemittanceService::generate(const QList<int>& codes, const QD
     // 6. The file, complete and on disk but hidden under the record's token,
     // before the commit: from here on a crash leaves a hidden file that the
     // next generation or sending settles by asking for that record.
-    auto hidden = PendingFiles::WriteHidden(folder, fileName, token, ExportFileWriter::Build(rows));
+    auto bytes = layout.build(batch);
+    if (!bytes)
+        return bytes.error();
+    auto hidden = PendingFiles::WriteHidden(folder, fileName, token, *bytes);
     if (!hidden)
         return hidden.error();
     result.filePath = QDir(folder).filePath(fileName);
+
+    // 6a. The file as the receiving side will read it: from the disk, whole.
+    auto written = readBack(*hidden);
+    if (!written) {
+        QFile::remove(*hidden);
+        return written.error();
+    }
+    if (const QVector<LayoutFinding> findings = layout.check(*written); !findings.isEmpty()) {
+        QFile::remove(*hidden);
+        return CheckFailed(layout, batch, findings);
+    }
 
     TestPausePoint("before-commit");
     if (Status committed = tx.commit(); !committed) {

@@ -41,11 +41,19 @@ struct PayerChoice {
     QString CPF_CNPJ;
 };
 
+// What a generation is given besides its titles.
+struct GenerationOptions {
+    // CNAB 444: the assignment-term number the titles are ceded under (at
+    // most 19 characters); empty when none.
+    QString termo;
+};
+
 // What a generation produced.
 struct Remittance {
     int number = 0; // the raised SEQUENCIAL_REMESSA
     int titles = 0; // titles marked and written
     QString filePath; // the file in Pendentes
+    QString layout; // "xml" or "cnab444"
 };
 
 // The remittance to the factoring company: the search for open titles and
@@ -84,7 +92,16 @@ public:
     // CNPJ cannot name a file. A commit whose answer was lost keeps the
     // hidden file for the next settling. On success the shared parameters
     // record is read again.
-    Result<Remittance> generate(const QList<int>& codes, const QDate& today = QDate::currentDate());
+    // The layout is the one Varnel.ini chooses ([Remessa] Leiaute); a missing
+    // or malformed setting stops the generation before anything changes.
+    // Whatever the layout, the hidden file is read back from disk and checked
+    // whole before the commit: a failed check commits nothing and names the
+    // title and the field.
+    Result<Remittance> generate(
+        const QList<int>& codes, const QDate& today = QDate::currentDate(), const GenerationOptions& options = {});
+
+    // The most characters of an assignment-term number (the field 174-192).
+    static constexpr int kTermoLength = 19;
 
     // How long to wait for another station's generation before giving up.
     void setLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }

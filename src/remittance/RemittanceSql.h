@@ -10,7 +10,7 @@ namespace RemittanceSql {
 // remittance commits or rolls back.
 inline constexpr const char* RaiseCounter
     = "UPDATE varnel.parametros SET \"SEQUENCIAL_REMESSA\" = COALESCE(\"SEQUENCIAL_REMESSA\", 0) + 1\n"
-      "RETURNING \"SEQUENCIAL_REMESSA\", \"CNPJ_EMPRESA\"";
+      "RETURNING \"SEQUENCIAL_REMESSA\", \"CNPJ_EMPRESA\", \"NOME_EMPRESA\"";
 
 // Marks the chosen titles that are still open; the codes returned are the
 // ones marked.
@@ -25,7 +25,8 @@ inline constexpr const char* ExportRows
     = "SELECT S.\"NOME_SACADO\", S.\"CPF_CNPJ\", S.\"ENDERECO\", S.\"BAIRRO\", S.\"CEP\", S.\"CIDADE\", S.\"ESTADO\",\n"
       "       S.\"FONE\", T.\"NUM_TITULO\", T.\"TIPO_TITULO\",\n"
       "       to_char(T.\"DATA_ENTRADA\", 'YYYY-MM-DD HH24MISS'), to_char(T.\"VENCIMENTO\", 'YYYY-MM-DD HH24MISS'),\n"
-      "       T.\"VALOR_TITULO\", T.\"NOTA_FISCAL\"\n"
+      "       T.\"VALOR_TITULO\", T.\"NOTA_FISCAL\", T.\"COD_TITULO\", T.\"BANCO\", T.\"CHAVE_NFE\",\n"
+      "       to_char(T.\"EMISSAO_NFE\", 'YYYY-MM-DD')\n"
       "FROM varnel.titulo T, varnel.sacado S\n"
       "WHERE T.\"COD_SACADO\" = S.\"COD_SACADO\"\n"
       "AND T.\"COD_TITULO\" = ANY(CAST(:codes AS integer[]))";
@@ -36,8 +37,20 @@ inline constexpr const char* ExportRows
 // titles themselves.
 inline constexpr const char* InsertRecord
     = "INSERT INTO varnel.remessa (\"REMESSA\", \"TOKEN\", \"ESTACAO\", \"ARQUIVO\", \"QTDE_TITULOS\", "
-      "\"VALOR_TOTAL\")\n"
-      "SELECT :remessa, :token, :estacao, :arquivo, count(*), COALESCE(sum(\"VALOR_TITULO\"), 0)\n"
+      "\"VALOR_TOTAL\", \"LEIAUTE\", \"SEQUENCIAL_ARQUIVO\", \"TERMO\")\n"
+      "SELECT :remessa, :token, :estacao, :arquivo, count(*), COALESCE(sum(\"VALOR_TITULO\"), 0), :leiaute,\n"
+      "       CAST(:sequencial_arquivo AS integer), CAST(:termo AS varchar)\n"
       "FROM varnel.titulo WHERE \"COD_TITULO\" = ANY(CAST(:codes AS integer[]))";
+
+// The next CNAB 444 file numbers, read while the generation holds the
+// remittance counter so that no other generation takes them meanwhile: the
+// file sequence (the largest plus one, never reused) and the file's number
+// within its day (the largest of the day's names plus one). The day's names
+// repeat every year, hence the window of a few days around it.
+inline constexpr const char* NextCnabNumbers
+    = "SELECT COALESCE((SELECT max(\"SEQUENCIAL_ARQUIVO\") FROM varnel.remessa), 0) + 1,\n"
+      "       COALESCE((SELECT max(CAST(substr(\"ARQUIVO\", 7, 2) AS integer)) FROM varnel.remessa\n"
+      "                 WHERE \"LEIAUTE\" = 'cnab444' AND \"ARQUIVO\" LIKE :prefix\n"
+      "                   AND \"GERADA_EM\" > CAST(:dia AS date) - 2), 0) + 1";
 
 } // namespace RemittanceSql

@@ -2,7 +2,10 @@
 
 #include "common/BrazilianFormat.h"
 #include "common/DocumentNumber.h"
+#include "common/IniFile.h"
+#include "common/ProgramFolder.h"
 #include "common/TitleKind.h"
+#include "remittance/cnab/Cnab444Settings.h"
 #include "ui/DocumentField.h"
 #include "ui/EnterAsTab.h"
 #include "ui/GridColumns.h"
@@ -16,6 +19,10 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QScrollBar>
@@ -116,6 +123,20 @@ TFConsulta::TFConsulta(TDTM& dtm, QWidget* parent)
     m_ui->lblTotal->setAutoFillBackground(true);
     m_ui->lblTotal->setStyleSheet(QStringLiteral("QLabel { background: blue; color: white; padding: 2px; }"));
 
+    // The custodian's file carries the assignment term the titles are ceded under.
+    m_termoRow = new QWidget(this);
+    auto* termoLayout = new QHBoxLayout(m_termoRow);
+    termoLayout->setContentsMargins(0, 0, 0, 0);
+    auto* termoLabel = new QLabel(QStringLiteral("Termo de cessão:"), m_termoRow);
+    m_termo = new QLineEdit(m_termoRow);
+    m_termo->setObjectName(QStringLiteral("edtTermo"));
+    m_termo->setMaxLength(RemittanceService::kTermoLength);
+    termoLabel->setBuddy(m_termo);
+    termoLayout->addWidget(termoLabel);
+    termoLayout->addWidget(m_termo, 1);
+    m_ui->verticalLayout->insertWidget(1, m_termoRow);
+    m_termoRow->hide();
+
     EnterAsTab::install(this); // FormKeyPress
     m_ui->edtCod->installEventFilter(this);
     connect(m_ui->edtCod, &QLineEdit::textChanged, this, &TFConsulta::edtCodChange);
@@ -165,6 +186,9 @@ void TFConsulta::FormShow()
             m_ui->edtSacado->addItem(p.NOME_SACADO, p.CPF_CNPJ);
     }
     setPayerKey(m_payerKey);
+    // A setting in error is named by the generation itself.
+    const auto kind = ReadLayoutKind(IniFile(SettingsFilePath()));
+    m_termoRow->setVisible(kind && *kind == RemittanceLayoutKind::Cnab444);
 }
 
 bool TFConsulta::eventFilter(QObject* watched, QEvent* event)
@@ -298,7 +322,10 @@ void TFConsulta::GerarArquivo()
         MessageBox::information(this, RemittanceService::noTitleChosenMessage());
         return;
     }
-    auto remittance = m_service.generate(codes);
+    GenerationOptions options;
+    if (!m_termoRow->isHidden())
+        options.termo = m_termo->text();
+    auto remittance = m_service.generate(codes, QDate::currentDate(), options);
     if (remittance) {
         PesquisarTitulos(true);
         // With titles still listed the list alone would not show that a

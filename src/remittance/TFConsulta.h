@@ -6,6 +6,8 @@
 #include <memory>
 
 class DateEdit;
+class QLineEdit;
+class QWidget;
 class TDTM;
 class SelectionModel;
 
@@ -56,4 +58,7 @@ private:
     std::unique_ptr<Ui::TFConsulta> m_ui;
     SelectionModel* m_model = nullptr;
     QString m_payerKey;
+    // The assignment-term number, shown when the layout is CNAB 444.
+    QWidget* m_termoRow = nullptr;
+    QLineEdit* m_termo = nullptr;
 };

@@ -23,6 +23,7 @@ private slots:
     void marks();
     void refusedThenReopened();
     void twoStationsAtOnceOneWins();
+    void importsAReturnFileOnce();
 
 private:
     QProcessEnvironment env() const;
@@ -44,6 +45,35 @@ void TestLifecycleCli::init()
     addRemessa(m_db, 4, QDateTime(m_day, QTime(23, 30)), 2, 1030.5, QStringLiteral("CAIXA9"));
     m_first = addSentTitle(m_db, QStringLiteral("903"), 4, m_day, 1, 1000.5);
     addSentTitle(m_db, QStringLiteral("904"), 4, m_day, 1, 30);
+}
+
+void TestLifecycleCli::importsAReturnFileOnce()
+{
+    QVERIFY(m_db.exec(QStringLiteral("DELETE FROM varnel.retorno_importado")).isActive());
+    for (int code = 101; code <= 105; ++code)
+        m_db.addTitle({ { QStringLiteral("COD_TITULO"), code }, { QStringLiteral("NUM_TITULO"), QString::number(code) },
+            { QStringLiteral("STATUS"), QStringLiteral("E") }, { QStringLiteral("REMESSA"), 4 },
+            { QStringLiteral("DATA_REMESSA"), m_day }, { QStringLiteral("COD_SACADO"), 1 },
+            { QStringLiteral("VALOR_TITULO"), 100.0 } });
+    const QString file = qEnvironmentVariable("VARNEL_SOURCE_DIR") + QStringLiteral("/tests/cnab/golden/CB200301.RET");
+
+    CliRun run = cli({ QStringLiteral("importar-retorno"), file });
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.out.contains(QStringLiteral("\"999\"")) && run.out.contains(QStringLiteral("--parcial")),
+        qPrintable(run.out));
+    QCOMPARE(events(m_db), 0);
+
+    run = cli({ QStringLiteral("importar-retorno"), file, QStringLiteral("--parcial") });
+    QVERIFY2(run.status == 0, qPrintable(run.out + run.err));
+    QCOMPARE(situacao(m_db, 101, 4), QStringLiteral("ACEITO"));
+    const int recorded = events(m_db);
+
+    run = cli({ QStringLiteral("importar-retorno"), QStringLiteral("--parcial"), file });
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.out.contains(QStringLiteral("já foi importado")), qPrintable(run.out));
+    QCOMPARE(events(m_db), recorded);
+
+    QCOMPARE(cli({ QStringLiteral("importar-retorno") }).status, 2);
 }
 
 QProcessEnvironment TestLifecycleCli::env() const

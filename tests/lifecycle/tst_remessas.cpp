@@ -34,6 +34,7 @@ private slots:
     void oldListIsToldAndReadAgain();
     void reopensAfterAsking();
     void menuKeepsOneInstance();
+    void importsAReturnAskingForThePartialRule();
 
 private:
     struct Window {
@@ -289,6 +290,37 @@ void TestRemessas::menuKeepsOneInstance()
     watch->close();
     QTRY_VERIFY(watch.isNull());
     boxes.setNextAnswer(MessageBox::Answer::Yes);
+}
+
+void TestRemessas::importsAReturnAskingForThePartialRule()
+{
+    QVERIFY(m_db.exec(QStringLiteral("DELETE FROM varnel.retorno_importado")).isActive());
+    for (int code = 101; code <= 105; ++code)
+        m_db.addTitle({ { QStringLiteral("COD_TITULO"), code }, { QStringLiteral("NUM_TITULO"), QString::number(code) },
+            { QStringLiteral("STATUS"), QStringLiteral("E") }, { QStringLiteral("REMESSA"), 20 },
+            { QStringLiteral("DATA_REMESSA"), m_day }, { QStringLiteral("COD_SACADO"), 1 },
+            { QStringLiteral("VALOR_TITULO"), 100.0 } });
+    const QString file = qEnvironmentVariable("VARNEL_SOURCE_DIR") + QStringLiteral("/tests/cnab/golden/CB200301.RET");
+    FakeMessageBox boxes;
+    FakeFileDialog files;
+    Window w = open();
+
+    // Refused: nothing of the file.
+    files.setNextAnswers({ file });
+    boxes.setNextAnswer(MessageBox::Answer::No);
+    QTest::mouseClick(w.button("btnImportarRetorno"), Qt::LeftButton);
+    QVERIFY2(boxes.texts().first().contains(QStringLiteral("\"999\"")), qPrintable(boxes.texts().join(QLatin1Char('|'))));
+    QCOMPARE(events(m_db), 0);
+
+    // Agreed: the rest of the file.
+    boxes.clear();
+    files.setNextAnswers({ file });
+    boxes.setNextAnswer(MessageBox::Answer::Yes);
+    QTest::mouseClick(w.button("btnImportarRetorno"), Qt::LeftButton);
+    QCOMPARE(situacao(m_db, 101, 20), QStringLiteral("ACEITO"));
+    QCOMPARE(situacao(m_db, 102, 20), QStringLiteral("RECUSADO"));
+    QVERIFY2(boxes.texts().last().contains(QStringLiteral("3 ocorrência(s) aplicada(s)")),
+        qPrintable(boxes.texts().join(QLatin1Char('|'))));
 }
 
 QTEST_MAIN(TestRemessas)

@@ -5,6 +5,7 @@
 #include "app/TFMenu.h"
 #include "common/BrazilianFormat.h"
 #include "common/FailureText.h"
+#include "common/IniFile.h"
 #include "data/ConnectionSettings.h"
 #include "data/Sql.h"
 #include "data/TDTM.h"
@@ -60,6 +61,7 @@ private slots:
     void menuKeepsOneInstance();
     void payerDropDownWholeAlphabeticalEightRows();
     void oneLookWithTheRegisters();
+    void termAskedForTheCustodiansLayout();
 
 private:
     struct Window {
@@ -681,6 +683,32 @@ void TestConsulta::oneLookWithTheRegisters()
     QCOMPARE(sideways->value(), 0);
     QVERIFY(grid->viewport()->rect().contains(grid->visualRect(w.model->index(0, 0))));
     QCOMPARE(boxes.shown.size(), 0);
+void TestConsulta::termAskedForTheCustodiansLayout()
+{
+    const IniFile ini(m_db.home().file(QStringLiteral("Varnel.ini")));
+    {
+        Window w = open();
+        QVERIFY(!w.w->findChild<QLineEdit*>(QStringLiteral("edtTermo"))->isVisibleTo(w.w.get()));
+    }
+    QVERIFY(ini.write(QStringLiteral("Remessa"), QStringLiteral("Leiaute"), QStringLiteral("cnab444")).ok());
+    QVERIFY(ini.write(QStringLiteral("CNAB444"), QStringLiteral("Originador"), QStringLiteral("123")).ok());
+    QVERIFY(ini.write(QStringLiteral("CNAB444"), QStringLiteral("Banco"), QStringLiteral("611")).ok());
+    QVERIFY(ini.write(QStringLiteral("CNAB444"), QStringLiteral("NomeBanco"), QStringLiteral("PAULISTA")).ok());
+    m_db.exec(QStringLiteral("UPDATE varnel.sacado SET \"ENDERECO\" = 'RUA A, 1', \"CEP\" = '80020310'"));
+    m_db.addTitle({ { QStringLiteral("NUM_TITULO"), QStringLiteral("1") }, { QStringLiteral("COD_SACADO"), 1 },
+        { QStringLiteral("CPF_CNPJ"), QStringLiteral("52998224725") }, { QStringLiteral("DATA_ENTRADA"), m_day } });
+    FakeMessageBox boxes;
+    Window w = open();
+    QLineEdit* termo = w.w->findChild<QLineEdit*>(QStringLiteral("edtTermo"));
+    QVERIFY(termo->isVisibleTo(w.w.get()));
+    termo->setText(QStringLiteral("TC-9"));
+    setPeriod(w, m_day, m_day);
+    QTest::mouseClick(w.pesquisar, Qt::LeftButton);
+    QTest::mouseClick(w.gerar, Qt::LeftButton);
+    QVERIFY(ini.write(QStringLiteral("Remessa"), QStringLiteral("Leiaute"), QStringLiteral("xml")).ok());
+    QCOMPARE(m_db.scalar(QStringLiteral("SELECT \"TERMO\" FROM varnel.remessa")).toString(), QStringLiteral("TC-9"));
+    QCOMPARE(pendentesEntries(m_db).size(), 1);
+    QVERIFY(pendentesEntries(m_db).first().endsWith(QStringLiteral(".REM")));
 }
 
 QTEST_MAIN(TestConsulta)

@@ -23,6 +23,7 @@ private slots:
 
     void sendsEveryFileInListingOrderOneLoginEach();
     void wireIsActiveAsciiOneCwd();
+    void cnabFileGoesInImageTypeByteForByte();
     void serverDownThenBackSendsAll();
     void loginRefusedStops();
     void remoteFolderMissingStops();
@@ -155,6 +156,28 @@ void TestFtpSender::wireIsActiveAsciiOneCwd()
     QCOMPARE(
         m_server->remoteFile(QStringLiteral("11222333000181_7.xml")), QByteArray("linha 1\nlinha 2\nlinha 3\n\nfim"));
     QCOMPARE(ReadWholeFile(EnviadosFolder() + QStringLiteral("11222333000181_7.xml")), mixed);
+}
+
+void TestFtpSender::cnabFileGoesInImageTypeByteForByte()
+{
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    m_server->writeNetrc();
+    m_server->configure();
+    // CR LF lines with trailing blanks, a bare LF and a byte above 127 among
+    // them: none of them may change on the way.
+    const QByteArray bytes = QByteArray(444, '0') + "\r\n" + QByteArray(440, '1') + "    \r\n" + "9\n\xC3\r\n";
+    addPending(QStringLiteral("CB150301.REM"), bytes);
+    addPending(QStringLiteral("11222333000181_8.xml"), "linha 1\r\n");
+    const FtpSender::Report report = FtpSender().sendPending();
+    QVERIFY(report.allSent());
+    const QStringList types = m_server->commands().filter(QStringLiteral("TYPE "));
+    // In listing order: the XML file first.
+    QCOMPARE(types, (QStringList { QStringLiteral("TYPE A"), QStringLiteral("TYPE I") }));
+    QCOMPARE(m_server->wireBytes(QStringLiteral("CB150301.REM")), bytes);
+    QCOMPARE(m_server->remoteFile(QStringLiteral("CB150301.REM")), bytes);
+    QCOMPARE(ReadWholeFile(EnviadosFolder() + QStringLiteral("CB150301.REM")), bytes);
+    // The XML file as before: ASCII type, the server's own line ends.
+    QCOMPARE(m_server->remoteFile(QStringLiteral("11222333000181_8.xml")), QByteArray("linha 1\n"));
 }
 
 void TestFtpSender::serverDownThenBackSendsAll()
