@@ -524,7 +524,7 @@ Result<QVector<Titulo>> TitleStore::titlesOfNote(const QString& chaveNfe)
 {
     auto q = RunSql(m_dtm,
         QStringLiteral("SELECT %1, (SELECT s.\"NOME_SACADO\" FROM varnel.sacado s "
-                       "WHERE s.\"COD_SACADO\" = titulo.\"COD_SACADO\") FROM varnel.titulo "
+                       "WHERE s.\"COD_SACADO\" = titulo.\"COD_SACADO\") AS \"SACADO\" FROM varnel.titulo "
                        "WHERE \"CHAVE_NFE\" = :CHAVE_NFE ORDER BY \"NUM_TITULO\", \"COD_TITULO\"")
             .arg(kColumns),
         { { QStringLiteral("CHAVE_NFE"), chaveNfe } });
@@ -533,7 +533,7 @@ Result<QVector<Titulo>> TitleStore::titlesOfNote(const QString& chaveNfe)
     QVector<Titulo> rows;
     while (q->next()) {
         Titulo t = readTitle(*q);
-        t.sacado = q->value(20).toString();
+        t.sacado = q->value(QStringLiteral("SACADO")).toString();
         rows.append(t);
     }
     return rows;
