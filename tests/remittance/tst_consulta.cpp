@@ -683,6 +683,9 @@ void TestConsulta::oneLookWithTheRegisters()
     QCOMPARE(sideways->value(), 0);
     QVERIFY(grid->viewport()->rect().contains(grid->visualRect(w.model->index(0, 0))));
     QCOMPARE(boxes.shown.size(), 0);
+}
+
+// The custodians' layout asks for the assignment term and the record keeps it.
 void TestConsulta::termAskedForTheCustodiansLayout()
 {
     const IniFile ini(m_db.home().file(QStringLiteral("Varnel.ini")));
