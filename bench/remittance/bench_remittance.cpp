@@ -111,7 +111,7 @@ int main(int argc, char* argv[])
     const QString script = db.home().path() + QStringLiteral("remessa.sql");
 
     // One layout's runs: the program's generations and psql's, alternated.
-    const auto measure = [&](const QString& leiaute, const QString& arquivo, int firstFileNumber,
+    const auto measure = [&](const QString& leiaute, const QString& arquivo, bool numbered,
                              QList<double>& ours, QList<double>& baseline) -> bool {
         for (int run = 0; run < kRuns; ++run) {
             reset();
@@ -146,8 +146,11 @@ int main(int argc, char* argv[])
                   << "\\set datacad1 '2024-05-01'\n\\set datacad2 '2024-05-31'\n"
                   << "\\set token '" << PendingFiles::NewToken() << "'\n\\set estacao 'psql'\n"
                   << "\\set arquivo '" << arquivo << run << "'\n\\set leiaute '" << leiaute << "'\n"
+                  // The 444 file's number as the generation takes it: the largest plus one.
                   << "\\set sequencial_arquivo "
-                  << (firstFileNumber > 0 ? QString::number(firstFileNumber + run) : QStringLiteral("NULL")) << "\n"
+                  << (numbered ? QStringLiteral("'(SELECT coalesce(max(\"SEQUENCIAL_ARQUIVO\"), 0) + 1 FROM varnel.remessa)'")
+                               : QStringLiteral("NULL"))
+                  << "\n"
                   << "\\set termo NULL\n"
                   << "\\o " << psqlOut << "\n"
                   << "BEGIN;\n"
@@ -181,7 +184,7 @@ int main(int argc, char* argv[])
     };
 
     QList<double> ours, baseline;
-    if (!measure(QStringLiteral("xml"), QStringLiteral("psql.xml"), 0, ours, baseline))
+    if (!measure(QStringLiteral("xml"), QStringLiteral("psql.xml"), false, ours, baseline))
         return 1;
 
     // The custodians' layout: the same generation writing and checking a
@@ -192,7 +195,7 @@ int main(int argc, char* argv[])
     ini.writeString(QStringLiteral("CNAB444"), QStringLiteral("Banco"), QStringLiteral("611"));
     ini.writeString(QStringLiteral("CNAB444"), QStringLiteral("NomeBanco"), QStringLiteral("PAULISTA S.A."));
     QList<double> oursCnab, baselineCnab;
-    if (!measure(QStringLiteral("cnab444"), QStringLiteral("CBPSQL"), 100000, oursCnab, baselineCnab))
+    if (!measure(QStringLiteral("cnab444"), QStringLiteral("CBPSQL"), true, oursCnab, baselineCnab))
         return 1;
 
     const double a = median(ours), b = median(baseline);

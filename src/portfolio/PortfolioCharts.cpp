@@ -81,6 +81,21 @@ void smallLabels(QAbstractAxis* axis)
     axis->setLabelsFont(font);
 }
 
+// Puts a bar series on the chart with its category axis (under the bars, or
+// beside them for horizontal bars) and its value axis.
+void addBars(QChart* chart, QAbstractBarSeries* series, const QStringList& categories, QValueAxis* values,
+    bool horizontal = false)
+{
+    chart->addSeries(series);
+    auto* names = new QBarCategoryAxis;
+    names->append(categories);
+    smallLabels(names);
+    chart->addAxis(names, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
+    series->attachAxis(names);
+    chart->addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+    series->attachAxis(values);
+}
+
 QString shortBucket(AgingBucket bucket)
 {
     switch (bucket) {
@@ -162,15 +177,7 @@ QChart* AgingChart(const AgingSummary& aging, const SliceHandler& onClick)
     auto* series = new QBarSeries;
     series->append(set);
     series->setBarWidth(0.7);
-    chart->addSeries(series);
-    auto* axisX = new QBarCategoryAxis;
-    axisX->append(categories);
-    smallLabels(axisX);
-    chart->addAxis(axisX, Qt::AlignBottom);
-    series->attachAxis(axisX);
-    QValueAxis* axisY = amountAxis(largest);
-    chart->addAxis(axisY, Qt::AlignLeft);
-    series->attachAxis(axisY);
+    addBars(chart, series, categories, amountAxis(largest));
     chart->legend()->hide();
     if (onClick) {
         QObject::connect(set, &QBarSet::clicked, chart, [onClick](int index) {
@@ -199,15 +206,7 @@ QChart* MonthsChart(const QList<MonthDue>& months, const SliceHandler& onClick)
     auto* series = new QBarSeries;
     series->append(open);
     series->append(sent);
-    chart->addSeries(series);
-    auto* axisX = new QBarCategoryAxis;
-    axisX->append(categories);
-    smallLabels(axisX);
-    chart->addAxis(axisX, Qt::AlignBottom);
-    series->attachAxis(axisX);
-    QValueAxis* axisY = amountAxis(largest);
-    chart->addAxis(axisY, Qt::AlignLeft);
-    series->attachAxis(axisY);
+    addBars(chart, series, categories, amountAxis(largest));
     chart->legend()->setAlignment(Qt::AlignBottom);
     if (onClick) {
         for (QBarSet* set : { open, sent }) {
@@ -240,15 +239,7 @@ QChart* ConcentrationChart(const QList<PayerShare>& payers, const SliceHandler& 
     auto* series = new QHorizontalBarSeries;
     series->append(set);
     series->setBarWidth(0.7);
-    chart->addSeries(series);
-    auto* axisY = new QBarCategoryAxis;
-    axisY->append(categories);
-    smallLabels(axisY);
-    chart->addAxis(axisY, Qt::AlignLeft);
-    series->attachAxis(axisY);
-    QValueAxis* axisX = amountAxis(largest);
-    chart->addAxis(axisX, Qt::AlignBottom);
-    series->attachAxis(axisX);
+    addBars(chart, series, categories, amountAxis(largest), true);
     chart->legend()->hide();
     if (onClick) {
         const int count = int(payers.size());
@@ -292,20 +283,13 @@ QChart* RemittancesChart(const QList<RemittanceSituations>& remittances, const S
             });
         }
     }
-    chart->addSeries(series);
-    auto* axisX = new QBarCategoryAxis;
-    axisX->append(categories);
-    smallLabels(axisX);
-    chart->addAxis(axisX, Qt::AlignBottom);
-    series->attachAxis(axisX);
-    auto* axisY = new QValueAxis;
-    axisY->setLabelFormat(QStringLiteral("%d"));
-    axisY->setRange(0, double(std::max<qint64>(largest, 5)));
-    smallLabels(axisY);
-    axisY->applyNiceNumbers();
-    axisY->setTitleText(QStringLiteral("Títulos"));
-    chart->addAxis(axisY, Qt::AlignLeft);
-    series->attachAxis(axisY);
+    auto* counts = new QValueAxis;
+    counts->setLabelFormat(QStringLiteral("%d"));
+    counts->setRange(0, double(std::max<qint64>(largest, 5)));
+    smallLabels(counts);
+    counts->applyNiceNumbers();
+    counts->setTitleText(QStringLiteral("Títulos"));
+    addBars(chart, series, categories, counts);
     chart->legend()->setAlignment(Qt::AlignBottom);
     return chart;
 }
