@@ -4,6 +4,7 @@
 // the first title's history; beside the baseline: psql running the same
 // statements and fetching the same rows. Prints the ratio.
 
+#include "BenchFigures.h"
 #include "data/TDTM.h"
 #include "lifecycle/LifecycleService.h"
 #include "lifecycle/LifecycleSql.h"
@@ -26,11 +27,6 @@ constexpr int kRemittances = 1000;
 constexpr int kPerRemittance = 100;
 constexpr int kRuns = 5;
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // painted) and times it beside psql fetching the same rows, in the same run
 // and against the same database. Prints both medians and their ratio.
 
+#include "BenchFigures.h"
 #include "data/TDTM.h"
 #include "payers/TFCadSacado.h"
 #include "support/FakeDialogs.h"
@@ -21,11 +22,6 @@ namespace {
 constexpr int kPayers = 100000;
 constexpr int kRuns = 7;
 
-double median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
 
 } // namespace
 

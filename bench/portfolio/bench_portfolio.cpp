@@ -1,6 +1,7 @@
 // The portfolio over 1,000,000 titles: the window's first paint and the
 // printed report (to PDF), each beside psql running the same grouped
 // statements in the same run; then the resident memory with the window open.
+#include "BenchFigures.h"
 #include "data/ParametersRecord.h"
 #include "data/TDTM.h"
 #include "portfolio/Portfolio.h"
@@ -25,11 +26,6 @@ constexpr int kTitles = 1000000;
 constexpr int kPayers = 5000;
 constexpr int kRuns = 5;
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
 
 // A statement with its named parameters written in as literals for psql:
 // every kind, every payer, today.
@@ -67,17 +63,6 @@ double psqlMs(const QString& database, const QList<PortfolioQuery>& queries, con
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-double memoryMb(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
 
 void report(const char* what, double figure, double baseline, double limit)
 {

@@ -3,6 +3,7 @@
 // beside the baseline: psql running the same set-based statements in one
 // transaction and writing the export rows to a file. Prints the ratio.
 
+#include "BenchFigures.h"
 #include "common/IniFile.h"
 #include "data/ParametersRecord.h"
 #include "data/Sql.h"
@@ -47,11 +48,6 @@ QString psqlText(const char* sql)
     return s;
 }
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // (after which the list shows what a new reading would), each beside psql
 // fetching the same rows in the same run; then the resident memory of the
 // program holding the list. Medians of the runs.
+#include "BenchFigures.h"
 #include "data/TDTM.h"
 #include "support/FakeDialogs.h"
 #include "support/TestDatabase.h"
@@ -23,11 +24,6 @@ constexpr int kTitles = 100000;
 constexpr int kPayers = 2000;
 constexpr int kRuns = 7;
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
 
 // psql connecting, fetching every open title and writing it out, as a user
 // of the database would with the same query.
@@ -76,18 +72,6 @@ double psqlSaveMs(const QString& database, int run)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-// VmRSS or VmHWM of this process in MB.
-double memoryMb(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
 
 void report(const char* what, double figure, double baseline, double limitRatio)
 {

@@ -46,11 +46,11 @@ constexpr double kSmallestPointSize = 4.0;
 // kept for the length of one build.
 class FontMeasure {
 public:
-    explicit FontMeasure(const FontSpec& spec)
-        : m_font(spec.family)
+    explicit FontMeasure(const FontSpec& font)
+        : m_font(font.family)
     {
-        m_font.setPointSizeF(spec.pointSize);
-        m_font.setBold(spec.bold);
+        m_font.setPointSizeF(font.pointSize);
+        m_font.setBold(font.bold);
         m_metrics.emplace(m_font, &measureDevice());
         m_font = QFont(m_font, &measureDevice());
         m_advance.fill(-1);
