@@ -5,52 +5,21 @@
 #include "common/TextUtils.h"
 #include "ui/DocumentField.h"
 #include "ui/EnterAsTab.h"
+#include "ui/ExitCheck.h"
 #include "ui/GridColumns.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
 #include "ui/PhoneField.h"
+#include "ui/RegistryToolbar.h"
+#include "ui/UpperCaseInput.h"
 #include "ui_TFCadSacado.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFocusEvent>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QScopeGuard>
 #include <QTabBar>
-
-namespace {
-
-// Typed letters become capitals, as the fields of the register are kept.
-// Only what the user just typed or pasted: text that was already there (an
-// address filled by the postal-code lookup, a stored row) keeps its case.
-void upperCaseWhileTyping(QLineEdit* edit)
-{
-    // textChanged follows textEdited, so this still holds the text before the
-    // edit when textEdited arrives.
-    auto before = std::make_shared<QString>(edit->text());
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, before] { *before = edit->text(); });
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, before](const QString& text) {
-        const QString& old = *before;
-        qsizetype head = 0;
-        while (head < old.size() && head < text.size() && old.at(head) == text.at(head))
-            ++head;
-        qsizetype tail = 0;
-        while (tail < old.size() - head && tail < text.size() - head
-            && old.at(old.size() - 1 - tail) == text.at(text.size() - 1 - tail))
-            ++tail;
-        const QString upper = text.left(head) + text.mid(head, text.size() - head - tail).toUpper() + text.right(tail);
-        if (upper == text)
-            return;
-        const int cursor = edit->cursorPosition();
-        edit->setText(upper);
-        edit->setModified(true); // still the user's edit
-        edit->setCursorPosition(cursor);
-    });
-}
-
-} // namespace
 
 TFCadSacado::TFCadSacado(TDTM& dtm, QWidget* parent)
     : QDialog(parent)
@@ -63,36 +32,16 @@ TFCadSacado::TFCadSacado(TDTM& dtm, QWidget* parent)
         | Qt::WindowCloseButtonHint);
     setFixedSize(803, 507);
 
-    const struct {
-        QAction* action;
-        QToolButton* button;
-        QString icon;
-        QStyle::StandardPixmap fallback;
-        void (TFCadSacado::*handler)();
-    } actions[] = {
-        { m_ui->Incluir, m_ui->tbIncluir, QStringLiteral("list-add"), QStyle::SP_FileDialogNewFolder,
-            &TFCadSacado::IncluirExecute },
-        { m_ui->Editar, m_ui->tbEditar, QStringLiteral("document-edit"), QStyle::SP_FileDialogContentsView,
-            &TFCadSacado::EditarExecute },
-        { m_ui->Excluir, m_ui->tbExcluir, QStringLiteral("edit-delete"), QStyle::SP_TrashIcon,
-            &TFCadSacado::ExcluirExecute },
-        { m_ui->Sair, m_ui->tbSair, QStringLiteral("application-exit"), QStyle::SP_DialogCloseButton,
-            &TFCadSacado::SairExecute },
-        { m_ui->Salvar, m_ui->tbSalvar, QStringLiteral("document-save"), QStyle::SP_DialogSaveButton,
-            &TFCadSacado::SalvarExecute },
-        { m_ui->Cancelar, m_ui->tbCancelar, QStringLiteral("dialog-cancel"), QStyle::SP_DialogCancelButton,
-            &TFCadSacado::CancelarExecute },
-    };
-    for (const auto& a : actions) {
-        a.action->setIcon(ThemeIcon(a.icon, a.fallback));
-        addAction(a.action); // the function key works on both pages
-        // The button only triggers the action: AjustaBotoes switches buttons,
-        // never the actions, so the keys keep working.
-        a.button->setText(a.action->text());
-        a.button->setIcon(a.action->icon());
-        connect(a.button, &QToolButton::clicked, a.action, &QAction::trigger);
-        connect(a.action, &QAction::triggered, this, a.handler);
-    }
+    using Command = RegistryToolbar::Command;
+    m_toolbar = new RegistryToolbar(this);
+    m_toolbar->add(Command::Incluir, m_ui->tbIncluir, Qt::Key_F2, [this] { IncluirExecute(); });
+    m_toolbar->add(Command::Editar, m_ui->tbEditar, Qt::Key_F3, [this] { EditarExecute(); });
+    m_toolbar->add(Command::Excluir, m_ui->tbExcluir, Qt::Key_F4, [this] { ExcluirExecute(); });
+    m_toolbar->add(Command::Sair, m_ui->tbSair, Qt::Key_F5, [this] { SairExecute(); });
+    m_toolbar->add(Command::Salvar, m_ui->tbSalvar, Qt::Key_F6, [this] { SalvarExecute(); });
+    m_toolbar->add(Command::Cancelar, m_ui->tbCancelar, Qt::Key_F7, [this] { CancelarExecute(); });
+    // An entry is left through Salvar or Cancelar: Sair waits on the list page.
+    m_toolbar->addBrowsingOnly(m_ui->tbSair);
 
     m_model = new RowTableModel<Payer>(
         {
@@ -116,12 +65,12 @@ TFCadSacado::TFCadSacado(TDTM& dtm, QWidget* parent)
         { { 0, 55 }, { 1, 200 }, { 2, 120 }, { 3, 200 }, { 4, 120 }, { 5, 75 }, { 6, 120 }, { 7, 50 }, { 8, 100 } });
 
     for (QLineEdit* edit : { m_ui->edtNome, m_ui->edtEndereco, m_ui->edtBairro, m_ui->DBEdit3, m_ui->edtCidade })
-        upperCaseWhileTyping(edit);
+        InstallUpperCaseInput(edit);
     InstallPhoneInput(m_ui->edtFone);
     InstallPhoneInput(m_ui->DBEdit1);
     for (QLineEdit* edit : { m_ui->edtCPFCNPJ, m_ui->DBEdit4 }) {
         FilterDocumentInput(edit, [this, edit](const QString& text) { return edtCPFCNPJKeyPress(edit, text); });
-        edit->installEventFilter(this);
+        ExitCheck::install(edit, [this] { edtCPFCNPJExit(); });
     }
 
     // The CEP field's button.
@@ -178,12 +127,7 @@ void TFCadSacado::tsCadastroShow()
 
 void TFCadSacado::AjustaBotoes(bool listing)
 {
-    m_ui->tbIncluir->setEnabled(listing);
-    m_ui->tbSair->setEnabled(listing);
-    m_ui->tbEditar->setEnabled(listing);
-    m_ui->tbExcluir->setEnabled(listing);
-    m_ui->tbSalvar->setEnabled(!listing);
-    m_ui->tbCancelar->setEnabled(!listing);
+    m_toolbar->setBrowsing(listing);
 }
 
 int TFCadSacado::currentRow() const
@@ -288,18 +232,6 @@ void TFCadSacado::closeEvent(QCloseEvent* event)
     m_state = State::Browsing;
     QDialog::closeEvent(event);
 }
-
-// The window closes through Sair or its close box only: Esc does not throw
-// away an entry.
-void TFCadSacado::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 void TFCadSacado::SalvarExecute()
 {
     if (m_state == State::Browsing)
@@ -423,19 +355,6 @@ Payer TFCadSacado::rowFromControls() const
     else if (m_ui->rbInativo->isChecked())
         row.STATUS = QStringLiteral("I");
     return row;
-}
-
-bool TFCadSacado::eventFilter(QObject* watched, QEvent* event)
-{
-    auto* field = qobject_cast<QLineEdit*>(watched);
-    if (field && event->type() == QEvent::FocusOut) {
-        // Leaving the field for another control of this window; a box or a
-        // menu that takes the focus for a moment is not leaving it.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            edtCPFCNPJExit();
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 // What the document fields keep of any text that comes in, typed, pasted or

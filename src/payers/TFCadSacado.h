@@ -8,6 +8,7 @@
 #include <memory>
 
 class QLineEdit;
+class RegistryToolbar;
 class TDTM;
 
 namespace Ui {
@@ -26,9 +27,7 @@ public:
     const QVector<Payer>& rows() const { return m_model->rows(); }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     enum class State { Browsing, Inserting, Editing };
@@ -62,6 +61,7 @@ private:
     std::unique_ptr<Ui::TFCadSacado> m_ui;
     PayerStore m_store;
     RowTableModel<Payer>* m_model = nullptr;
+    RegistryToolbar* m_toolbar = nullptr;
     State m_state = State::Browsing;
     Payer m_before; // the row as it was when the insert or edit started
     int m_editRow = -1; // its place in the list while editing

@@ -8,6 +8,7 @@
 #include "remittance/cnab/Cnab444Settings.h"
 #include "ui/DocumentField.h"
 #include "ui/EnterAsTab.h"
+#include "ui/ExitCheck.h"
 #include "ui/GridColumns.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
@@ -18,7 +19,6 @@
 #include <QCollator>
 #include <QEvent>
 #include <QFileInfo>
-#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -138,7 +138,7 @@ TFConsulta::TFConsulta(TDTM& dtm, QWidget* parent)
     m_termoRow->hide();
 
     EnterAsTab::install(this); // FormKeyPress
-    m_ui->edtCod->installEventFilter(this);
+    ExitCheck::install(m_ui->edtCod, [this] { edtCodExit(); });
     connect(m_ui->edtCod, &QLineEdit::textChanged, this, &TFConsulta::edtCodChange);
     connect(m_ui->edtSacado, &QComboBox::currentIndexChanged, this, &TFConsulta::edtSacadoChange);
     connect(m_ui->BitBtn1, &QToolButton::clicked, this, &TFConsulta::BitBtn1Click);
@@ -189,19 +189,6 @@ void TFConsulta::FormShow()
     // A setting in error is named by the generation itself.
     const auto kind = ReadLayoutKind(IniFile(SettingsFilePath()));
     m_termoRow->setVisible(kind && *kind == RemittanceLayoutKind::Cnab444);
-}
-
-bool TFConsulta::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_ui->edtCod && event->type() == QEvent::FocusOut) {
-        // Only a move to another control of this window leaves the field; a
-        // box or another window taking the activation does not (the check's
-        // own warning box would otherwise run the check a second time).
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            edtCodExit();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TFConsulta::edtCodExit()

@@ -6,16 +6,17 @@
 #include "data/ParametersRecord.h"
 #include "data/TDTM.h"
 #include "ui/DocumentField.h"
+#include "ui/ExitCheck.h"
 #include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
 #include "ui/Pictures.h"
+#include "ui/UpperCaseInput.h"
 #include "ui_TFConfiguracao.h"
 
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QShowEvent>
-#include <QValidator>
 
 namespace {
 
@@ -29,18 +30,6 @@ void GravarLogo(QWidget* parent, const QString& path)
     if (const Status saved = IniFile(SettingsFilePath()).write(kSection, kLogoKey, path); !saved)
         MessageBox::error(parent, saved.error());
 }
-
-// Address fields keep their text in capitals, whatever is typed or pasted.
-class UpperCaseValidator final : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int& pos) const override
-    {
-        input = input.toUpper();
-        pos = qMin(pos, int(input.size()));
-        return Acceptable;
-    }
-};
 
 bool isEnter(const QKeyEvent* key)
 {
@@ -88,7 +77,7 @@ TFConfiguracao::TFConfiguracao(TDTM& dtm, QWidget* parent)
         [this] { GravarCampo(QStringLiteral("ESTADO"), m_ui->edtUF->code()); });
 
     for (QLineEdit* edit : { m_ui->edtEndereco, m_ui->edtCidade, m_ui->DBEdit5 })
-        edit->setValidator(new UpperCaseValidator(edit));
+        InstallUpperCaseInput(edit);
 
     // Enter moves on from every control but the two buttons at the bottom,
     // where it presses the button.
@@ -101,6 +90,8 @@ TFConfiguracao::TFConfiguracao(TDTM& dtm, QWidget* parent)
     // points, slash and hyphen.
     for (QLineEdit* edit : { m_ui->DBEdit2, m_ui->DBEdit4 })
         FilterDocumentInput(edit, FilterDocumentKey);
+    ExitCheck::install(m_ui->DBEdit2, [this] { DBEdit2Exit(); });
+    ExitCheck::install(m_ui->DBEdit4, [this] { DBEdit4Exit(); });
 
     connect(m_ui->BtnIncImg, &QPushButton::clicked, this, &TFConfiguracao::BtnIncImgClick);
     connect(m_ui->BtnExcImg, &QPushButton::clicked, this, &TFConfiguracao::BtnExcImgClick);
@@ -201,22 +192,6 @@ bool TFConfiguracao::eventFilter(QObject* watched, QEvent* event)
                 edit->setCursorPosition(0);
             return true;
         }
-    }
-    if (cnpj && event->type() == QEvent::FocusOut) {
-        // Only a move to another control of this window counts as leaving
-        // the field; a message box or another program taking the window's
-        // activation does not.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
-            return false;
-        // The field ends its own focus handling first, so that the focus
-        // the check may give back to it is not undone afterwards.
-        static_cast<QObject*>(cnpj)->event(event);
-        if (cnpj == m_ui->DBEdit2)
-            DBEdit2Exit();
-        else
-            DBEdit4Exit();
-        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

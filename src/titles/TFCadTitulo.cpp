@@ -8,26 +8,23 @@
 #include "titles/DuplicataReport.h"
 #include "ui/DocumentField.h"
 #include "ui/EnterAsTab.h"
+#include "ui/ExitCheck.h"
 #include "ui/GridColumns.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
 #include "ui/NameCombo.h"
 #include "ui/PrintPreview.h"
+#include "ui/RegistryToolbar.h"
 #include "ui/RowTableModel.h"
 #include "ui_TFCadTitulo.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
-#include <QFocusEvent>
 #include <QItemSelectionModel>
-#include <QKeyEvent>
 #include <QLocale>
 #include <algorithm>
 
 namespace {
-
-TFCadTitulo* g_instance = nullptr;
 
 const QString kAtencao = QStringLiteral("ATENÇÃO");
 
@@ -69,44 +66,16 @@ TFCadTitulo::TFCadTitulo(TDTM& dtm, QWidget* parent)
 {
     m_ui->setupUi(this);
     setFixedSize(647, 549);
-    g_instance = this;
 
-    struct Tool {
-        QToolButton* button;
-        const char* actionName;
-        Qt::Key key;
-        void (TFCadTitulo::*handler)();
-        QIcon icon;
-    };
-    const Tool tools[] = {
-        { m_ui->ToolButton1, "Incluir", Qt::Key_F2, &TFCadTitulo::IncluirExecute,
-            ThemeIcon(QStringLiteral("document-new"), QStyle::SP_FileIcon) },
-        { m_ui->ToolButton2, "Editar", Qt::Key_F3, &TFCadTitulo::EditarExecute,
-            ThemeIcon(QStringLiteral("document-edit"), QStyle::SP_FileDialogContentsView) },
-        { m_ui->ToolButton3, "Excluir", Qt::Key_F4, &TFCadTitulo::ExcluirExecute,
-            ThemeIcon(QStringLiteral("edit-delete"), QStyle::SP_TrashIcon) },
-        { m_ui->ToolButton4, "Salvar", Qt::Key_F5, nullptr,
-            ThemeIcon(QStringLiteral("document-save"), QStyle::SP_DialogSaveButton) },
-        { m_ui->ToolButton5, "Cancelar", Qt::Key_F6, &TFCadTitulo::CancelarExecute,
-            ThemeIcon(QStringLiteral("dialog-cancel"), QStyle::SP_DialogCancelButton) },
-        { m_ui->ToolButton6, "Sair", Qt::Key_F7, &TFCadTitulo::SairExecute,
-            ThemeIcon(QStringLiteral("application-exit"), QStyle::SP_DialogCloseButton) },
-    };
-    // The actions stay enabled: each handler looks at its own button, so the
-    // function keys follow the buttons' state.
-    for (const Tool& tool : tools) {
-        auto* action = new QAction(tool.button->text(), this);
-        action->setObjectName(QLatin1String(tool.actionName));
-        action->setShortcut(QKeySequence(tool.key));
-        action->setShortcutContext(Qt::WindowShortcut);
-        addAction(action);
-        tool.button->setIcon(tool.icon);
-        if (tool.handler)
-            connect(action, &QAction::triggered, this, tool.handler);
-        else
-            connect(action, &QAction::triggered, this, [this] { SalvarExecute(); });
-        connect(tool.button, &QToolButton::clicked, action, &QAction::trigger);
-    }
+    using Command = RegistryToolbar::Command;
+    m_toolbar = new RegistryToolbar(this);
+    m_toolbar->add(Command::Incluir, m_ui->ToolButton1, Qt::Key_F2, [this] { IncluirExecute(); });
+    m_toolbar->add(Command::Editar, m_ui->ToolButton2, Qt::Key_F3, [this] { EditarExecute(); });
+    m_toolbar->add(Command::Excluir, m_ui->ToolButton3, Qt::Key_F4, [this] { ExcluirExecute(); });
+    m_toolbar->add(Command::Salvar, m_ui->ToolButton4, Qt::Key_F5, [this] { SalvarExecute(); });
+    m_toolbar->add(Command::Cancelar, m_ui->ToolButton5, Qt::Key_F6, [this] { CancelarExecute(); });
+    m_toolbar->add(Command::Sair, m_ui->ToolButton6, Qt::Key_F7, [this] { SairExecute(); });
+    m_toolbar->addBrowsingOnly(m_ui->ToolButton7);
 
     auto* kinds = new QButtonGroup(this);
     kinds->addButton(m_ui->rgTipoItem0, 0);
@@ -122,8 +91,8 @@ TFCadTitulo::TFCadTitulo(TDTM& dtm, QWidget* parent)
     // would step it while the user scrolls or moves on, step by nothing.
     m_ui->edtValor->setSingleStep(0);
     m_ui->edtValor->setGroupSeparatorShown(true);
-    m_ui->edtCodSacado->installEventFilter(this);
-    m_ui->edtCheque->installEventFilter(this);
+    ExitCheck::install(m_ui->edtCodSacado, [this] { edtCodSacadoExit(); });
+    ExitCheck::install(m_ui->edtCheque, [this] { edtChequeExit(); });
     NameCombo::setUp(m_ui->EdtSacado);
     connect(m_ui->EdtSacado, &QComboBox::activated, this, &TFCadTitulo::EdtSacadoChange);
     connect(m_ui->BitBtn1, &QPushButton::clicked, this, &TFCadTitulo::BitBtn1Click);
@@ -153,16 +122,7 @@ TFCadTitulo::TFCadTitulo(TDTM& dtm, QWidget* parent)
     FormCreate();
 }
 
-TFCadTitulo::~TFCadTitulo()
-{
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-TFCadTitulo* TFCadTitulo::instance()
-{
-    return g_instance;
-}
+TFCadTitulo::~TFCadTitulo() = default;
 
 const QVector<Titulo>& TFCadTitulo::listedTitles() const
 {
@@ -242,12 +202,7 @@ void TFCadTitulo::makeCurrent(int row)
 
 void TFCadTitulo::HabilitaBotoes(bool browsing)
 {
-    m_ui->ToolButton1->setEnabled(browsing);
-    m_ui->ToolButton2->setEnabled(browsing);
-    m_ui->ToolButton3->setEnabled(browsing);
-    m_ui->ToolButton4->setEnabled(!browsing);
-    m_ui->ToolButton5->setEnabled(!browsing);
-    m_ui->ToolButton7->setEnabled(browsing);
+    m_toolbar->setBrowsing(browsing);
 }
 
 void TFCadTitulo::hideKindGroups()
@@ -454,8 +409,11 @@ void TFCadTitulo::EditarExecute()
     m_ui->edtCodSacado->setFocus();
 }
 
+// The fields' exit checks belong to an entry: browsing, the fields only show.
 bool TFCadTitulo::edtCodSacadoExit()
 {
+    if (m_state == State::Browse)
+        return true;
     const QString text = m_ui->edtCodSacado->text();
     if (!text.isEmpty()) {
         // Found and tested without punctuation, as the payer screen keeps
@@ -491,6 +449,8 @@ void TFCadTitulo::EdtSacadoChange(int index)
 
 void TFCadTitulo::edtChequeExit()
 {
+    if (m_state == State::Browse)
+        return;
     m_ui->edtTitulo->setText(m_ui->edtCheque->text());
 }
 
@@ -731,35 +691,4 @@ void TFCadTitulo::showEvent(QShowEvent* event)
     // into view again.
     if (m_current >= 0)
         m_ui->GridDBTableView1->scrollTo(m_model->index(m_current, 0));
-}
-
-void TFCadTitulo::keyPressEvent(QKeyEvent* event)
-{
-    // The window closes through Sair or its title bar only: Escape would
-    // otherwise drop a title being entered without a word.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-bool TFCadTitulo::eventFilter(QObject* watched, QEvent* event)
-{
-    // Leaving a field for another control of this window. Focus taken away by
-    // a box or a popup is not leaving it, and neither is the focus moved on
-    // because the field was just disabled (a save or a cancel closing the
-    // entry): the entry is over and must not be checked again.
-    if (event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        auto* field = qobject_cast<QWidget*>(watched);
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && field && field->isEnabled()
-            && m_state != State::Browse) {
-            if (watched == m_ui->edtCodSacado)
-                edtCodSacadoExit();
-            else if (watched == m_ui->edtCheque)
-                edtChequeExit();
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class RegistryToolbar;
 class TDTM;
 template <class Row> class RowTableModel;
 
@@ -21,9 +22,6 @@ class TFCadTitulo : public QDialog {
 public:
     explicit TFCadTitulo(TDTM& dtm, QWidget* parent = nullptr);
     ~TFCadTitulo() override;
-
-    // The window while it is open; nullptr otherwise.
-    static TFCadTitulo* instance();
 
     // The titles as the list holds them, in screen order, and the current one
     // (the record being entered while in entry mode).
@@ -55,8 +53,6 @@ public:
     void ImportarNFeExecute();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -90,6 +86,7 @@ private:
     TitleStore m_store;
     std::unique_ptr<Ui::TFCadTitulo> m_ui;
     RowTableModel<Titulo>* m_model = nullptr;
+    RegistryToolbar* m_toolbar = nullptr;
     State m_state = State::Browse;
     Titulo m_record; // the title being entered
     int m_current = -1;

@@ -33,6 +33,7 @@ void TestDocumentNumber::checkRule_data()
     QTest::newRow("cnpj valid") << "11222333000181" << valid << "";
     QTest::newRow("cnpj wrong digits") << "11222333000180" << invalid << "CNPJ Inválido";
     QTest::newRow("cnpj fourteen zeros") << "00000000000000" << valid << "";
+    QTest::newRow("5 digits") << "12345" << invalid << "CNPJ ou CPF Inválido";
     QTest::newRow("12 digits") << "123456789012" << invalid << "CNPJ ou CPF Inválido";
     QTest::newRow("13 digits") << "1234567890123" << invalid << "CNPJ ou CPF Inválido";
     QTest::newRow("punctuated cpf tested as cnpj") << "123.456.789-09" << invalid << "CNPJ Inválido";

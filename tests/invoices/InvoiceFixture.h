@@ -20,7 +20,7 @@ inline QByteArray nfe(const QString& name)
 {
     QFile f(nfePath(name));
     if (!f.open(QIODevice::ReadOnly))
-        qWarning("missing fixture %s", qPrintable(name));
+        TestDatabase::setUpFailed(QStringLiteral("missing fixture ") + name);
     return f.readAll();
 }
 
@@ -31,7 +31,7 @@ inline QString variant(
 {
     QString text = QString::fromUtf8(nfe(base));
     if (!from.isEmpty() && !text.contains(from))
-        qWarning("%s does not hold %s", qPrintable(base), qPrintable(from));
+        TestDatabase::setUpFailed(QStringLiteral("%1 does not hold %2").arg(base, from));
     if (!from.isEmpty())
         text.replace(from, to);
     db.home().write(QStringLiteral("nfe/") + name, text.toUtf8());

@@ -249,22 +249,12 @@ void TestCadSacado::invalidNumberEmptiesField_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("key"); // Tab leaves the field; F6 saves from within it
-    const struct {
-        const char* name;
-        const char* typed;
-        const char* message;
-    } cases[] = {
-        { "12 digits", "123456789012", "CNPJ ou CPF Inválido" },
-        { "13 digits", "1234567890123", "CNPJ ou CPF Inválido" },
-        { "CPF check digits", "12345678900", "CPF Inválido" },
-        { "CNPJ check digits", "11222333000180", "CNPJ Inválido" },
-    };
-    for (const auto& c : cases) {
-        for (const int key : { int(Qt::Key_Tab), int(Qt::Key_F6) }) {
-            QTest::addRow("%s, %s", c.name, key == Qt::Key_Tab ? "Tab" : "F6")
-                << QString::fromUtf8(c.typed) << QString::fromUtf8(c.message) << key;
-        }
-    }
+    // The number check's cases are the document number test's; here one row
+    // for each way the window runs it.
+    QTest::newRow("document number check, leaving the field")
+        << QStringLiteral("12345678900") << QStringLiteral("CPF Inválido") << int(Qt::Key_Tab);
+    QTest::newRow("document number check, saving from the field")
+        << QStringLiteral("11222333000180") << QStringLiteral("CNPJ Inválido") << int(Qt::Key_F6);
 }
 
 void TestCadSacado::invalidNumberEmptiesField()

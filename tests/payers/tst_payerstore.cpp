@@ -203,10 +203,12 @@ void TestPayerStore::payerRetiredElsewhereIsNotWritten()
     edited.STATUS = QStringLiteral("I");
     const Status update = store.update(before, edited);
     QVERIFY(!update);
-    QCOMPARE(update.error().message, PayerStore::retiredElsewhereMessage(1));
+    QCOMPARE(
+        update.error().message, QStringLiteral("O sacado 1 não está mais cadastrado: foi excluído em outra estação."));
     auto again = store.retire(before);
     QVERIFY(!again);
-    QCOMPARE(again.error().message, PayerStore::retiredElsewhereMessage(1));
+    QCOMPARE(
+        again.error().message, QStringLiteral("O sacado 1 não está mais cadastrado: foi excluído em outra estação."));
     QCOMPARE(m_db.scalar(QStringLiteral("select t::text from varnel.sacado t where \"COD_SACADO\" = 1")).toString(),
         retired);
 }

@@ -331,7 +331,7 @@ void TestRemittance::noTitleChosenChangesNothing()
     auto dtm = m_db.newDtm();
     auto result = RemittanceService(*dtm).generate({});
     QVERIFY(!result.ok());
-    QCOMPARE(result.error().message, RemittanceService::noTitleChosenMessage());
+    QCOMPARE(result.error().message, QStringLiteral("Nenhum Título Marcado para Gerar Arquivo!"));
     QCOMPARE(counter(m_db), 41);
     QVERIFY(pendentesEntries(m_db).isEmpty());
 }
@@ -588,7 +588,9 @@ void TestRemittance::counterHeldElsewhereGivesUp()
     auto result = service.generate(codes);
     m_db.exec(QStringLiteral("ROLLBACK"));
     QVERIFY(!result.ok());
-    QCOMPARE(result.error().message, PendingFiles::AnotherStationGeneratingMessage());
+    QCOMPARE(result.error().message,
+        QStringLiteral("Outra estação está gerando um arquivo de remessa neste momento. "
+                       "Nada foi alterado; tente novamente em instantes."));
     if (leftBehind) {
         QCOMPARE(m_db.home().read(hidden), QByteArray("left by a crash"));
         QFile::remove(m_db.home().file(hidden));

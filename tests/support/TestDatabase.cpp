@@ -19,17 +19,15 @@ QString adminName()
     return QStringLiteral("varnel_test_admin");
 }
 
-// A failed set-up fails the test that runs it; outside a test (a benchmark's
-// set-up) it stops the program.
-void setUpFailed(const QString& what)
+} // namespace
+
+void TestDatabase::setUpFailed(const QString& what)
 {
     if (QTest::currentTestFunction())
         QTest::qFail(qPrintable(what), __FILE__, __LINE__);
     else
         qFatal("%s", qPrintable(what));
 }
-
-} // namespace
 
 TestDatabase::TestDatabase() = default;
 

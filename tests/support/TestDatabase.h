@@ -31,6 +31,11 @@ public:
     // Empties every table and restarts the title keys (per test case).
     bool clear();
 
+    // A set-up that did not happen fails the running test (outside a test, a
+    // benchmark's set-up, it stops the program): it must not pass for a
+    // tested behaviour. For every fixture, not only the database's.
+    static void setUpFailed(const QString& what);
+
     // The login role the program connects as (Varnel.ini [Banco] Usuario).
     static QString memberRole() { return QStringLiteral("varnel_teste"); }
 

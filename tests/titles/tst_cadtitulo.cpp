@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -32,8 +33,8 @@ private slots:
     void openingListsOpenTitlesLastCurrent();
     void gridShowsDataWhole();
     void newTitleDefaultsAndFirstRefusal();
-    void checkOrder_data();
-    void checkOrder();
+    void saveChecksWired_data();
+    void saveChecksWired();
     void promissoryNoteNeedsChecksOneToSix();
     void chequeTakesItsNumberAsTitleNumber();
     void duplicataToChequeKeepsInvoice();
@@ -101,6 +102,9 @@ void TestCadTitulo::initTestCase()
 
 void TestCadTitulo::init()
 {
+    // The helpers' own complaints (a control not found, the window not
+    // active, the toolbar out of step) fail the case that meets them.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^(no control |window not active|toolbar out of step)")));
     QVERIFY(m_db.clear());
     m_db.addPayer(1, QStringLiteral("Ana Souza"), kCpf);
     m_db.addPayer(2, QStringLiteral("Comércio Beta Ltda"), kCnpj);
@@ -280,41 +284,26 @@ void TestCadTitulo::newTitleDefaultsAndFirstRefusal()
     QCOMPARE(titleCount(), 0);
 }
 
-void TestCadTitulo::checkOrder_data()
+// The save's checks, each case of which the title rules' own test holds:
+// here one row per way the window meets them, the check's focus included.
+void TestCadTitulo::saveChecksWired_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("field"); // the control emptied
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("1") << "DP"
-                       << "edtCodSacado" << QStringLiteral("Informe o Sacado!");
-    QTest::newRow("2") << ""
-                       << "" << QStringLiteral("Informe o Tipo do Título!");
-    QTest::newRow("3") << "NP"
-                       << "edtTitulo" << QStringLiteral("Informe o nùmero do Título!");
-    QTest::newRow("4") << "DP"
-                       << "edtDataEntrada" << QStringLiteral("Informe a Data de Entrada do Título!");
-    QTest::newRow("5") << "CH"
-                       << "edtVencimento" << QStringLiteral("Informe o Vencimento do Título!");
-    QTest::newRow("6") << "NP"
-                       << "edtValor" << QStringLiteral("Informe o Valor do Título!");
-    QTest::newRow("7") << "CH"
-                       << "edtComp" << QStringLiteral("Informe o COMP do Cheque!");
-    QTest::newRow("8") << "CH"
-                       << "edtBanco" << QStringLiteral("Informe o Banco!");
-    QTest::newRow("9") << "CH"
-                       << "edtAgencia" << QStringLiteral("Informe a Agência!");
-    QTest::newRow("10") << "CH"
-                        << "edtConta" << QStringLiteral("Informe a Conta!");
-    QTest::newRow("11") << "CH"
-                        << "edtCheque" << QStringLiteral("Informe o Número do Cheque!");
-    QTest::newRow("12") << "CH"
-                        << "edtC3" << QStringLiteral("Informe o C3 do Cheque!");
-    QTest::newRow("13") << "DP"
-                        << "edtNota" << QStringLiteral("Informe a Nota Fiscal!");
+    QTest::newRow("save check, payer: focus on the payer's name")
+        << "DP"
+        << "edtCodSacado" << QStringLiteral("Informe o Sacado!");
+    QTest::newRow("save check, kind: focus on its options") << ""
+                                                            << "" << QStringLiteral("Informe o Tipo do Título!");
+    QTest::newRow("save check, value: the amount field") << "NP"
+                                                         << "edtValor" << QStringLiteral("Informe o Valor do Título!");
+    QTest::newRow("save check, cheque: a field of its group") << "CH"
+                                                              << "edtC3" << QStringLiteral("Informe o C3 do Cheque!");
 }
 
-void TestCadTitulo::checkOrder()
+void TestCadTitulo::saveChecksWired()
 {
     QFETCH(QString, kind);
     QFETCH(QString, field);
@@ -469,11 +458,10 @@ void TestCadTitulo::payerNumberLookedUp_data()
     QTest::newRow("bare, stored punctuated") << punctuated << kCpf << QString() << QString();
     QTest::newRow("not registered") << kCpf << QStringLiteral("52998224725")
                                     << QStringLiteral("CPF ou CNPJ Não Cadastrado") << QStringLiteral("warning");
-    QTest::newRow("registered, other length") << QStringLiteral("12345") << QStringLiteral("12345")
-                                              << QStringLiteral("CNPJ ou CPF Inválido") << QStringLiteral("warning");
-    QTest::newRow("registered, invalid CPF") << QStringLiteral("12345678900") << QStringLiteral("12345678900")
-                                             << QStringLiteral("CPF Inválido") << QStringLiteral("warning");
-    QTest::newRow("registered, valid CPF") << kCpf << kCpf << QString() << QString();
+    // The number check's cases are the document number test's; here the
+    // one row that shows a registered number goes through it.
+    QTest::newRow("registered, document number check") << QStringLiteral("12345678900") << QStringLiteral("12345678900")
+                                                       << QStringLiteral("CPF Inválido") << QStringLiteral("warning");
 }
 
 void TestCadTitulo::payerNumberLookedUp()
@@ -1091,11 +1079,11 @@ void TestCadTitulo::openedModallyFromMainWindow()
     auto* button = menu.findChild<QToolButton*>(QStringLiteral("ToolButton7"));
     QVERIFY(button);
     QVERIFY(button->isEnabled());
-    QVERIFY(!TFCadTitulo::instance());
+    QVERIFY(menu.findChildren<TFCadTitulo*>().isEmpty());
     bool seen = false;
     bool modal = false;
     QTimer::singleShot(0, &menu, [&] {
-        TFCadTitulo* w = TFCadTitulo::instance();
+        auto* w = menu.findChild<TFCadTitulo*>();
         seen = w != nullptr;
         if (w) {
             modal = w->isModal() && w->isVisible();
@@ -1105,7 +1093,7 @@ void TestCadTitulo::openedModallyFromMainWindow()
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(seen);
     QVERIFY(modal);
-    QVERIFY(!TFCadTitulo::instance()); // destroyed when closed
+    QVERIFY(menu.findChildren<TFCadTitulo*>().isEmpty()); // destroyed when closed
     boxes.setNextAnswer(MessageBox::Answer::Yes);
     menu.close();
 }
