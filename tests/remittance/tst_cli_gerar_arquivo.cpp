@@ -1,7 +1,6 @@
 // varnel-cli gerar-arquivo, run as the user runs it.
 
 #include "RemittanceFixture.h"
-#include "common/IniFile.h"
 #include "remittance/cnab/Cnab444Check.h"
 #include "support/CliRun.h"
 
@@ -26,7 +25,6 @@ private slots:
 
 private:
     CliRun cli(const QStringList& args);
-    void setIni(const QString& section, const QString& key, const QString& value);
     TestDatabase m_db;
     const QDate m_day { 2024, 5, 10 };
 };
@@ -40,7 +38,7 @@ void TestCliGerarArquivo::init()
 {
     QVERIFY(clearAll(m_db));
     resetPendentes(m_db);
-    setIni(QStringLiteral("Remessa"), QStringLiteral("Leiaute"), QStringLiteral("xml"));
+    QVERIFY(setIni(m_db, QStringLiteral("Remessa"), QStringLiteral("Leiaute"), QStringLiteral("xml")));
     addCompany(m_db, 41);
     m_db.addPayer(1, QStringLiteral("ANA PAGADORA"), QStringLiteral("52998224725"));
     m_db.addPayer(2, QStringLiteral("BETA COMERCIO LTDA"), QStringLiteral("11222333000181"));
@@ -57,11 +55,6 @@ CliRun TestCliGerarArquivo::cli(const QStringList& args)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VARNEL_HOME"), m_db.home().path());
     return RunCli(QStringLiteral(VARNEL_CLI_PATH), QStringList { QStringLiteral("gerar-arquivo") } + args, env);
-}
-
-void TestCliGerarArquivo::setIni(const QString& section, const QString& key, const QString& value)
-{
-    QVERIFY(IniFile(m_db.home().file(QStringLiteral("Varnel.ini"))).write(section, key, value).ok());
 }
 
 void TestCliGerarArquivo::generatesAndPrintsThePath()
@@ -158,11 +151,7 @@ void TestCliGerarArquivo::failureChangesNothing()
 // into every title's record of a file the layout's own check accepts.
 void TestCliGerarArquivo::cnabFileCarriesTheTerm()
 {
-    setIni(QStringLiteral("Remessa"), QStringLiteral("Leiaute"), QStringLiteral("cnab444"));
-    setIni(QStringLiteral("CNAB444"), QStringLiteral("Originador"), QStringLiteral("123456"));
-    setIni(QStringLiteral("CNAB444"), QStringLiteral("Banco"), QStringLiteral("611"));
-    setIni(QStringLiteral("CNAB444"), QStringLiteral("NomeBanco"), QStringLiteral("PAULISTA"));
-    setIni(QStringLiteral("CNAB444"), QStringLiteral("Coobrigacao"), QStringLiteral("01"));
+    QVERIFY(useCnab444(m_db));
     m_db.exec(QStringLiteral("UPDATE varnel.sacado SET \"ENDERECO\" = 'Rua São João, 120', \"BAIRRO\" = 'Centro', "
                              "\"CEP\" = '01035-000', \"CIDADE\" = 'São Paulo', \"ESTADO\" = 'SP'"));
 
