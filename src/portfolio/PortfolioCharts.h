@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/Picture.h"
 #include "portfolio/Portfolio.h"
+#include "print/Picture.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/Picture.h"
+#include "print/Picture.h"
 
 #include <QColor>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "print/ReportLogo.h"
 
-#include "common/PictureLoader.h"
 #include "print/BandedReport.h"
+#include "print/PictureLoader.h"
 
 QString LoadReportLogo(BandElement& picture)
 {

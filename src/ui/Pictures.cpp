@@ -1,7 +1,7 @@
 #include "ui/Pictures.h"
 
 #include "common/IniFile.h"
-#include "common/PictureLoader.h"
+#include "print/PictureLoader.h"
 #include "ui/MessageBox.h"
 
 #include <QFileInfo>

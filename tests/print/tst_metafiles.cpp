@@ -2,8 +2,8 @@
 // with their shapes in their colours and places, stay vector in a PDF, and
 // damaged or mislabelled files are refused with a plain reason.
 
-#include "common/PictureLoader.h"
 #include "print/BandedReport.h"
+#include "print/PictureLoader.h"
 #include "print/ReportRenderer.h"
 #include "support/Metafiles.h"
 #include "support/PdfText.h"

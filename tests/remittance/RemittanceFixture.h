@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/IniFile.h"
 #include "support/TestDatabase.h"
 
 #include <QByteArray>
@@ -63,6 +64,22 @@ inline int countStatus(TestDatabase& db, const QString& status)
         .scalar(QStringLiteral("SELECT count(*) FROM varnel.titulo WHERE \"STATUS\" = :s"),
             { { QStringLiteral("s"), status } })
         .toInt();
+}
+
+// One key of the program's Varnel.ini.
+inline bool setIni(TestDatabase& db, const QString& section, const QString& key, const QString& value)
+{
+    return IniFile(db.home().file(QStringLiteral("Varnel.ini"))).write(section, key, value).ok();
+}
+
+// The CNAB 444 layout, with the settings a factoring company gives for it.
+inline bool useCnab444(TestDatabase& db)
+{
+    return setIni(db, QStringLiteral("Remessa"), QStringLiteral("Leiaute"), QStringLiteral("cnab444"))
+        && setIni(db, QStringLiteral("CNAB444"), QStringLiteral("Originador"), QStringLiteral("123456"))
+        && setIni(db, QStringLiteral("CNAB444"), QStringLiteral("Banco"), QStringLiteral("611"))
+        && setIni(db, QStringLiteral("CNAB444"), QStringLiteral("NomeBanco"), QStringLiteral("PAULISTA"))
+        && setIni(db, QStringLiteral("CNAB444"), QStringLiteral("Coobrigacao"), QStringLiteral("01"));
 }
 
 inline QList<QByteArray> lines(const QByteArray& bytes)

@@ -1,10 +1,13 @@
 // varnel-cli gerar-arquivo, run as the user runs it.
 
 #include "RemittanceFixture.h"
+#include "remittance/cnab/Cnab444Check.h"
 #include "support/CliRun.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace RemittanceFixture;
@@ -18,6 +21,7 @@ private slots:
     void refusals_data();
     void refusals();
     void failureChangesNothing();
+    void cnabFileCarriesTheTerm();
 
 private:
     CliRun cli(const QStringList& args);
@@ -34,6 +38,7 @@ void TestCliGerarArquivo::init()
 {
     QVERIFY(clearAll(m_db));
     resetPendentes(m_db);
+    QVERIFY(setIni(m_db, QStringLiteral("Remessa"), QStringLiteral("Leiaute"), QStringLiteral("xml")));
     addCompany(m_db, 41);
     m_db.addPayer(1, QStringLiteral("ANA PAGADORA"), QStringLiteral("52998224725"));
     m_db.addPayer(2, QStringLiteral("BETA COMERCIO LTDA"), QStringLiteral("11222333000181"));
@@ -106,6 +111,10 @@ void TestCliGerarArquivo::refusals_data()
                               << 2 << QStringLiteral("CNPJ Inválido");
     QTest::newRow("no start") << QStringList { QStringLiteral("--fim"), QStringLiteral("2024-05-11") } << 2
                               << QStringLiteral("Informe a Data Inicial!");
+    QTest::newRow("term over 19 characters")
+        << period + QStringList { QStringLiteral("--termo"), QStringLiteral("T").repeated(20) } << 1
+        << QStringLiteral("O número do termo de cessão tem 20 caracteres; o arquivo leva no máximo 19. Nenhum arquivo "
+                          "foi gerado.");
 }
 
 void TestCliGerarArquivo::refusals()
@@ -136,6 +145,48 @@ void TestCliGerarArquivo::failureChangesNothing()
     QCOMPARE(counter(m_db), 41);
     QCOMPARE(countStatus(m_db, QStringLiteral("A")), 3);
     QCOMPARE(m_db.home().read(QStringLiteral("Pendentes")), QByteArray("x"));
+}
+
+// In the CNAB 444 layout the assignment term given on the command line goes
+// into every title's record of a file the layout's own check accepts.
+void TestCliGerarArquivo::cnabFileCarriesTheTerm()
+{
+    QVERIFY(useCnab444(m_db));
+    m_db.exec(QStringLiteral("UPDATE varnel.sacado SET \"ENDERECO\" = 'Rua São João, 120', \"BAIRRO\" = 'Centro', "
+                             "\"CEP\" = '01035-000', \"CIDADE\" = 'São Paulo', \"ESTADO\" = 'SP'"));
+
+    const CliRun run = cli({ QStringLiteral("--inicio"), QStringLiteral("2024-05-10"), QStringLiteral("--fim"),
+        QStringLiteral("2024-05-11"), QStringLiteral("--termo"), QStringLiteral("TC-2025/0042") });
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QString());
+    const QString path = run.out.trimmed();
+    const QString name = QFileInfo(path).fileName();
+    QCOMPARE(path, pendentes(m_db) + QLatin1Char('/') + name);
+    QVERIFY2(QRegularExpression(QStringLiteral("^CB[0-9]{4}01\\.REM$")).match(name).hasMatch(), qPrintable(name));
+    QCOMPARE(pendentesEntries(m_db), QStringList { name });
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const auto findings = Cnab444Check::verificar(bytes);
+    QVERIFY2(findings.isEmpty(), qPrintable(findings.isEmpty() ? QString() : findings.first().text()));
+    // A header, the two titles of the period, a trailer: 444 characters and CR LF each.
+    const QList<QByteArray> rows = lines(bytes);
+    QCOMPARE(rows.size(), 4);
+    QVERIFY(bytes.endsWith("\r\n"));
+    for (const QByteArray& row : rows) {
+        QCOMPARE(row.size(), 445);
+        QVERIFY(row.endsWith('\r'));
+    }
+    QCOMPARE(rows[1].mid(173, 19), QByteArray("TC-2025/0042       "));
+    QCOMPARE(rows[2].mid(173, 19), QByteArray("TC-2025/0042       "));
+
+    QCOMPARE(m_db.scalar(QStringLiteral("SELECT \"ARQUIVO\" || ' ' || \"TERMO\" FROM varnel.remessa "
+                                        "WHERE \"REMESSA\" = 42"))
+                 .toString(),
+        name + QStringLiteral(" TC-2025/0042"));
+    QCOMPARE(counter(m_db), 42);
+    QCOMPARE(countStatus(m_db, QStringLiteral("A")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCliGerarArquivo)

@@ -159,17 +159,31 @@ void TestFtpCli::enviarSecure_data()
 {
     QTest::addColumn<QString>("protocol");
     QTest::addColumn<bool>("trusted"); // the CA file or the known hosts file lists the server
+    QTest::addColumn<QString>("name"); // the pending file
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QByteArray>("stored"); // what the server holds afterwards; empty: nothing
     QTest::addColumn<QString>("expectedLine"); // its start
     QTest::addColumn<int>("exitCode");
 
-    QTest::newRow("ftps") << QStringLiteral("ftps") << true << QStringLiteral("Enviado: a.xml") << 0;
-    QTest::newRow("ftps, another CA") << QStringLiteral("ftps") << false
+    const QString xml = QStringLiteral("a.xml");
+    const QByteArray xmlBytes = "<xml>\r\n</xml>\r\n";
+    // FTPS sends an XML file in ASCII type (the server keeps its own line
+    // ends), a CNAB file in image type: CR LF, trailing blanks, a lone LF and
+    // a byte above 127 arrive as they are.
+    const QByteArray cnabBytes = QByteArray(444, '0') + "\r\n" + QByteArray(440, '1') + "    \r\n" + "9\n\xC3\r\n";
+    QTest::newRow("ftps") << QStringLiteral("ftps") << true << xml << xmlBytes << QByteArray("<xml>\n</xml>\n")
+                          << QStringLiteral("Enviado: a.xml") << 0;
+    QTest::newRow("ftps, CNAB file byte for byte")
+        << QStringLiteral("ftps") << true << QStringLiteral("CB150301.REM") << cnabBytes << cnabBytes
+        << QStringLiteral("Enviado: CB150301.REM") << 0;
+    QTest::newRow("ftps, another CA") << QStringLiteral("ftps") << false << xml << xmlBytes << QByteArray()
                                       << QStringLiteral("Pendente: a.xml (erro na conexão FTP: O certificado do "
                                                         "servidor 127.0.0.1 não pôde ser verificado")
                                       << 1;
-    QTest::newRow("sftp") << QStringLiteral("sftp") << true << QStringLiteral("Enviado: a.xml") << 0;
+    QTest::newRow("sftp") << QStringLiteral("sftp") << true << xml << xmlBytes << xmlBytes
+                          << QStringLiteral("Enviado: a.xml") << 0;
     QTest::newRow("sftp, unknown host key")
-        << QStringLiteral("sftp") << false
+        << QStringLiteral("sftp") << false << xml << xmlBytes << QByteArray()
         << QStringLiteral("Pendente: a.xml (erro na conexão FTP: A chave do servidor 127.0.0.1 é desconhecida") << 1;
 }
 
@@ -177,6 +191,9 @@ void TestFtpCli::enviarSecure()
 {
     QFETCH(QString, protocol);
     QFETCH(bool, trusted);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, contents);
+    QFETCH(QByteArray, stored);
     QFETCH(QString, expectedLine);
     QFETCH(int, exitCode);
 
@@ -191,15 +208,18 @@ void TestFtpCli::enviarSecure()
         sftp.writeNetrc(FtpTestServer::password());
         sftp.configure(sftp.writeKnownHosts({ trusted ? sftp.knownHostsLine(sftp.hostKey()) : QString() }));
     }
-    QVERIFY(m_db.home().write(QStringLiteral("Pendentes/a.xml"), "<xml>\r\n</xml>\r\n"));
+    QVERIFY(m_db.home().write(QStringLiteral("Pendentes/") + name, contents));
 
     const Run run = runCli();
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(run.lines.size(), 1);
     QVERIFY2(run.lines.first().startsWith(expectedLine), qPrintable(run.lines.first()));
     QVERIFY(!run.lines.first().contains(FtpTestServer::password()));
-    const QStringList remote = protocol == QLatin1String("ftps") ? ftps.remoteFiles() : sftp.remoteFiles();
-    QCOMPARE(remote, trusted ? QStringList { QStringLiteral("a.xml") } : QStringList());
+    const SecureTestServer& server = protocol == QLatin1String("ftps") ? static_cast<SecureTestServer&>(ftps) : sftp;
+    QCOMPARE(server.remoteFiles(), trusted ? QStringList { name } : QStringList());
+    QCOMPARE(server.remoteFile(name), stored);
+    // The file moved to Enviados is the one that was pending, unchanged.
+    QCOMPARE(ReadWholeFile(EnviadosFolder() + name), trusted ? contents : QByteArray());
 }
 
 void TestFtpCli::helpNamesTheTransferKeys()

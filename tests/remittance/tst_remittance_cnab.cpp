@@ -48,16 +48,12 @@ private:
 
 void TestRemittanceCnab::setIni(const QString& section, const QString& key, const QString& value)
 {
-    QVERIFY(IniFile(m_db.home().file(QStringLiteral("Varnel.ini"))).write(section, key, value).ok());
+    QVERIFY(RemittanceFixture::setIni(m_db, section, key, value));
 }
 
 void TestRemittanceCnab::useCnab()
 {
-    setIni(QStringLiteral("Remessa"), QStringLiteral("Leiaute"), QStringLiteral("cnab444"));
-    setIni(QStringLiteral("CNAB444"), QStringLiteral("Originador"), QStringLiteral("123456"));
-    setIni(QStringLiteral("CNAB444"), QStringLiteral("Banco"), QStringLiteral("611"));
-    setIni(QStringLiteral("CNAB444"), QStringLiteral("NomeBanco"), QStringLiteral("PAULISTA"));
-    setIni(QStringLiteral("CNAB444"), QStringLiteral("Coobrigacao"), QStringLiteral("01"));
+    QVERIFY(useCnab444(m_db));
 }
 
 void TestRemittanceCnab::verifyNothingChanged(int counterValue, int openTitles)

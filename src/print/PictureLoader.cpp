@@ -1,7 +1,7 @@
-#include "common/PictureLoader.h"
+#include "print/PictureLoader.h"
 
 #include "common/IniFile.h"
-#include "common/Metafile.h"
+#include "print/Metafile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/Picture.h"
 #include "common/Result.h"
+#include "print/Picture.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "common/Picture.h"
+#include "print/Picture.h"
 
 #include <QPainter>
 

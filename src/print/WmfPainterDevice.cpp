@@ -1,84 +1,27 @@
-#include "common/Metafile.h"
+#include "print/WmfPainterDevice.h"
+
+#include "print/MetafileShared.h"
 
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgRenderer>
-#include <QtEndian>
 #include <cmath>
-#include <cstring>
-#include <dlfcn.h>
-#include <emf2svg.h>
-#include <libwmf/api.h>
 #include <libwmf/defs.h>
 #include <libwmf/ipa.h>
 #include <libwmf/macro.h>
-#include <uemf.h>
-#include <uemf_safe.h>
 
-namespace {
-
-// ---------------------------------------------------------------- EMF
-
-quint32 u32At(const QByteArray& bytes, qsizetype offset)
-{
-    return qFromLittleEndian<quint32>(bytes.constData() + offset);
-}
-
-// libemf2svg trusts its input (an empty file crashes it): the file must
-// start with the EMF header, and every record must lie inside the file and
-// pass libUEMF's own record checks, up to the end-of-file record.
-bool wellFormedEmf(const QByteArray& bytes)
-{
-    if (bytes.size() < qsizetype(sizeof(U_EMRHEADER)) || u32At(bytes, 0) != U_EMR_HEADER
-        || u32At(bytes, offsetof(U_EMRHEADER, dSignature)) != U_ENHMETA_SIGNATURE)
-        return false;
-    qsizetype offset = 0;
-    while (offset + 8 <= bytes.size()) {
-        const quint32 type = u32At(bytes, offset);
-        const quint32 size = u32At(bytes, offset + 4);
-        if (size < 8 || size % 4 != 0 || size > quint64(bytes.size() - offset))
-            return false;
-        if (!U_emf_record_safe(bytes.constData() + offset))
-            return false;
-        if (type == U_EMR_EOF)
-            return true;
-        offset += size;
-    }
-    return false;
-}
-
-class SvgDrawing final : public VectorDrawing {
-public:
-    explicit SvgDrawing(const QByteArray& svg)
-        : m_renderer(svg)
-    {
-    }
-    bool isValid() const { return m_renderer.isValid() && !m_renderer.defaultSize().isEmpty(); }
-    QSize size() const override { return m_renderer.defaultSize(); }
-    void draw(QPainter& painter, const QRectF& target) const override { m_renderer.render(&painter, target); }
-
-private:
-    mutable QSvgRenderer m_renderer; // render() is not const, but draws without changing the drawing
-};
-
-// ---------------------------------------------------------------- WMF
-//
-// libwmf plays the records (device contexts, objects, mapping modes) and
-// calls a device layer for each thing drawn, in device units (points) inside
-// the bounding box that its scan found. This device layer paints with
-// QPainter, scaled so that box fills the target rectangle.
-
-struct WmfCanvas {
-    QPainter* painter = nullptr;
-    QRectF box; // the scanned bounding box, device units
-};
-
-WmfCanvas* canvasOf(wmfAPI* api)
+WmfCanvas* WmfCanvasOf(wmfAPI* api)
 {
     return static_cast<WmfCanvas*>(api->device_data);
 }
+
+QRectF WmfRect(const wmfD_Coord& tl, const wmfD_Coord& br)
+{
+    return QRectF(QPointF(tl.x, tl.y), QPointF(br.x, br.y)).normalized();
+}
+
+namespace {
 
 QColor colorOf(const wmfRGB* rgb)
 {
@@ -88,11 +31,6 @@ QColor colorOf(const wmfRGB* rgb)
 QPointF pointOf(const wmfD_Coord& c)
 {
     return QPointF(c.x, c.y);
-}
-
-QRectF rectOf(const wmfD_Coord& tl, const wmfD_Coord& br)
-{
-    return QRectF(pointOf(tl), pointOf(br)).normalized();
 }
 
 QPen penOf(wmfDC* dc)
@@ -193,7 +131,7 @@ Qt::FillRule fillRuleOf(wmfDC* dc)
 // brush on an opaque background first fills the background colour.
 void paintShape(wmfAPI* api, wmfDC* dc, const QPainterPath& path, bool fill = true)
 {
-    QPainter& p = *canvasOf(api)->painter;
+    QPainter& p = *WmfCanvasOf(api)->painter;
     if (fill) {
         const QBrush brush = brushOf(dc);
         if (brush.style() != Qt::NoBrush) {
@@ -222,7 +160,7 @@ enum class ArcKind { Open, Pie, Chord };
 
 void drawArcOf(wmfAPI* api, wmfDrawArc_t* arc, ArcKind kind)
 {
-    const QRectF ellipse = rectOf(arc->TL, arc->BR);
+    const QRectF ellipse = WmfRect(arc->TL, arc->BR);
     const QPointF centre = ellipse.center();
     // The player gives the ends relative to the centre.
     const double start = parameterAngle(ellipse, centre + pointOf(arc->start));
@@ -265,7 +203,7 @@ void wmfArc(wmfAPI* api, wmfDrawArc_t* arc)
 void wmfEllipse(wmfAPI* api, wmfDrawArc_t* arc)
 {
     QPainterPath path;
-    path.addEllipse(rectOf(arc->TL, arc->BR));
+    path.addEllipse(WmfRect(arc->TL, arc->BR));
     paintShape(api, arc->dc, path);
 }
 
@@ -321,7 +259,7 @@ void wmfPolyPolygon(wmfAPI* api, wmfPolyPoly_t* poly)
 void wmfRectangle(wmfAPI* api, wmfDrawRectangle_t* r)
 {
     QPainterPath path;
-    const QRectF box = rectOf(r->TL, r->BR);
+    const QRectF box = WmfRect(r->TL, r->BR);
     if (r->width > 0 && r->height > 0)
         path.addRoundedRect(box, r->width / 2, r->height / 2);
     else
@@ -331,7 +269,7 @@ void wmfRectangle(wmfAPI* api, wmfDrawRectangle_t* r)
 
 void wmfPixel(wmfAPI* api, wmfDrawPixel_t* pixel)
 {
-    canvasOf(api)->painter->fillRect(
+    WmfCanvasOf(api)->painter->fillRect(
         QRectF(pointOf(pixel->pt), QSizeF(pixel->pixel_width, pixel->pixel_height)), colorOf(&pixel->color));
 }
 
@@ -339,9 +277,9 @@ void wmfRegionPaint(wmfAPI* api, wmfPolyRectangle_t* rects)
 {
     QPainterPath path;
     for (unsigned int i = 0; i < rects->count; ++i)
-        path.addRect(rectOf(rects->TL[i], rects->BR[i]));
+        path.addRect(WmfRect(rects->TL[i], rects->BR[i]));
     // A painted region takes the brush only, no outline.
-    canvasOf(api)->painter->fillPath(path.simplified(), brushOf(rects->dc));
+    WmfCanvasOf(api)->painter->fillPath(path.simplified(), brushOf(rects->dc));
 }
 
 void wmfRegionFrame(wmfAPI* api, wmfPolyRectangle_t* rects)
@@ -349,23 +287,23 @@ void wmfRegionFrame(wmfAPI* api, wmfPolyRectangle_t* rects)
     // Frames are painted with the brush, rects->width by rects->height thick.
     QPainterPath outer, inner;
     for (unsigned int i = 0; i < rects->count; ++i) {
-        const QRectF box = rectOf(rects->TL[i], rects->BR[i]);
+        const QRectF box = WmfRect(rects->TL[i], rects->BR[i]);
         outer.addRect(box);
         inner.addRect(box.adjusted(rects->width, rects->height, -rects->width, -rects->height));
     }
-    canvasOf(api)->painter->fillPath(outer.subtracted(inner), brushOf(rects->dc));
+    WmfCanvasOf(api)->painter->fillPath(outer.subtracted(inner), brushOf(rects->dc));
 }
 
 void wmfRegionClip(wmfAPI* api, wmfPolyRectangle_t* rects)
 {
-    WmfCanvas* canvas = canvasOf(api);
+    WmfCanvas* canvas = WmfCanvasOf(api);
     // A new clip region replaces the old one, always inside the picture's box.
     canvas->painter->setClipRect(canvas->box, Qt::ReplaceClip);
     if (rects->count == 0)
         return;
     QPainterPath path;
     for (unsigned int i = 0; i < rects->count; ++i)
-        path.addRect(rectOf(rects->TL[i], rects->BR[i]));
+        path.addRect(WmfRect(rects->TL[i], rects->BR[i]));
     canvas->painter->setClipPath(path, Qt::IntersectClip);
 }
 
@@ -421,7 +359,7 @@ void wmfBmpDraw(wmfAPI* api, wmfBMP_Draw_t* draw)
     const QRect crop(draw->crop.x, draw->crop.y, draw->crop.w, draw->crop.h);
     const QRectF target(
         pointOf(draw->pt), QSizeF(crop.width() * draw->pixel_width, crop.height() * draw->pixel_height));
-    canvasOf(api)->painter->drawImage(target, *image, crop);
+    WmfCanvasOf(api)->painter->drawImage(target, *image, crop);
 }
 
 QFont fontOf(wmfFont* font)
@@ -451,7 +389,7 @@ void wmfFontMap(wmfAPI*, wmfFont*)
 
 void wmfText(wmfAPI* api, wmfDrawText_t* text)
 {
-    QPainter& p = *canvasOf(api)->painter;
+    QPainter& p = *WmfCanvasOf(api)->painter;
     wmfFont* font = WMF_DC_FONT(text->dc);
     const QString str = QString::fromLatin1(text->str);
     if (WMF_DC_OPAQUE(text->dc)) {
@@ -481,7 +419,8 @@ void wmfNoFlood(wmfAPI*, wmfFlood_t*) { }
 void wmfNoRop(wmfAPI*, wmfROP_Draw_t*) { }
 void wmfNoUserData(wmfAPI*, wmfUserData_t*) { }
 
-// Called by wmf_lite_create: the device layer's functions and data.
+// libwmf declares functions of these names too (wmfFontMap,
+// wmfStringWidth): inside this namespace the device layer's own are found.
 void wmfDeviceLayer(wmfAPI* api)
 {
     auto* fr = static_cast<wmfFunctionReference*>(api->function_reference);
@@ -526,148 +465,9 @@ void wmfDeviceLayer(wmfAPI* api)
     api->font_data = fonts;
 }
 
-// libUEMF, which libemf2svg brings into the process, exports a wmf_free of
-// its own for its WMF writer. libwmf's player calls wmf_free through the
-// process's symbol table and crashes if it reaches libUEMF's: the link order
-// puts libwmflite first, and this refuses WMF files rather than crash should
-// that order ever change.
-bool wmfPlayerUsable()
-{
-    static const bool usable = [] {
-        Dl_info info;
-        void* found = dlsym(RTLD_DEFAULT, "wmf_free");
-        return found && dladdr(found, &info) != 0 && info.dli_fname
-            && std::strstr(info.dli_fname, "libwmflite") != nullptr;
-    }();
-    return usable;
-}
-
-// One run of libwmf's player over the file: created, opened and scanned;
-// play() then draws. The player keeps pointers into the bytes, which the
-// caller keeps alive.
-class WmfPlayer {
-public:
-    explicit WmfPlayer(const QByteArray& bytes)
-    {
-        wmfAPI_Options options;
-        std::memset(&options, 0, sizeof options);
-        options.function = wmfDeviceLayer;
-        const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
-        if (wmf_lite_create(&m_api, flags, &options) != wmf_E_None || !m_api || !m_api->device_data
-            || !m_api->font_data) {
-            m_ok = false;
-            return;
-        }
-        auto* data = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.constData()));
-        m_ok = wmf_mem_open(m_api, data, long(bytes.size())) == wmf_E_None && wmf_scan(m_api, 0, &m_box) == wmf_E_None
-            && m_api->err == wmf_E_None && m_box.BR.x > m_box.TL.x && m_box.BR.y > m_box.TL.y;
-    }
-    ~WmfPlayer()
-    {
-        if (m_api)
-            wmf_lite_destroy(m_api);
-    }
-    WmfPlayer(const WmfPlayer&) = delete;
-    WmfPlayer& operator=(const WmfPlayer&) = delete;
-
-    bool ok() const { return m_ok; }
-    QRectF box() const { return rectOf(m_box.TL, m_box.BR); }
-
-    // Plays the records onto the painter, already mapped to device units.
-    bool play(QPainter& painter)
-    {
-        WmfCanvas* canvas = canvasOf(m_api);
-        canvas->painter = &painter;
-        canvas->box = box();
-        const bool played = wmf_play(m_api, 0, &m_box) == wmf_E_None && m_api->err == wmf_E_None;
-        canvas->painter = nullptr;
-        return played;
-    }
-
-private:
-    wmfAPI* m_api = nullptr;
-    wmfD_Rect m_box {};
-    bool m_ok = false;
-};
-
-class WmfDrawing final : public VectorDrawing {
-public:
-    WmfDrawing(QByteArray bytes, const QRectF& box)
-        : m_bytes(std::move(bytes))
-        , m_box(box)
-    {
-    }
-    // Device units are points: 96 screen pixels to 72 of them.
-    QSize size() const override { return (m_box.size() * 96.0 / 72.0).toSize().expandedTo(QSize(1, 1)); }
-    void draw(QPainter& painter, const QRectF& target) const override
-    {
-        WmfPlayer player(m_bytes);
-        if (!player.ok())
-            return;
-        painter.save();
-        painter.translate(target.topLeft());
-        painter.scale(target.width() / m_box.width(), target.height() / m_box.height());
-        painter.translate(-m_box.topLeft());
-        painter.setClipRect(m_box, Qt::IntersectClip);
-        player.play(painter);
-        painter.restore();
-    }
-
-private:
-    QByteArray m_bytes;
-    QRectF m_box;
-};
-
-Error notAMetafile(const char* kind)
-{
-    return Error { QStringLiteral("O arquivo não é um metarquivo %1 válido: está danificado ou é de outro tipo.")
-                       .arg(QLatin1String(kind)),
-        QString() };
-}
-
 } // namespace
 
-Result<Picture> LoadEnhancedMetafile(const QByteArray& contents)
+void WmfPainterDevice(wmfAPI* api)
 {
-    if (!wellFormedEmf(contents))
-        return notAMetafile("EMF");
-    QByteArray input = contents;
-    generatorOptions options {};
-    char emptyNamespace[] = "";
-    options.nameSpace = emptyNamespace;
-    options.verbose = false;
-    options.emfplus = true;
-    options.svgDelimiter = true;
-    char* svg = nullptr;
-    size_t svgLength = 0;
-    const int converted = emf2svg(input.data(), size_t(input.size()), &svg, &svgLength, &options);
-    const QByteArray svgText = svg ? QByteArray(svg, qsizetype(svgLength)) : QByteArray();
-    std::free(svg);
-    if (!converted || svgText.isEmpty())
-        return notAMetafile("EMF");
-    auto drawing = std::make_shared<SvgDrawing>(svgText);
-    if (!drawing->isValid())
-        return notAMetafile("EMF");
-    return Picture(std::shared_ptr<const VectorDrawing>(std::move(drawing)));
-}
-
-Result<Picture> LoadWindowsMetafile(const QByteArray& contents)
-{
-    if (!wmfPlayerUsable())
-        return Error { QStringLiteral("Este programa foi montado sem um leitor de metarquivos WMF utilizável."),
-            QStringLiteral("wmf_free não vem de libwmflite") };
-    QRectF box;
-    {
-        WmfPlayer player(contents);
-        if (!player.ok())
-            return notAMetafile("WMF");
-        // A full play once, so that a file that breaks while drawing is
-        // refused now rather than on every page.
-        QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&probe);
-        if (!player.play(painter))
-            return notAMetafile("WMF");
-        box = player.box();
-    }
-    return Picture(std::shared_ptr<const VectorDrawing>(std::make_shared<WmfDrawing>(contents, box)));
+    wmfDeviceLayer(api);
 }
