@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <algorithm>
 
@@ -39,6 +40,27 @@ QString cut(const QVariant& v, int width)
 {
     return v.toString().left(width);
 }
+
+// The text columns of a selection row with their members and the widths
+// the list keeps of them.
+struct SelectionText {
+    const char* name;
+    QString SelectionRow::*member;
+    int width;
+};
+constexpr SelectionText kSelectionTexts[] = {
+    { "NUM_TITULO", &SelectionRow::NUM_TITULO, 10 },
+    { "TIPO_TITULO", &SelectionRow::TIPO_TITULO, 2 },
+    { "CPF_CNPJ", &SelectionRow::COD_SACADO, 18 },
+    { "COMP", &SelectionRow::COMP, 3 },
+    { "NOTA_FISCAL", &SelectionRow::NOTA_FISCAL, 10 },
+    { "AGENCIA", &SelectionRow::AGENCIA, 5 },
+    { "BANCO", &SelectionRow::BANCO, 3 },
+    { "CHEQUE", &SelectionRow::CHEQUE, 15 },
+    { "C3", &SelectionRow::C3, 2 },
+    { "CONTA", &SelectionRow::CONTA, 15 },
+    { "STATUS", &SelectionRow::STATUS, 1 },
+};
 
 std::optional<QString> optionalText(const QVariant& v)
 {
@@ -133,19 +155,6 @@ QString RemittanceService::noTitleChosenMessage()
     return QStringLiteral("Nenhum Título Marcado para Gerar Arquivo!");
 }
 
-Result<QVector<PayerChoice>> RemittanceService::payers()
-{
-    auto q = RunSql(m_dtm,
-        QStringLiteral("SELECT \"COD_SACADO\", \"NOME_SACADO\", \"CPF_CNPJ\" FROM varnel.sacado "
-                       "ORDER BY \"NOME_SACADO\", \"COD_SACADO\""));
-    if (!q)
-        return q.error();
-    QVector<PayerChoice> out;
-    while (q->next())
-        out.append({ q->value(0).toInt(), q->value(1).toString(), q->value(2).toString() });
-    return out;
-}
-
 Result<QVector<SelectionRow>> RemittanceService::searchOpenTitles(
     const QDate& start, const QDate& end, const QString& payerDocument)
 {
@@ -169,25 +178,25 @@ Result<QVector<SelectionRow>> RemittanceService::searchOpenTitles(
     auto q = RunSql(m_dtm, sql, params);
     if (!q)
         return q.error();
+    // Each column's position is looked up once, then read row by row.
+    const QSqlRecord record = q->record();
+    QVector<int> text;
+    for (const SelectionText& c : kSelectionTexts)
+        text.append(record.indexOf(QLatin1String(c.name)));
+    const int key = record.indexOf(QStringLiteral("COD_TITULO"));
+    const int entrada = record.indexOf(QStringLiteral("DATA_ENTRADA"));
+    const int vencimento = record.indexOf(QStringLiteral("VENCIMENTO"));
+    const int valor = record.indexOf(QStringLiteral("VALOR_TITULO"));
     QVector<SelectionRow> rows;
     while (q->next()) {
         SelectionRow r;
-        r.COD_TITULO = q->value(0).toInt();
-        r.NUM_TITULO = cut(q->value(1), 10);
-        r.TIPO_TITULO = cut(q->value(2), 2);
-        r.DATA_ENTRADA = q->value(3).toDate();
-        r.VENCIMENTO = q->value(4).toDate();
-        r.COD_SACADO = cut(q->value(5), 18);
-        r.COMP = cut(q->value(6), 3);
-        r.NOTA_FISCAL = cut(q->value(7), 10);
-        r.AGENCIA = cut(q->value(8), 5);
-        r.BANCO = cut(q->value(9), 3);
-        r.CHEQUE = cut(q->value(10), 15);
-        r.C3 = cut(q->value(11), 2);
-        r.CONTA = cut(q->value(12), 15);
-        r.STATUS = cut(q->value(13), 1);
-        if (!q->value(14).isNull())
-            r.VALOR_TITULO = q->value(14).toDouble();
+        r.COD_TITULO = q->value(key).toInt();
+        for (qsizetype i = 0; i < text.size(); ++i)
+            r.*(kSelectionTexts[i].member) = cut(q->value(text.at(i)), kSelectionTexts[i].width);
+        r.DATA_ENTRADA = q->value(entrada).toDate();
+        r.VENCIMENTO = q->value(vencimento).toDate();
+        if (!q->value(valor).isNull())
+            r.VALOR_TITULO = q->value(valor).toDouble();
         rows.append(r);
     }
     return rows;
