@@ -69,6 +69,25 @@ std::optional<QString> optionalText(const QVariant& v)
     return v.toString();
 }
 
+// The text columns of an export row with their members.
+struct ExportText {
+    const char* name;
+    std::optional<QString> ExportRow::*member;
+};
+constexpr ExportText kExportTexts[] = {
+    { "NOME_SACADO", &ExportRow::NOME_SACADO },
+    { "CPF_CNPJ", &ExportRow::CPF_CNPJ },
+    { "ENDERECO", &ExportRow::ENDERECO },
+    { "BAIRRO", &ExportRow::BAIRRO },
+    { "CEP", &ExportRow::CEP },
+    { "CIDADE", &ExportRow::CIDADE },
+    { "ESTADO", &ExportRow::ESTADO },
+    { "FONE", &ExportRow::FONE },
+    { "NUM_TITULO", &ExportRow::NUM_TITULO },
+    { "TIPO_TITULO", &ExportRow::TIPO_TITULO },
+    { "NOTA_FISCAL", &ExportRow::NOTA_FISCAL },
+};
+
 // "yyyy-MM-dd HHmmss" as the export query writes it.
 std::optional<ExportDate> optionalDate(const QVariant& v)
 {
@@ -300,29 +319,33 @@ Result<Remittance> RemittanceService::generate(
     QVector<RemittanceTitle>& rows = batch.titles;
     rows.reserve(unique.size());
     QStringList withoutNumber;
+    // Each column's position is looked up once, then read row by row.
+    const QSqlRecord record = rowsQuery->record();
+    QVector<int> text;
+    for (const ExportText& c : kExportTexts)
+        text.append(record.indexOf(QLatin1String(c.name)));
+    const auto column = [&record](const char* name) { return record.indexOf(QLatin1String(name)); };
+    const int entrada = column("DATA_ENTRADA");
+    const int vencimento = column("VENCIMENTO");
+    const int valor = column("VALOR_TITULO");
+    const int key = column("COD_TITULO");
+    const int banco = column("BANCO");
+    const int chave = column("CHAVE_NFE");
+    const int emissao = column("EMISSAO_NFE");
     while (rowsQuery->next()) {
         const QSqlQuery& q = *rowsQuery;
         RemittanceTitle t;
         ExportRow& r = t.row;
-        r.NOME_SACADO = optionalText(q.value(0));
-        r.CPF_CNPJ = optionalText(q.value(1));
-        r.ENDERECO = optionalText(q.value(2));
-        r.BAIRRO = optionalText(q.value(3));
-        r.CEP = optionalText(q.value(4));
-        r.CIDADE = optionalText(q.value(5));
-        r.ESTADO = optionalText(q.value(6));
-        r.FONE = optionalText(q.value(7));
-        r.NUM_TITULO = optionalText(q.value(8));
-        r.TIPO_TITULO = optionalText(q.value(9));
-        r.DATA_ENTRADA = optionalDate(q.value(10));
-        r.VENCIMENTO = optionalDate(q.value(11));
-        if (!q.value(12).isNull())
-            r.VALOR_TITULO = q.value(12).toDouble();
-        r.NOTA_FISCAL = optionalText(q.value(13));
-        t.COD_TITULO = q.value(14).toInt();
-        t.BANCO = q.value(15).toString();
-        t.CHAVE_NFE = q.value(16).toString();
-        t.EMISSAO_NFE = QDate::fromString(q.value(17).toString(), QStringLiteral("yyyy-MM-dd"));
+        for (qsizetype i = 0; i < text.size(); ++i)
+            r.*(kExportTexts[i].member) = optionalText(q.value(text.at(i)));
+        r.DATA_ENTRADA = optionalDate(q.value(entrada));
+        r.VENCIMENTO = optionalDate(q.value(vencimento));
+        if (!q.value(valor).isNull())
+            r.VALOR_TITULO = q.value(valor).toDouble();
+        t.COD_TITULO = q.value(key).toInt();
+        t.BANCO = q.value(banco).toString();
+        t.CHAVE_NFE = q.value(chave).toString();
+        t.EMISSAO_NFE = QDate::fromString(q.value(emissao).toString(), QStringLiteral("yyyy-MM-dd"));
         if (r.CPF_CNPJ.value_or(QString()).trimmed().isEmpty())
             withoutNumber << r.NUM_TITULO.value_or(QString());
         rows.append(t);
