@@ -78,6 +78,24 @@ QString strippedNumberSql()
     return StrippedDocumentSql(QStringLiteral("\"CPF_CNPJ\""));
 }
 
+// The key, name and number of the payers a fixed condition or order picks,
+// each as a T made of those three.
+template <class T> Result<QVector<T>> readNames(TDTM& dtm, const QString& rest)
+{
+    auto q = RunSql(
+        dtm, QStringLiteral("SELECT \"COD_SACADO\", \"NOME_SACADO\", \"CPF_CNPJ\" FROM varnel.sacado ") + rest);
+    if (!q)
+        return q.error();
+    const QSqlRecord record = q->record();
+    const int key = record.indexOf(QStringLiteral("COD_SACADO"));
+    const int name = record.indexOf(QStringLiteral("NOME_SACADO"));
+    const int number = record.indexOf(QStringLiteral("CPF_CNPJ"));
+    QVector<T> out;
+    while (q->next())
+        out.append(T { q->value(key).toInt(), q->value(name).toString(), q->value(number).toString() });
+    return out;
+}
+
 } // namespace
 
 bool IsListedPayer(const Payer& payer)
@@ -242,19 +260,10 @@ Result<QHash<int, Payer>> PayerStore::payersByCode(const QSet<int>& codes)
 
 Result<ActivePayers> PayerStore::readActivePayers()
 {
-    auto q = RunSql(m_dtm,
-        QStringLiteral("SELECT \"COD_SACADO\", \"NOME_SACADO\", \"CPF_CNPJ\" FROM varnel.sacado "
-                       "WHERE \"STATUS\" = 'A'"));
-    if (!q)
-        return q.error();
-    const QSqlRecord record = q->record();
-    const int key = record.indexOf(QStringLiteral("COD_SACADO"));
-    const int name = record.indexOf(QStringLiteral("NOME_SACADO"));
-    const int number = record.indexOf(QStringLiteral("CPF_CNPJ"));
-    QVector<SacadoAtivo> payers;
-    while (q->next())
-        payers.append({ q->value(key).toInt(), q->value(name).toString(), q->value(number).toString() });
-    return ActivePayers(std::move(payers));
+    auto payers = readNames<SacadoAtivo>(m_dtm, QStringLiteral("WHERE \"STATUS\" = 'A'"));
+    if (!payers)
+        return payers.error();
+    return ActivePayers(std::move(*payers));
 }
 
 Result<bool> PayerStore::isRegistered(const QString& cpfCnpj)
@@ -284,17 +293,5 @@ Result<std::optional<int>> PayerStore::activePayerCode(const QString& cpfCnpj, i
 
 Result<QVector<PayerChoice>> PayerStore::choices()
 {
-    auto q = RunSql(m_dtm,
-        QStringLiteral("SELECT \"COD_SACADO\", \"NOME_SACADO\", \"CPF_CNPJ\" FROM varnel.sacado "
-                       "ORDER BY \"NOME_SACADO\", \"COD_SACADO\""));
-    if (!q)
-        return q.error();
-    const QSqlRecord record = q->record();
-    const int key = record.indexOf(QStringLiteral("COD_SACADO"));
-    const int name = record.indexOf(QStringLiteral("NOME_SACADO"));
-    const int number = record.indexOf(QStringLiteral("CPF_CNPJ"));
-    QVector<PayerChoice> out;
-    while (q->next())
-        out.append({ q->value(key).toInt(), q->value(name).toString(), q->value(number).toString() });
-    return out;
+    return readNames<PayerChoice>(m_dtm, QStringLiteral("ORDER BY \"NOME_SACADO\", \"COD_SACADO\""));
 }
