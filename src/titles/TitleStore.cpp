@@ -1,5 +1,6 @@
 #include "titles/TitleStore.h"
 
+#include "common/TitleKind.h"
 #include "data/Sql.h"
 #include "data/TDTM.h"
 
@@ -59,7 +60,7 @@ QVariant nullable(const QDate& d)
 QString shared(const QString& text)
 {
     static const QString known[] = { QStringLiteral("A"), QStringLiteral("I"), QStringLiteral("E"),
-        QStringLiteral("NP"), QStringLiteral("CH"), QStringLiteral("DP") };
+        TitleKindCode(TitleKind::Promissoria), TitleKindCode(TitleKind::Cheque), TitleKindCode(TitleKind::Duplicata) };
     for (const QString& k : known) {
         if (text == k)
             return k;
@@ -400,6 +401,7 @@ Status TitleStore::insertImported(const ImportedDuplicatas& note)
         return {};
     QStringList rows;
     QVariantMap params {
+        { QStringLiteral("TIPO_TITULO"), TitleKindCode(TitleKind::Duplicata) },
         { QStringLiteral("DATA_ENTRADA"), QDate::currentDate() },
         { QStringLiteral("COD_SACADO"), note.codSacado },
         { QStringLiteral("CPF_CNPJ"), note.cpfCnpj },
@@ -409,8 +411,9 @@ Status TitleStore::insertImported(const ImportedDuplicatas& note)
     };
     for (int i = 0; i < note.installments.size(); ++i) {
         const ImportedInstallment& d = note.installments.at(i);
-        rows << QStringLiteral("(:NUM_TITULO%1, 'DP', :DATA_ENTRADA, :VENCIMENTO%1, :VALOR_TITULO%1, :COD_SACADO, "
-                               ":CPF_CNPJ, :NOTA_FISCAL, 'A', :CHAVE_NFE, :EMISSAO_NFE)")
+        rows << QStringLiteral(
+            "(:NUM_TITULO%1, :TIPO_TITULO, :DATA_ENTRADA, :VENCIMENTO%1, :VALOR_TITULO%1, :COD_SACADO, "
+            ":CPF_CNPJ, :NOTA_FISCAL, 'A', :CHAVE_NFE, :EMISSAO_NFE)")
                     .arg(i);
         params.insert(QStringLiteral("NUM_TITULO%1").arg(i), d.numTitulo);
         params.insert(QStringLiteral("VENCIMENTO%1").arg(i), d.vencimento);
