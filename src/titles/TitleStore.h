@@ -76,7 +76,7 @@ struct ImportedDuplicatas {
     QVector<ImportedInstallment> installments;
 };
 
-// Reads and writes titles: the only code that writes varnel.titulo.
+// Reads and writes titles: their entry, change, retirement and reopening.
 class TitleStore {
 public:
     explicit TitleStore(TDTM& dtm);
