@@ -12,6 +12,7 @@
 #include "common/DocumentNumber.h"
 #include "data/ParametersRecord.h"
 #include "data/TDTM.h"
+#include "payers/PayerStore.h"
 #include "print/ReportRenderer.h"
 #include "reports/ReportFrame.h"
 #include "reports/ReportQueries.h"
@@ -248,9 +249,11 @@ private:
 // up to the first page drawn at 96 dpi, or every page into a PDF.
 bool runDuplicatas(TDTM& dtm, const QString& mode, const QString& path, int* pages)
 {
-    TitleStore store(dtm);
-    if (!store.readActivePayers().ok())
+    const Result<ActivePayers> payers = PayerStore(dtm).readActivePayers();
+    if (!payers)
         return false;
+    TitleStore store(dtm);
+    store.namePayersFrom(*payers);
     const Result<QVector<Titulo>> titles = store.openTitles();
     if (!titles || titles->size() != kRows) {
         std::fprintf(stderr, "open titles failed\n");
@@ -324,7 +327,6 @@ bool runDuplicatas(TDTM& dtm, const QString& mode, const QString& path, int* pag
 
 int runChild(const QString& mode, const QString& path)
 {
-    SchemaPrefix = QStringLiteral("varnel.");
     TDTM dtm;
     if (Status s = dtm.connect(); !s || !dtm.qyParametros().open().ok()) {
         std::fprintf(stderr, "cannot connect\n");

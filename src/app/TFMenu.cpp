@@ -282,7 +282,6 @@ void TFMenu::showExcessRights()
 
 void TFMenu::FormCreate()
 {
-    SchemaPrefix = QStringLiteral("varnel.");
     if (Status s = m_dtm.connect(); !s) {
         MessageBox::error(this, s.error());
         return;

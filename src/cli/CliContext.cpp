@@ -20,7 +20,6 @@ CliContext::~CliContext() = default;
 TDTM* CliContext::connectedDtm()
 {
     if (!m_dtm) {
-        SchemaPrefix = QStringLiteral("varnel.");
         auto dtm = std::make_unique<TDTM>();
         Status s = dtm->connect();
         if (s)

@@ -1,6 +1,7 @@
 // relatorio-carteira: the portfolio report, charts and aging table, to a PDF file.
 
 #include "cli/CliContext.h"
+#include "common/TitleKind.h"
 #include "data/TDTM.h"
 #include "portfolio/PortfolioReport.h"
 #include "print/ReportDocument.h"
@@ -15,8 +16,7 @@ int runRelatorioCarteira(CliContext& cli)
     PortfolioFilter filter;
     if (cli.flag(QStringLiteral("--tipo"))) {
         filter.tipoTitulo = cli.option(QStringLiteral("--tipo")).toUpper();
-        if (filter.tipoTitulo != QLatin1String("CH") && filter.tipoTitulo != QLatin1String("DP")
-            && filter.tipoTitulo != QLatin1String("NP")) {
+        if (!TitleKindFromCode(filter.tipoTitulo)) {
             cli.err() << "Use --tipo CH, DP ou NP" << Qt::endl;
             return 2;
         }

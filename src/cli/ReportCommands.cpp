@@ -68,14 +68,8 @@ int runRelatorioTitulos(CliContext& cli)
         return 2;
     TitleReportFilter filter;
     if (cli.flag(QStringLiteral("--tipo"))) {
-        const QString kind = cli.option(QStringLiteral("--tipo")).toUpper();
-        if (kind == QLatin1String("CH"))
-            filter.kind = TitleReportFilter::Kind::Cheque;
-        else if (kind == QLatin1String("DP"))
-            filter.kind = TitleReportFilter::Kind::Duplicata;
-        else if (kind == QLatin1String("NP"))
-            filter.kind = TitleReportFilter::Kind::NotaPromissoria;
-        else {
+        filter.kind = TitleKindFromCode(cli.option(QStringLiteral("--tipo")).toUpper());
+        if (!filter.kind) {
             cli.err() << "Use --tipo CH, DP ou NP" << Qt::endl;
             return 2;
         }

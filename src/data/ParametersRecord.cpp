@@ -33,6 +33,14 @@ Status ParametersRecord::open()
     return {};
 }
 
+Result<QString> ParametersRecord::readCnpjEmpresa() const
+{
+    auto q = RunSql(m_dtm, QStringLiteral("select \"CNPJ_EMPRESA\" from varnel.parametros limit 1"));
+    if (!q)
+        return q.error();
+    return q->next() ? q->value(0).toString() : QString();
+}
+
 void ParametersRecord::close()
 {
     m_state = State::Closed;

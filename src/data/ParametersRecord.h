@@ -53,6 +53,12 @@ public:
     // Drops pending changes; a started new record is dropped.
     void cancel();
 
+    // The company's CNPJ as the table holds it now (empty when the table has
+    // no row), read afresh and leaving the record held here as it is: a
+    // reader such as the NF-e import needs the current number whatever
+    // this record was last read or is being edited.
+    Result<QString> readCnpjEmpresa() const;
+
 private:
     int indexOf(const QString& name) const;
 

@@ -10,8 +10,6 @@
 #include <QSqlError>
 #include <future>
 
-QString SchemaPrefix = QStringLiteral("varnel.");
-
 namespace {
 
 QString newConnectionName()

@@ -12,7 +12,7 @@ class ParametersRecord;
 class QSqlError;
 
 // The schema name and a dot, put in front of table words built into SQL.
-extern QString SchemaPrefix;
+inline constexpr QLatin1StringView SchemaPrefix { "varnel." };
 
 // The data module: owns the one database connection `Conn` that a program
 // shares, and the company parameters record `qyParametros`. The desktop

@@ -3,6 +3,7 @@
 #include "common/BrazilianFormat.h"
 #include "common/DocumentNumber.h"
 #include "data/Latin1.h"
+#include "data/ParametersRecord.h"
 #include "data/Sql.h"
 #include "data/TDTM.h"
 #include "invoices/InvoiceRules.h"
@@ -165,11 +166,10 @@ InvoiceImportService::InvoiceImportService(TDTM& dtm)
 
 Result<ImportRun> InvoiceImportService::read(const QStringList& paths)
 {
-    auto company = RunSql(m_dtm, QStringLiteral("select \"CNPJ_EMPRESA\" from varnel.parametros"));
+    auto company = m_dtm.qyParametros().readCnpjEmpresa();
     if (!company)
         return company.error();
-    const QString companyDocument
-        = company->next() ? StripPunctuation(company->value(0).toString()).trimmed().toUpper() : QString();
+    const QString companyDocument = StripPunctuation(*company).trimmed().toUpper();
 
     ImportRun run;
     for (const QString& path : paths) {

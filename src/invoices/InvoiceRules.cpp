@@ -1,6 +1,7 @@
 #include "invoices/InvoiceRules.h"
 
 #include "common/DocumentNumber.h"
+#include "common/Phone.h"
 #include "common/StateCodes.h"
 #include "common/TextUtils.h"
 #include "data/Latin1.h"

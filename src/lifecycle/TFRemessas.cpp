@@ -3,6 +3,7 @@
 #include "common/BrazilianFormat.h"
 #include "common/TitleKind.h"
 #include "lifecycle/ReturnImport.h"
+#include "payers/PayerStore.h"
 #include "remittance/RemittanceService.h"
 #include "ui/FileDialog.h"
 #include "ui/GridColumns.h"
@@ -216,8 +217,7 @@ void TFRemessas::showEvent(QShowEvent* event)
 
 void TFRemessas::FormShow()
 {
-    RemittanceService remittance(m_dtm);
-    auto payers = remittance.payers();
+    auto payers = PayerStore(m_dtm).choices();
     if (!payers) {
         MessageBox::error(this, payers.error().fullText());
         return;

@@ -1,7 +1,6 @@
 #include "payers/PayerStore.h"
 
 #include "common/DocumentNumber.h"
-#include "common/TextUtils.h"
 #include "data/RecordHelpers.h"
 #include "data/Sql.h"
 #include "data/TDTM.h"
@@ -63,6 +62,39 @@ private:
     int m_key = -1;
     QVector<int> m_text;
 };
+
+// The refusal of a write whose payer is no longer registered.
+Error retiredElsewhere(int codSacado)
+{
+    return Error {
+        QStringLiteral("O sacado %1 não está mais cadastrado: foi excluído em outra estação.").arg(codSacado), {},
+        ErrorKind::ChangedElsewhere
+    };
+}
+
+// A payer's number as the lookups compare it: punctuation left out.
+QString strippedNumberSql()
+{
+    return StrippedDocumentSql(QStringLiteral("\"CPF_CNPJ\""));
+}
+
+// The key, name and number of the payers a fixed condition or order picks,
+// each as a T made of those three.
+template <class T> Result<QVector<T>> readNames(TDTM& dtm, const QString& rest)
+{
+    auto q = RunSql(
+        dtm, QStringLiteral("SELECT \"COD_SACADO\", \"NOME_SACADO\", \"CPF_CNPJ\" FROM varnel.sacado ") + rest);
+    if (!q)
+        return q.error();
+    const QSqlRecord record = q->record();
+    const int key = record.indexOf(QStringLiteral("COD_SACADO"));
+    const int name = record.indexOf(QStringLiteral("NOME_SACADO"));
+    const int number = record.indexOf(QStringLiteral("CPF_CNPJ"));
+    QVector<T> out;
+    while (q->next())
+        out.append(T { q->value(key).toInt(), q->value(name).toString(), q->value(number).toString() });
+    return out;
+}
 
 } // namespace
 
@@ -159,13 +191,8 @@ Status PayerStore::update(const Payer& before, const Payer& after)
     if (!q)
         return q.error();
     if (q->numRowsAffected() == 0)
-        return Error { retiredElsewhereMessage(after.COD_SACADO) };
+        return retiredElsewhere(after.COD_SACADO);
     return {};
-}
-
-QString PayerStore::retiredElsewhereMessage(int codSacado)
-{
-    return QStringLiteral("O sacado %1 não está mais cadastrado: foi excluído em outra estação.").arg(codSacado);
 }
 
 Result<Payer> PayerStore::retire(const Payer& payer)
@@ -202,7 +229,7 @@ Result<std::optional<Payer>> PayerStore::ListaSacado(const QString& cpfCnpj, int
         QStringLiteral("select * from varnel.sacado\n"
                        " where %1 = :CPF_CNPJ\n"
                        "   and \"COD_SACADO\" <> :COD_SACADO")
-            .arg(StrippedDocumentSql(QStringLiteral("\"CPF_CNPJ\""))),
+            .arg(strippedNumberSql()),
         { { QStringLiteral("CPF_CNPJ"), StripPunctuation(cpfCnpj) }, { QStringLiteral("COD_SACADO"), codSacado } });
     if (!q)
         return q.error();
@@ -211,27 +238,60 @@ Result<std::optional<Payer>> PayerStore::ListaSacado(const QString& cpfCnpj, int
     return std::optional<Payer>(RowReader(q->record()).read(*q));
 }
 
-QString FormatPhone(const QString& text)
+Result<QHash<int, Payer>> PayerStore::payersByCode(const QSet<int>& codes)
 {
-    QString digits = DigitsOf(text);
-    digits.truncate(11);
-    if (digits.isEmpty())
-        return {};
-    QString out = QLatin1Char('(') + digits.left(2);
-    if (digits.size() <= 2)
-        return out;
-    const QString number = digits.mid(2);
-    // A nine-digit mobile number keeps five digits before its hyphen.
-    const qsizetype head = number.size() == 9 ? 5 : 4;
-    out += QLatin1Char(')') + number.left(head);
-    if (number.size() > head)
-        out += QLatin1Char('-') + number.mid(head);
-    return out;
+    QHash<int, Payer> payers;
+    if (codes.isEmpty())
+        return payers;
+    auto q = RunSql(m_dtm,
+        QStringLiteral("select * from varnel.sacado where \"COD_SACADO\" = ANY(CAST(:codes AS integer[]))"),
+        { { QStringLiteral("codes"), IntArrayLiteral(QList<int>(codes.cbegin(), codes.cend())) } });
+    if (!q)
+        return q.error();
+    const RowReader reader(q->record());
+    if (const QString missing = reader.missingColumn(); !missing.isEmpty())
+        return Error { QStringLiteral("Campo %1 não encontrado em varnel.sacado").arg(missing) };
+    while (q->next()) {
+        Payer p = reader.read(*q);
+        payers.insert(p.COD_SACADO, std::move(p));
+    }
+    return payers;
 }
 
-bool IsCompletePhone(const QString& text)
+Result<ActivePayers> PayerStore::readActivePayers()
 {
-    const QString laidOut = FormatPhone(text);
-    // "(" + 2 + ")" + 4 + "-" + 4, or one digit more.
-    return laidOut.size() == 13 || laidOut.size() == 14;
+    auto payers = readNames<SacadoAtivo>(m_dtm, QStringLiteral("WHERE \"STATUS\" = 'A'"));
+    if (!payers)
+        return payers.error();
+    return ActivePayers(std::move(*payers));
+}
+
+Result<bool> PayerStore::isRegistered(const QString& cpfCnpj)
+{
+    auto q = RunSql(m_dtm,
+        QStringLiteral("SELECT 1 FROM varnel.sacado WHERE %1 = :CPF_CNPJ LIMIT 1").arg(strippedNumberSql()),
+        { { QStringLiteral("CPF_CNPJ"), StripPunctuation(cpfCnpj) } });
+    if (!q)
+        return q.error();
+    return q->next();
+}
+
+Result<std::optional<int>> PayerStore::activePayerCode(const QString& cpfCnpj, int preferred)
+{
+    auto q = RunSql(m_dtm,
+        QStringLiteral("SELECT \"COD_SACADO\" FROM varnel.sacado "
+                       "WHERE %1 = :CPF_CNPJ AND \"STATUS\" = 'A' "
+                       "ORDER BY (\"COD_SACADO\" = :PREFERIDO) DESC, \"COD_SACADO\" LIMIT 1")
+            .arg(strippedNumberSql()),
+        { { QStringLiteral("CPF_CNPJ"), StripPunctuation(cpfCnpj) }, { QStringLiteral("PREFERIDO"), preferred } });
+    if (!q)
+        return q.error();
+    if (!q->next())
+        return std::optional<int>();
+    return std::optional<int>(q->value(0).toInt());
+}
+
+Result<QVector<PayerChoice>> PayerStore::choices()
+{
+    return readNames<PayerChoice>(m_dtm, QStringLiteral("ORDER BY \"NOME_SACADO\", \"COD_SACADO\""));
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "common/Result.h"
+#include "payers/ActivePayers.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVector>
 #include <optional>
@@ -26,6 +29,14 @@ struct Payer {
     QString STATUS;
 
     bool operator==(const Payer&) const = default;
+};
+
+// A payer of a drop-down that offers every payer: its name and its document
+// number (empty for a retired payer).
+struct PayerChoice {
+    int COD_SACADO = 0;
+    QString NOME_SACADO;
+    QString CPF_CNPJ;
 };
 
 // The payers "A" (active) and "I" (inactive) are listed; "E" (retired) never.
@@ -55,8 +66,8 @@ public:
 
     // Updates the columns that differ between before and after in the row
     // with after.COD_SACADO; nothing is sent when nothing changed. A payer
-    // retired meanwhile by another workstation is not written: the error is
-    // retiredElsewhereMessage().
+    // retired meanwhile by another workstation is not written: the error's
+    // kind is ChangedElsewhere, its message names the payer's key.
     Status update(const Payer& before, const Payer& after);
 
     // Retires a payer: STATUS "E" and the document number emptied. Refused
@@ -65,24 +76,30 @@ public:
     // when another workstation retired it first.
     Result<Payer> retire(const Payer& payer);
 
-    // The refusal of a write whose payer is no longer registered.
-    static QString retiredElsewhereMessage(int codSacado);
-
     // The duplicate check `ListaSacado`: the first other payer (any status)
     // holding the same number, punctuation left out on both sides.
     Result<std::optional<Payer>> ListaSacado(const QString& cpfCnpj, int codSacado);
 
+    // The payers with these keys, whatever their status (a retired payer
+    // still prints on a duplicata), read in one query. Keys without a row
+    // are simply absent from the answer.
+    Result<QHash<int, Payer>> payersByCode(const QSet<int>& codes);
+
+    // Every payer of any status, by name (then key), as the database orders them.
+    Result<QVector<PayerChoice>> choices();
+
+    // The active payers (status "A"), which the title screen offers and
+    // names its titles with.
+    Result<ActivePayers> readActivePayers();
+
+    // Whether any payer, whatever its status, holds this number.
+    Result<bool> isRegistered(const QString& cpfCnpj);
+
+    // The COD_SACADO of the active payer holding this number, read from the
+    // database now; `preferred` wins when two active payers share the
+    // number. Nothing when no active payer has it.
+    Result<std::optional<int>> activePayerCode(const QString& cpfCnpj, int preferred = 0);
+
 private:
     TDTM& m_dtm;
 };
-
-// A telephone laid out from the digits of a text as the payer table keeps
-// it: the area code in parentheses, four digits (five for a nine-digit
-// mobile number), a hyphen and four digits: "(11)3333-4444",
-// "(11)98765-4321". Fewer digits give the part typed so far ("(11)3333-4");
-// digits beyond eleven are dropped; no digit at all gives an empty text.
-QString FormatPhone(const QString& text);
-
-// Whether a text holds a whole telephone: the area code and eight or nine
-// digits.
-bool IsCompletePhone(const QString& text);

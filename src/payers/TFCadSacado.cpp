@@ -2,6 +2,7 @@
 
 #include "audit/TFHistorico.h"
 #include "common/DocumentNumber.h"
+#include "common/Phone.h"
 #include "common/TextUtils.h"
 #include "ui/DocumentField.h"
 #include "ui/EnterAsTab.h"
@@ -210,7 +211,7 @@ void TFCadSacado::ExcluirExecute()
     if (!retired) {
         MessageBox::error(this, retired.error());
         // Retired by another workstation: it leaves this list too.
-        if (retired.error().message == PayerStore::retiredElsewhereMessage(payer.COD_SACADO)) {
+        if (retired.error().is(ErrorKind::ChangedElsewhere)) {
             m_model->removeRowAt(row);
             selectRow(std::min(row, m_model->rowCount() - 1));
         }

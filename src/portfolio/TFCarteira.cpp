@@ -49,8 +49,8 @@ TFCarteira::TFCarteira(TDTM& dtm, QWidget* parent)
     setObjectName(QStringLiteral("TFCarteira"));
 
     m_ui->cbTipo->addItem(QStringLiteral("Todos"), QString());
-    for (const char* code : { "DP", "CH", "NP" })
-        m_ui->cbTipo->addItem(TitleKindWords(QLatin1String(code)), QLatin1String(code));
+    for (TitleKind kind : { TitleKind::Duplicata, TitleKind::Cheque, TitleKind::Promissoria })
+        m_ui->cbTipo->addItem(TitleKindWords(kind), TitleKindCode(kind));
     carregarSacados();
 
     auto* grid = new QGridLayout(m_ui->areaGraficos);

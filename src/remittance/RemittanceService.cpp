@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <algorithm>
 
@@ -40,12 +41,52 @@ QString cut(const QVariant& v, int width)
     return v.toString().left(width);
 }
 
+// The text columns of a selection row with their members and the widths
+// the list keeps of them.
+struct SelectionText {
+    const char* name;
+    QString SelectionRow::*member;
+    int width;
+};
+constexpr SelectionText kSelectionTexts[] = {
+    { "NUM_TITULO", &SelectionRow::NUM_TITULO, 10 },
+    { "TIPO_TITULO", &SelectionRow::TIPO_TITULO, 2 },
+    { "CPF_CNPJ", &SelectionRow::COD_SACADO, 18 },
+    { "COMP", &SelectionRow::COMP, 3 },
+    { "NOTA_FISCAL", &SelectionRow::NOTA_FISCAL, 10 },
+    { "AGENCIA", &SelectionRow::AGENCIA, 5 },
+    { "BANCO", &SelectionRow::BANCO, 3 },
+    { "CHEQUE", &SelectionRow::CHEQUE, 15 },
+    { "C3", &SelectionRow::C3, 2 },
+    { "CONTA", &SelectionRow::CONTA, 15 },
+    { "STATUS", &SelectionRow::STATUS, 1 },
+};
+
 std::optional<QString> optionalText(const QVariant& v)
 {
     if (v.isNull())
         return std::nullopt;
     return v.toString();
 }
+
+// The text columns of an export row with their members.
+struct ExportText {
+    const char* name;
+    std::optional<QString> ExportRow::*member;
+};
+constexpr ExportText kExportTexts[] = {
+    { "NOME_SACADO", &ExportRow::NOME_SACADO },
+    { "CPF_CNPJ", &ExportRow::CPF_CNPJ },
+    { "ENDERECO", &ExportRow::ENDERECO },
+    { "BAIRRO", &ExportRow::BAIRRO },
+    { "CEP", &ExportRow::CEP },
+    { "CIDADE", &ExportRow::CIDADE },
+    { "ESTADO", &ExportRow::ESTADO },
+    { "FONE", &ExportRow::FONE },
+    { "NUM_TITULO", &ExportRow::NUM_TITULO },
+    { "TIPO_TITULO", &ExportRow::TIPO_TITULO },
+    { "NOTA_FISCAL", &ExportRow::NOTA_FISCAL },
+};
 
 // "yyyy-MM-dd HHmmss" as the export query writes it.
 std::optional<ExportDate> optionalDate(const QVariant& v)
@@ -133,19 +174,6 @@ QString RemittanceService::noTitleChosenMessage()
     return QStringLiteral("Nenhum Título Marcado para Gerar Arquivo!");
 }
 
-Result<QVector<PayerChoice>> RemittanceService::payers()
-{
-    auto q = RunSql(m_dtm,
-        QStringLiteral("SELECT \"COD_SACADO\", \"NOME_SACADO\", \"CPF_CNPJ\" FROM varnel.sacado "
-                       "ORDER BY \"NOME_SACADO\", \"COD_SACADO\""));
-    if (!q)
-        return q.error();
-    QVector<PayerChoice> out;
-    while (q->next())
-        out.append({ q->value(0).toInt(), q->value(1).toString(), q->value(2).toString() });
-    return out;
-}
-
 Result<QVector<SelectionRow>> RemittanceService::searchOpenTitles(
     const QDate& start, const QDate& end, const QString& payerDocument)
 {
@@ -169,25 +197,25 @@ Result<QVector<SelectionRow>> RemittanceService::searchOpenTitles(
     auto q = RunSql(m_dtm, sql, params);
     if (!q)
         return q.error();
+    // Each column's position is looked up once, then read row by row.
+    const QSqlRecord record = q->record();
+    QVector<int> text;
+    for (const SelectionText& c : kSelectionTexts)
+        text.append(record.indexOf(QLatin1String(c.name)));
+    const int key = record.indexOf(QStringLiteral("COD_TITULO"));
+    const int entrada = record.indexOf(QStringLiteral("DATA_ENTRADA"));
+    const int vencimento = record.indexOf(QStringLiteral("VENCIMENTO"));
+    const int valor = record.indexOf(QStringLiteral("VALOR_TITULO"));
     QVector<SelectionRow> rows;
     while (q->next()) {
         SelectionRow r;
-        r.COD_TITULO = q->value(0).toInt();
-        r.NUM_TITULO = cut(q->value(1), 10);
-        r.TIPO_TITULO = cut(q->value(2), 2);
-        r.DATA_ENTRADA = q->value(3).toDate();
-        r.VENCIMENTO = q->value(4).toDate();
-        r.COD_SACADO = cut(q->value(5), 18);
-        r.COMP = cut(q->value(6), 3);
-        r.NOTA_FISCAL = cut(q->value(7), 10);
-        r.AGENCIA = cut(q->value(8), 5);
-        r.BANCO = cut(q->value(9), 3);
-        r.CHEQUE = cut(q->value(10), 15);
-        r.C3 = cut(q->value(11), 2);
-        r.CONTA = cut(q->value(12), 15);
-        r.STATUS = cut(q->value(13), 1);
-        if (!q->value(14).isNull())
-            r.VALOR_TITULO = q->value(14).toDouble();
+        r.COD_TITULO = q->value(key).toInt();
+        for (qsizetype i = 0; i < text.size(); ++i)
+            r.*(kSelectionTexts[i].member) = cut(q->value(text.at(i)), kSelectionTexts[i].width);
+        r.DATA_ENTRADA = q->value(entrada).toDate();
+        r.VENCIMENTO = q->value(vencimento).toDate();
+        if (!q->value(valor).isNull())
+            r.VALOR_TITULO = q->value(valor).toDouble();
         rows.append(r);
     }
     return rows;
@@ -291,29 +319,33 @@ Result<Remittance> RemittanceService::generate(
     QVector<RemittanceTitle>& rows = batch.titles;
     rows.reserve(unique.size());
     QStringList withoutNumber;
+    // Each column's position is looked up once, then read row by row.
+    const QSqlRecord record = rowsQuery->record();
+    QVector<int> text;
+    for (const ExportText& c : kExportTexts)
+        text.append(record.indexOf(QLatin1String(c.name)));
+    const auto column = [&record](const char* name) { return record.indexOf(QLatin1String(name)); };
+    const int entrada = column("DATA_ENTRADA");
+    const int vencimento = column("VENCIMENTO");
+    const int valor = column("VALOR_TITULO");
+    const int key = column("COD_TITULO");
+    const int banco = column("BANCO");
+    const int chave = column("CHAVE_NFE");
+    const int emissao = column("EMISSAO_NFE");
     while (rowsQuery->next()) {
         const QSqlQuery& q = *rowsQuery;
         RemittanceTitle t;
         ExportRow& r = t.row;
-        r.NOME_SACADO = optionalText(q.value(0));
-        r.CPF_CNPJ = optionalText(q.value(1));
-        r.ENDERECO = optionalText(q.value(2));
-        r.BAIRRO = optionalText(q.value(3));
-        r.CEP = optionalText(q.value(4));
-        r.CIDADE = optionalText(q.value(5));
-        r.ESTADO = optionalText(q.value(6));
-        r.FONE = optionalText(q.value(7));
-        r.NUM_TITULO = optionalText(q.value(8));
-        r.TIPO_TITULO = optionalText(q.value(9));
-        r.DATA_ENTRADA = optionalDate(q.value(10));
-        r.VENCIMENTO = optionalDate(q.value(11));
-        if (!q.value(12).isNull())
-            r.VALOR_TITULO = q.value(12).toDouble();
-        r.NOTA_FISCAL = optionalText(q.value(13));
-        t.COD_TITULO = q.value(14).toInt();
-        t.BANCO = q.value(15).toString();
-        t.CHAVE_NFE = q.value(16).toString();
-        t.EMISSAO_NFE = QDate::fromString(q.value(17).toString(), QStringLiteral("yyyy-MM-dd"));
+        for (qsizetype i = 0; i < text.size(); ++i)
+            r.*(kExportTexts[i].member) = optionalText(q.value(text.at(i)));
+        r.DATA_ENTRADA = optionalDate(q.value(entrada));
+        r.VENCIMENTO = optionalDate(q.value(vencimento));
+        if (!q.value(valor).isNull())
+            r.VALOR_TITULO = q.value(valor).toDouble();
+        t.COD_TITULO = q.value(key).toInt();
+        t.BANCO = q.value(banco).toString();
+        t.CHAVE_NFE = q.value(chave).toString();
+        t.EMISSAO_NFE = QDate::fromString(q.value(emissao).toString(), QStringLiteral("yyyy-MM-dd"));
         if (r.CPF_CNPJ.value_or(QString()).trimmed().isEmpty())
             withoutNumber << r.NUM_TITULO.value_or(QString());
         rows.append(t);

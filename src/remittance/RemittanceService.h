@@ -33,14 +33,6 @@ struct SelectionRow {
     std::optional<double> VALOR_TITULO;
 };
 
-// A payer of the selection's drop-down: its name and its document number
-// (empty for a retired payer).
-struct PayerChoice {
-    int COD_SACADO = 0;
-    QString NOME_SACADO;
-    QString CPF_CNPJ;
-};
-
 // What a generation is given besides its titles.
 struct GenerationOptions {
     // CNAB 444: the assignment-term number the titles are ceded under (at
@@ -65,9 +57,6 @@ public:
         : m_dtm(dtm)
     {
     }
-
-    // Every payer of any status, by name.
-    Result<QVector<PayerChoice>> payers();
 
     // Open titles ("A") entered between the two days, both included;
     // with a payer document, only titles of the payer holding that number,

@@ -24,9 +24,10 @@ inline constexpr const char* MarkTitles
 inline constexpr const char* ExportRows
     = "SELECT S.\"NOME_SACADO\", S.\"CPF_CNPJ\", S.\"ENDERECO\", S.\"BAIRRO\", S.\"CEP\", S.\"CIDADE\", S.\"ESTADO\",\n"
       "       S.\"FONE\", T.\"NUM_TITULO\", T.\"TIPO_TITULO\",\n"
-      "       to_char(T.\"DATA_ENTRADA\", 'YYYY-MM-DD HH24MISS'), to_char(T.\"VENCIMENTO\", 'YYYY-MM-DD HH24MISS'),\n"
+      "       to_char(T.\"DATA_ENTRADA\", 'YYYY-MM-DD HH24MISS') AS \"DATA_ENTRADA\",\n"
+      "       to_char(T.\"VENCIMENTO\", 'YYYY-MM-DD HH24MISS') AS \"VENCIMENTO\",\n"
       "       T.\"VALOR_TITULO\", T.\"NOTA_FISCAL\", T.\"COD_TITULO\", T.\"BANCO\", T.\"CHAVE_NFE\",\n"
-      "       to_char(T.\"EMISSAO_NFE\", 'YYYY-MM-DD')\n"
+      "       to_char(T.\"EMISSAO_NFE\", 'YYYY-MM-DD') AS \"EMISSAO_NFE\"\n"
       "FROM varnel.titulo T, varnel.sacado S\n"
       "WHERE T.\"COD_SACADO\" = S.\"COD_SACADO\"\n"
       "AND T.\"COD_TITULO\" = ANY(CAST(:codes AS integer[]))";

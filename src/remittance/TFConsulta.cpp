@@ -5,6 +5,7 @@
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
 #include "common/TitleKind.h"
+#include "payers/PayerStore.h"
 #include "remittance/cnab/Cnab444Settings.h"
 #include "ui/DocumentField.h"
 #include "ui/EnterAsTab.h"
@@ -168,7 +169,7 @@ void TFConsulta::showEvent(QShowEvent* event)
 void TFConsulta::FormShow()
 {
     // The payer list is read again at every showing; the chosen key stays.
-    auto payers = m_service.payers();
+    auto payers = PayerStore(m_dtm).choices();
     if (!payers) {
         MessageBox::error(this, payers.error());
         return;

@@ -32,19 +32,9 @@ QString TitleReportSql(const TitleReportFilter& filter, QVariantMap* params)
     lines[12] = QStringLiteral("ORDER BY \"COD_TITULO\"");
     params->clear();
 
-    switch (filter.kind) {
-    case TitleReportFilter::Kind::Cheque:
-        lines[3] = QStringLiteral(" AND \"TIPO_TITULO\" = 'CH' ");
-        break;
-    case TitleReportFilter::Kind::Duplicata:
-        lines[3] = QStringLiteral(" AND \"TIPO_TITULO\" = 'DP' ");
-        break;
-    case TitleReportFilter::Kind::NotaPromissoria:
-        lines[3] = QStringLiteral(" AND \"TIPO_TITULO\" = 'NP' ");
-        break;
-    case TitleReportFilter::Kind::Todos:
-        break;
-    }
+    // The code is one of the three fixed ones, never outside text.
+    if (filter.kind)
+        lines[3] = QStringLiteral(" AND \"TIPO_TITULO\" = '%1' ").arg(TitleKindCode(*filter.kind));
     if (filter.entradaIni.isValid() && filter.entradaFin.isValid()) {
         lines[4] = QStringLiteral("   and (cast(\"DATA_ENTRADA\" as date) between :datacad1 and :datacad2 )");
         params->insert(QStringLiteral("datacad1"), filter.entradaIni);

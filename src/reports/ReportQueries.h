@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantMap>
+#include <optional>
 
 class TDTM;
 
@@ -16,8 +17,7 @@ class TDTM;
 
 // Titles report (TFRelTitulos).
 struct TitleReportFilter {
-    enum class Kind { Todos, Cheque, Duplicata, NotaPromissoria };
-    Kind kind = Kind::Todos;
+    std::optional<TitleKind> kind; // every kind when empty
     // A range counts only when both of its ends hold a date.
     QDate entradaIni, entradaFin;
     QDate vencimentoIni, vencimentoFin;

@@ -17,11 +17,11 @@ TitleReportFilter TFRelTitulos::filter() const
 {
     TitleReportFilter f;
     if (m_ui->rbCheque->isChecked())
-        f.kind = TitleReportFilter::Kind::Cheque;
+        f.kind = TitleKind::Cheque;
     else if (m_ui->rbDuplicata->isChecked())
-        f.kind = TitleReportFilter::Kind::Duplicata;
+        f.kind = TitleKind::Duplicata;
     else if (m_ui->rbNotaPromissoria->isChecked())
-        f.kind = TitleReportFilter::Kind::NotaPromissoria;
+        f.kind = TitleKind::Promissoria;
     f.entradaIni = m_ui->edtDTEntradaIni->date();
     f.entradaFin = m_ui->edtDTEntradaFin->date();
     f.vencimentoIni = m_ui->edtVencimentoIni->date();

@@ -1,30 +1,18 @@
 #include "titles/DuplicataData.h"
 
+#include "common/TitleKind.h"
 #include "data/ParametersRecord.h"
-#include "data/Sql.h"
+#include "payers/PayerStore.h"
 
 #include <QSet>
-#include <QSqlQuery>
-#include <QVariant>
 #include <algorithm>
 
 namespace {
 
-// The payer's columns from `first` on, in the order the queries name them.
-DuplicataSacado sacadoFrom(const QSqlQuery& q, int first)
+DuplicataSacado sacadoFrom(const Payer& p)
 {
-    DuplicataSacado s;
-    s.nomeSacado = q.value(first).toString();
-    s.endereco = q.value(first + 1).toString();
-    s.bairro = q.value(first + 2).toString();
-    s.cidade = q.value(first + 3).toString();
-    s.estado = q.value(first + 4).toString();
-    s.complemento = q.value(first + 5).toString();
-    s.fone = q.value(first + 6).toString();
-    s.cep = q.value(first + 7).toString();
-    s.cpfCnpj = q.value(first + 8).toString();
-    s.inscEst = q.value(first + 9).toString();
-    return s;
+    return { p.NOME_SACADO, p.ENDERECO, p.BAIRRO, p.CIDADE, p.ESTADO, p.COMPLEMENTO, p.FONE, p.CEP, p.CPF_CNPJ,
+        p.INSCEST };
 }
 
 } // namespace
@@ -41,20 +29,6 @@ DuplicataEmpresa DuplicataEmpresa::read(const ParametersRecord& p)
     return e;
 }
 
-Result<std::optional<DuplicataSacado>> ListaSacado(TDTM& dtm, int codSacado)
-{
-    auto q = RunSql(dtm,
-        QStringLiteral("SELECT \"NOME_SACADO\", \"ENDERECO\", \"BAIRRO\", \"CIDADE\", \"ESTADO\", \"COMPLEMENTO\", "
-                       "\"FONE\", \"CEP\", \"CPF_CNPJ\", \"INSCEST\" FROM varnel.sacado "
-                       "WHERE \"COD_SACADO\" = :COD_SACADO"),
-        { { QStringLiteral("COD_SACADO"), codSacado } });
-    if (!q)
-        return q.error();
-    if (!q->next())
-        return std::optional<DuplicataSacado>();
-    return std::optional<DuplicataSacado>(sacadoFrom(*q, 0));
-}
-
 Result<QHash<int, DuplicataSacado>> ReadDuplicataPayers(TDTM& dtm, const QVector<Titulo>& titles)
 {
     // The payers of all the forms in one reading: a payer owing many titles
@@ -64,29 +38,20 @@ Result<QHash<int, DuplicataSacado>> ReadDuplicataPayers(TDTM& dtm, const QVector
         if (t.codSacado)
             keys.insert(*t.codSacado);
     }
+    auto rows = PayerStore(dtm).payersByCode(keys);
+    if (!rows)
+        return rows.error();
     QHash<int, DuplicataSacado> payers;
-    if (keys.isEmpty())
-        return payers;
-    QStringList list;
-    list.reserve(keys.size());
-    for (int key : keys)
-        list << QString::number(key);
-    auto q = RunSql(dtm,
-        QStringLiteral("SELECT \"COD_SACADO\", \"NOME_SACADO\", \"ENDERECO\", \"BAIRRO\", \"CIDADE\", \"ESTADO\", "
-                       "\"COMPLEMENTO\", \"FONE\", \"CEP\", \"CPF_CNPJ\", \"INSCEST\" FROM varnel.sacado "
-                       "WHERE \"COD_SACADO\" = ANY(CAST(:codes AS integer[]))"),
-        { { QStringLiteral("codes"), QLatin1Char('{') + list.join(QLatin1Char(',')) + QLatin1Char('}') } });
-    if (!q)
-        return q.error();
-    while (q->next())
-        payers.insert(q->value(0).toInt(), sacadoFrom(*q, 1));
+    payers.reserve(rows->size());
+    for (auto it = rows->cbegin(); it != rows->cend(); ++it)
+        payers.insert(it.key(), sacadoFrom(it.value()));
     return payers;
 }
 
 bool HasDuplicata(const QVector<Titulo>& titles)
 {
-    return std::any_of(
-        titles.cbegin(), titles.cend(), [](const Titulo& t) { return t.tipoTitulo == QLatin1String("DP"); });
+    return std::any_of(titles.cbegin(), titles.cend(),
+        [](const Titulo& t) { return IsTitleKind(t.tipoTitulo, TitleKind::Duplicata); });
 }
 
 QString DuplicataGuardMessage()

@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QString>
 #include <QVector>
-#include <optional>
 
 class ParametersRecord;
 class TDTM;
@@ -19,18 +18,16 @@ struct DuplicataEmpresa {
     static DuplicataEmpresa read(const ParametersRecord& parametros);
 };
 
-// The payer's block of a duplicata form: the columns of `ListaSacado`.
+// The payer's block of a duplicata form: the payer row of the title's key
+// (`ListaSacado` by COD_SACADO), whatever its status: a retired payer still
+// prints.
 struct DuplicataSacado {
     QString nomeSacado, endereco, bairro, cidade, estado, complemento, fone, cep, cpfCnpj, inscEst;
 };
 
-// `ListaSacado`: the payer with this key, whatever its status (a retired
-// payer still prints); nothing when no row has the key.
-Result<std::optional<DuplicataSacado>> ListaSacado(TDTM& dtm, int codSacado);
-
-// The payers of the listed titles by COD_SACADO, the same rows ListaSacado
-// gives key by key, read in one query. Keys without a payer row, and titles
-// without a key, are simply absent from the answer.
+// The payers of the listed titles by COD_SACADO, read through the payer
+// store in one query. Keys without a payer row, and titles without a key,
+// are simply absent from the answer.
 Result<QHash<int, DuplicataSacado>> ReadDuplicataPayers(TDTM& dtm, const QVector<Titulo>& titles);
 
 // Whether the duplicata printout has anything to start from: at least one of

@@ -5,6 +5,7 @@
 #include "common/DocumentNumber.h"
 #include "data/RecordHelpers.h"
 #include "invoices/TFImportarNFe.h"
+#include "payers/PayerStore.h"
 #include "titles/DuplicataReport.h"
 #include "ui/DocumentField.h"
 #include "ui/EnterAsTab.h"
@@ -35,7 +36,7 @@ QVector<RowTableModel<Titulo>::Column> gridColumns()
     auto date = [](const QDate& d) { return d.isValid() ? QVariant(FormatDate(d)) : QVariant(); };
     return {
         Column { QStringLiteral("Num.Título"), [](const Titulo& t) { return QVariant(t.numTitulo); } },
-        Column { QStringLiteral("Tipo"), [](const Titulo& t) { return QVariant(KindDescription(t.tipoTitulo)); } },
+        Column { QStringLiteral("Tipo"), [](const Titulo& t) { return QVariant(TitleKindWords(t.tipoTitulo)); } },
         Column { QStringLiteral("Data Entrada"), [date](const Titulo& t) { return date(t.dataEntrada); } },
         Column { QStringLiteral("Vencimento"), [date](const Titulo& t) { return date(t.vencimento); } },
         Column { QStringLiteral("Valor Título"),
@@ -78,12 +79,12 @@ TFCadTitulo::TFCadTitulo(TDTM& dtm, QWidget* parent)
     m_toolbar->addBrowsingOnly(m_ui->ToolButton7);
 
     auto* kinds = new QButtonGroup(this);
-    kinds->addButton(m_ui->rgTipoItem0, 0);
-    kinds->addButton(m_ui->rgTipoItem1, 1);
-    kinds->addButton(m_ui->rgTipoItem2, 2);
+    kinds->addButton(m_ui->rgTipoItem0, int(TitleKind::Promissoria));
+    kinds->addButton(m_ui->rgTipoItem1, int(TitleKind::Cheque));
+    kinds->addButton(m_ui->rgTipoItem2, int(TitleKind::Duplicata));
     connect(kinds, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
         if (checked)
-            rgTipoChange(id);
+            rgTipoChange(TitleKind(id));
     });
 
     m_ui->edtValor->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
@@ -156,10 +157,13 @@ void TFCadTitulo::FormCreate()
     HabilitaBotoes(true);
     hideKindGroups();
     disableEntryGroups();
-    if (Status s = m_store.readActivePayers(); !s)
-        MessageBox::error(this, s.error());
+    if (auto payers = PayerStore(m_dtm).readActivePayers(); !payers)
+        MessageBox::error(this, payers.error());
+    else
+        m_payers = std::move(*payers);
+    m_store.namePayersFrom(m_payers);
     m_ui->EdtSacado->clear();
-    for (const SacadoAtivo& p : m_store.activePayers())
+    for (const SacadoAtivo& p : m_payers.rows())
         m_ui->EdtSacado->addItem(p.nomeSacado);
     readList();
     makeCurrent(int(m_model->rowCount()) - 1);
@@ -225,47 +229,49 @@ void TFCadTitulo::disableEntryGroups()
 // finds the group there to enable.
 void TFCadTitulo::showKindGroup()
 {
-    if (kindIndex() == 1)
+    if (kind() == TitleKind::Cheque)
         m_ui->gbCheque->show();
-    else if (kindIndex() == 2)
+    else if (kind() == TitleKind::Duplicata)
         m_ui->gbDuplicata->show();
 }
 
-int TFCadTitulo::kindIndex() const
+std::optional<TitleKind> TFCadTitulo::kind() const
 {
     const QAbstractButton* checked = m_ui->rgTipoItem0->group()->checkedButton();
-    return checked ? m_ui->rgTipoItem0->group()->id(const_cast<QAbstractButton*>(checked)) : -1;
+    if (!checked)
+        return std::nullopt;
+    return TitleKind(m_ui->rgTipoItem0->group()->id(const_cast<QAbstractButton*>(checked)));
 }
 
-void TFCadTitulo::setKindIndex(int index)
+void TFCadTitulo::setKind(std::optional<TitleKind> kind)
 {
-    if (index == kindIndex()) {
+    if (kind == this->kind()) {
         // The same kind as the title shown before: the groups may have been
         // hidden since (a re-read of the list, a move in the grid), and the
         // panel always shows the group of the current title's kind.
-        if (index >= 0)
-            rgTipoChange(index);
+        if (kind)
+            rgTipoChange(*kind);
         return;
     }
     QButtonGroup* group = m_ui->rgTipoItem0->group();
-    if (index < 0) {
+    if (!kind) {
         group->setExclusive(false);
         group->checkedButton()->setChecked(false);
         group->setExclusive(true);
         return;
     }
-    group->button(index)->setChecked(true); // runs rgTipoChange
+    group->button(int(*kind))->setChecked(true); // runs rgTipoChange
 }
 
-void TFCadTitulo::rgTipoChange(int index)
+void TFCadTitulo::rgTipoChange(TitleKind kind)
 {
     const bool editing = m_state != State::Browse;
-    switch (index) {
-    case 0:
+    switch (kind) {
+    case TitleKind::Promissoria:
         hideKindGroups();
         m_ui->edtTitulo->setEnabled(true);
         break;
-    case 1:
+    case TitleKind::Cheque:
         m_ui->gbDuplicata->hide();
         m_ui->gbDuplicata->setEnabled(false);
         m_ui->gbCheque->show();
@@ -273,7 +279,7 @@ void TFCadTitulo::rgTipoChange(int index)
             m_ui->gbCheque->setEnabled(true);
         m_ui->edtTitulo->setEnabled(false);
         break;
-    case 2:
+    case TitleKind::Duplicata:
         m_ui->gbDuplicata->show();
         if (editing)
             m_ui->gbDuplicata->setEnabled(true);
@@ -281,21 +287,19 @@ void TFCadTitulo::rgTipoChange(int index)
         m_ui->gbCheque->setEnabled(false);
         m_ui->edtTitulo->setEnabled(true);
         break;
-    default:
-        break;
     }
 }
 
 void TFCadTitulo::showPayerOf(const QString& cpfCnpj)
 {
-    m_ui->EdtSacado->setCurrentIndex(cpfCnpj.isEmpty() ? -1 : m_store.activePayerIndex(cpfCnpj));
+    m_ui->EdtSacado->setCurrentIndex(cpfCnpj.isEmpty() ? -1 : m_payers.indexOf(cpfCnpj));
 }
 
 void TFCadTitulo::showRecord(const Titulo& t)
 {
     m_ui->edtCodSacado->setText(t.cpfCnpj);
     showPayerOf(t.cpfCnpj);
-    setKindIndex(KindIndex(t.tipoTitulo));
+    setKind(TitleKindFromCode(t.tipoTitulo));
     m_ui->edtDataEntrada->setText(t.dataEntrada.isValid() ? FormatDate(t.dataEntrada) : QString());
     m_ui->edtTitulo->setText(t.numTitulo);
     m_ui->edtVencimento->setText(t.vencimento.isValid() ? FormatDate(t.vencimento) : QString());
@@ -332,7 +336,7 @@ TitleEntry TFCadTitulo::entry() const
 {
     TitleEntry e;
     e.payerKey = m_ui->edtCodSacado->text();
-    e.kindIndex = kindIndex();
+    e.kind = kind();
     e.numTitulo = m_ui->edtTitulo->text();
     e.dataEntrada = dateEntry(m_ui->edtDataEntrada);
     e.vencimento = dateEntry(m_ui->edtVencimento);
@@ -351,7 +355,7 @@ Titulo TFCadTitulo::recordFromPanel() const
 {
     Titulo t = m_record;
     t.cpfCnpj = m_ui->edtCodSacado->text();
-    t.tipoTitulo = KindCode(kindIndex());
+    t.tipoTitulo = kind() ? TitleKindCode(*kind()) : QString();
     t.dataEntrada = ParseEntryDate(dateEntry(m_ui->edtDataEntrada));
     t.numTitulo = m_ui->edtTitulo->text();
     t.vencimento = ParseEntryDate(dateEntry(m_ui->edtVencimento));
@@ -377,7 +381,7 @@ void TFCadTitulo::IncluirExecute()
     m_record.status = QStringLiteral("A"); // qyTituloAfterInsert
     showRecord(m_record);
     m_ui->rgTipo->setEnabled(true);
-    setKindIndex(2);
+    setKind(TitleKind::Duplicata);
     m_ui->gbSacado->setEnabled(true);
     m_ui->gbDuplicata->show();
     m_ui->gbDuplicata->setEnabled(true);
@@ -419,7 +423,7 @@ bool TFCadTitulo::edtCodSacadoExit()
         // Found and tested without punctuation, as the payer screen keeps
         // the number, whether typed bare or punctuated, or stored so by an
         // older version.
-        auto exists = m_store.payerRegistered(text);
+        auto exists = PayerStore(m_dtm).isRegistered(text);
         if (!exists) {
             MessageBox::error(this, exists.error());
             return false;
@@ -442,9 +446,9 @@ bool TFCadTitulo::edtCodSacadoExit()
 
 void TFCadTitulo::EdtSacadoChange(int index)
 {
-    if (index < 0 || index >= m_store.activePayers().size())
+    if (index < 0 || index >= m_payers.size())
         return;
-    m_ui->edtCodSacado->setText(m_store.activePayers().at(index).cpfCnpj);
+    m_ui->edtCodSacado->setText(m_payers.at(index).cpfCnpj);
 }
 
 void TFCadTitulo::edtChequeExit()
@@ -465,7 +469,7 @@ bool TFCadTitulo::SalvarExecute()
             return false;
         // A cheque's title number is its cheque number, also when the focus
         // has not left the cheque number yet.
-        if (kindIndex() == 1)
+        if (kind() == TitleKind::Cheque)
             edtChequeExit();
     }
     if (m_state == State::Browse) {
@@ -486,13 +490,13 @@ bool TFCadTitulo::SalvarExecute()
         // COD_SACADO always names an active payer whose number the title
         // carries; the store prefers the one chosen by name when it holds it.
         const int chosen = m_ui->EdtSacado->currentIndex();
-        auto payer = m_store.activePayerCode(t.cpfCnpj, chosen >= 0 ? m_store.activePayers().at(chosen).codSacado : 0);
+        auto payer = PayerStore(m_dtm).activePayerCode(t.cpfCnpj, chosen >= 0 ? m_payers.at(chosen).codSacado : 0);
         if (!payer) {
             MessageBox::error(this, payer.error());
             return false;
         }
         if (!payer->has_value()) {
-            MessageBox::information(this, TitleStore::inactivePayerMessage());
+            MessageBox::information(this, InactivePayerMessage());
             m_ui->edtCodSacado->setFocus();
             return false;
         }
@@ -504,13 +508,8 @@ bool TFCadTitulo::SalvarExecute()
                 return false;
             }
         } else {
-            auto written = m_store.update(t);
-            if (!written) {
-                MessageBox::error(this, written.error());
-                return false;
-            }
-            if (!*written) {
-                refuseStaleWrite();
+            if (Status written = m_store.update(t); !written) {
+                showWriteError(written.error());
                 return false;
             }
         }
@@ -525,12 +524,17 @@ bool TFCadTitulo::SalvarExecute()
     return true;
 }
 
-// The title on the screen was sent, retired or deleted by another
-// workstation since the list was read. The user's mode and entries stay as
-// they are; the list is read again now in browsing, or once the entry is left.
-void TFCadTitulo::refuseStaleWrite()
+// A write that failed. When the title on the screen was sent, retired or
+// deleted by another workstation since the list was read, the user's mode and
+// entries stay as they are; the list is read again now in browsing, or once
+// the entry is left.
+void TFCadTitulo::showWriteError(const Error& error)
 {
-    MessageBox::information(this, TitleStore::notOpenMessage());
+    if (!error.is(ErrorKind::ChangedElsewhere)) {
+        MessageBox::error(this, error);
+        return;
+    }
+    MessageBox::information(this, error.message);
     if (m_state == State::Browse)
         qyTituloAfterPost();
     else
@@ -584,15 +588,13 @@ void TFCadTitulo::ExcluirExecute()
     }
     if (!MessageBox::question(this, kAtencao, QStringLiteral("Deseja Excluir")))
         return;
-    auto retired = m_store.retire(m_model->rowAt(m_current).codTitulo);
-    if (!retired) {
-        MessageBox::error(this, retired.error());
-        return;
-    }
-    if (!*retired)
-        refuseStaleWrite();
-    else
+    if (Status retired = m_store.retire(m_model->rowAt(m_current).codTitulo); !retired) {
+        showWriteError(retired.error());
+        if (!retired.error().is(ErrorKind::ChangedElsewhere))
+            return;
+    } else {
         qyTituloAfterPost();
+    }
     hideKindGroups();
     disableEntryGroups();
     showKindGroup();
@@ -630,13 +632,8 @@ void TFCadTitulo::BitBtn5Click()
     }
     if (m_current < 0)
         return;
-    auto removed = m_store.remove(m_model->rowAt(m_current).codTitulo);
-    if (!removed) {
-        MessageBox::error(this, removed.error());
-        return;
-    }
-    if (!*removed) {
-        refuseStaleWrite();
+    if (Status removed = m_store.remove(m_model->rowAt(m_current).codTitulo); !removed) {
+        showWriteError(removed.error());
         return;
     }
     m_state = State::Browse;
@@ -650,7 +647,7 @@ void TFCadTitulo::BitBtn5Click()
 
 void TFCadTitulo::BitBtn2Click()
 {
-    if (currentTitle().tipoTitulo != QLatin1String("DP")) {
+    if (!IsTitleKind(currentTitle().tipoTitulo, TitleKind::Duplicata)) {
         MessageBox::information(this, DuplicataGuardMessage());
         return;
     }

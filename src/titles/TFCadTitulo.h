@@ -1,5 +1,6 @@
 #pragma once
 
+#include "titles/TitleRules.h"
 #include "titles/TitleStore.h"
 
 #include <QDialog>
@@ -60,18 +61,18 @@ private:
 
     void FormCreate();
     void HabilitaBotoes(bool browsing);
-    void rgTipoChange(int index);
+    void rgTipoChange(TitleKind kind);
     // False when the number was refused (the box shown, the field emptied).
     bool edtCodSacadoExit();
     void EdtSacadoChange(int index);
     void edtChequeExit();
     void GridDBTableView1CanFocusRecord();
     void qyTituloAfterPost();
-    void refuseStaleWrite();
+    void showWriteError(const Error& error);
     void ImprimirDuplicatas();
 
-    int kindIndex() const;
-    void setKindIndex(int index);
+    std::optional<TitleKind> kind() const;
+    void setKind(std::optional<TitleKind> kind);
     void showRecord(const Titulo& t);
     void showPayerOf(const QString& cpfCnpj);
     void makeCurrent(int row);
@@ -84,6 +85,7 @@ private:
 
     TDTM& m_dtm;
     TitleStore m_store;
+    ActivePayers m_payers; // the payer combo's rows, which also name the listed titles
     std::unique_ptr<Ui::TFCadTitulo> m_ui;
     RowTableModel<Titulo>* m_model = nullptr;
     RegistryToolbar* m_toolbar = nullptr;

@@ -1,29 +1,17 @@
 #include "titles/TitleStore.h"
 
-#include "common/DocumentNumber.h"
 #include "common/TitleKind.h"
 #include "data/Sql.h"
 #include "data/TDTM.h"
 
-#include <QCollator>
-#include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 #include <algorithm>
 #include <limits>
 
 namespace {
-
-// The dates are read as days since 2000-01-01: the program stores them
-// without a time of day, a timestamp would be turned into a local date-time
-// row by row, and a number reads much faster than a date's text.
-const QString kColumns = QStringLiteral(
-    "\"COD_TITULO\", \"NUM_TITULO\", \"TIPO_TITULO\", cast(\"DATA_ENTRADA\" as date) - date '2000-01-01', "
-    "cast(\"VENCIMENTO\" as date) - date '2000-01-01', "
-    "\"VALOR_TITULO\", \"COD_SACADO\", \"CPF_CNPJ\", \"NOTA_FISCAL\", \"COMP\", \"BANCO\", \"AGENCIA\", "
-    "\"CHEQUE\", \"C3\", \"CONTA\", \"STATUS\", \"REMESSA\", cast(\"DATA_REMESSA\" as date) - date '2000-01-01', "
-    "xmin::text::bigint, \"CHAVE_NFE\", \"EMISSAO_NFE\"");
 
 const qint64 kDayZero = QDate(2000, 1, 1).toJulianDay();
 
@@ -72,12 +60,121 @@ QVariant nullable(const QDate& d)
 QString shared(const QString& text)
 {
     static const QString known[] = { QStringLiteral("A"), QStringLiteral("I"), QStringLiteral("E"),
-        QStringLiteral("NP"), QStringLiteral("CH"), QStringLiteral("DP") };
+        TitleKindCode(TitleKind::Promissoria), TitleKindCode(TitleKind::Cheque), TitleKindCode(TitleKind::Duplicata) };
     for (const QString& k : known) {
         if (text == k)
             return k;
     }
     return text;
+}
+
+// The columns of a title row as the lists read them, with the member each
+// fills. The dates are read as days since 2000-01-01: the program stores
+// them without a time of day, a timestamp would be turned into a local
+// date-time row by row, and a number reads much faster than a date's text.
+struct TitleColumn {
+    const char* name; // as the answer names it
+    const char* expression; // what is selected under that name; the column itself when null
+    void (*read)(Titulo& t, const QVariant& v);
+};
+const TitleColumn kTitleColumns[] = {
+    { "COD_TITULO", nullptr, [](Titulo& t, const QVariant& v) { t.codTitulo = v.toInt(); } },
+    { "NUM_TITULO", nullptr, [](Titulo& t, const QVariant& v) { t.numTitulo = v.toString(); } },
+    { "TIPO_TITULO", nullptr, [](Titulo& t, const QVariant& v) { t.tipoTitulo = shared(v.toString()); } },
+    { "DATA_ENTRADA", "cast(\"DATA_ENTRADA\" as date) - date '2000-01-01'",
+        [](Titulo& t, const QVariant& v) { t.dataEntrada = dayOf(v); } },
+    { "VENCIMENTO", "cast(\"VENCIMENTO\" as date) - date '2000-01-01'",
+        [](Titulo& t, const QVariant& v) { t.vencimento = dayOf(v); } },
+    { "VALOR_TITULO", nullptr,
+        [](Titulo& t, const QVariant& v) {
+            if (!v.isNull())
+                t.valorTitulo = v.toDouble();
+        } },
+    { "COD_SACADO", nullptr, [](Titulo& t, const QVariant& v) { t.codSacado = optionalInt(v); } },
+    { "CPF_CNPJ", nullptr, [](Titulo& t, const QVariant& v) { t.cpfCnpj = v.toString(); } },
+    { "NOTA_FISCAL", nullptr, [](Titulo& t, const QVariant& v) { t.notaFiscal = v.toString(); } },
+    { "COMP", nullptr, [](Titulo& t, const QVariant& v) { t.comp = v.toString(); } },
+    { "BANCO", nullptr, [](Titulo& t, const QVariant& v) { t.banco = v.toString(); } },
+    { "AGENCIA", nullptr, [](Titulo& t, const QVariant& v) { t.agencia = v.toString(); } },
+    { "CHEQUE", nullptr, [](Titulo& t, const QVariant& v) { t.cheque = v.toString(); } },
+    { "C3", nullptr, [](Titulo& t, const QVariant& v) { t.c3 = v.toString(); } },
+    { "CONTA", nullptr, [](Titulo& t, const QVariant& v) { t.conta = v.toString(); } },
+    { "STATUS", nullptr, [](Titulo& t, const QVariant& v) { t.status = shared(v.toString()); } },
+    { "REMESSA", nullptr, [](Titulo& t, const QVariant& v) { t.remessa = optionalInt(v); } },
+    { "DATA_REMESSA", "cast(\"DATA_REMESSA\" as date) - date '2000-01-01'",
+        [](Titulo& t, const QVariant& v) { t.dataRemessa = dayOf(v); } },
+    // The row's version, which any write of the row changes.
+    { "xmin", "xmin::text::bigint", [](Titulo& t, const QVariant& v) { t.version = v.toLongLong(); } },
+    { "CHAVE_NFE", nullptr, [](Titulo& t, const QVariant& v) { t.chaveNfe = v.toString(); } },
+    { "EMISSAO_NFE", nullptr, [](Titulo& t, const QVariant& v) { t.emissaoNfe = v.toDate(); } },
+};
+
+// The select list of kTitleColumns.
+const QString& titleColumnsSql()
+{
+    static const QString sql = [] {
+        QStringList items;
+        for (const TitleColumn& c : kTitleColumns) {
+            const QString quoted = QLatin1Char('"') + QLatin1String(c.name) + QLatin1Char('"');
+            items << (c.expression ? QLatin1String(c.expression) + QStringLiteral(" AS ") + quoted : quoted);
+        }
+        return items.join(QStringLiteral(", "));
+    }();
+    return sql;
+}
+
+// Reads title rows through column positions looked up once per query, and
+// names each title's payer from the active payers.
+class TitleRowReader {
+public:
+    TitleRowReader(const QSqlRecord& record, const ActivePayers& payers)
+        : m_payers(payers)
+    {
+        for (const TitleColumn& c : kTitleColumns)
+            m_index.append(record.indexOf(QLatin1String(c.name)));
+    }
+    QString missingColumn() const
+    {
+        for (qsizetype i = 0; i < m_index.size(); ++i) {
+            if (m_index.at(i) < 0)
+                return QLatin1String(kTitleColumns[i].name);
+        }
+        return {};
+    }
+    Titulo read(const QSqlQuery& q) const
+    {
+        Titulo t;
+        for (qsizetype i = 0; i < m_index.size(); ++i)
+            kTitleColumns[i].read(t, q.value(m_index.at(i)));
+        // Most titles carry the number as their payer holds it: found as it
+        // is, without taking the punctuation out first.
+        int p = m_payers.indexOfStored(t.cpfCnpj);
+        if (p < 0)
+            p = m_payers.indexOf(t.cpfCnpj);
+        if (p >= 0) {
+            const SacadoAtivo& payer = m_payers.at(p);
+            if (t.cpfCnpj == payer.cpfCnpj)
+                t.cpfCnpj = payer.cpfCnpj; // one copy of the number, shared with the payer
+            t.sacado = payer.nomeSacado;
+        }
+        return t;
+    }
+
+private:
+    const ActivePayers& m_payers;
+    QVector<int> m_index;
+};
+
+Error missingTitleColumn(const QString& name)
+{
+    return Error { QStringLiteral("Campo %1 não encontrado em varnel.titulo").arg(name) };
+}
+
+// The refusal of a write whose title is no longer open.
+Error notOpen()
+{
+    return Error { QStringLiteral("O título não está mais em aberto: foi enviado ou alterado em outra estação."), {},
+        ErrorKind::ChangedElsewhere };
 }
 
 // The entered columns of a title as named parameters.
@@ -103,178 +200,10 @@ QVariantMap enteredColumns(const Titulo& t)
 
 } // namespace
 
-int KindIndex(const QString& tipoTitulo)
-{
-    if (tipoTitulo == QLatin1String("NP"))
-        return 0;
-    if (tipoTitulo == QLatin1String("CH"))
-        return 1;
-    if (tipoTitulo == QLatin1String("DP"))
-        return 2;
-    return -1;
-}
-
-QString KindCode(int index)
-{
-    switch (index) {
-    case 0:
-        return QStringLiteral("NP");
-    case 1:
-        return QStringLiteral("CH");
-    case 2:
-        return QStringLiteral("DP");
-    }
-    return {};
-}
-
-QString KindDescription(const QString& tipoTitulo)
-{
-    return TitleKindWords(tipoTitulo);
-}
-
-QDate ParseEntryDate(const QString& text)
-{
-    return QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy"));
-}
-
-std::optional<SaveRefusal> CheckTitleEntry(const TitleEntry& e)
-{
-    const bool cheque = e.kindIndex == 1;
-    const bool duplicata = e.kindIndex == 2;
-    auto refuse = [](const char16_t* message, const char* focus) {
-        return SaveRefusal { QString::fromUtf16(message), QLatin1String(focus) };
-    };
-    if (e.payerKey.isEmpty())
-        return refuse(u"Informe o Sacado!", "EdtSacado");
-    if (e.kindIndex < 0)
-        return refuse(u"Informe o Tipo do Título!", "rgTipo");
-    if (e.numTitulo.isEmpty() && !cheque)
-        return refuse(u"Informe o nùmero do Título!", "edtTitulo");
-    if (e.dataEntrada == EmptyDatePicture)
-        return refuse(u"Informe a Data de Entrada do Título!", "edtDataEntrada");
-    if (e.vencimento == EmptyDatePicture)
-        return refuse(u"Informe o Vencimento do Título!", "edtVencimento");
-    if (e.valor == 0)
-        return refuse(u"Informe o Valor do Título!", "edtValor");
-    if (cheque) {
-        if (e.comp.isEmpty())
-            return refuse(u"Informe o COMP do Cheque!", "edtComp");
-        if (e.banco.isEmpty())
-            return refuse(u"Informe o Banco!", "edtBanco");
-        if (e.agencia.isEmpty())
-            return refuse(u"Informe a Agência!", "edtAgencia");
-        if (e.conta.isEmpty())
-            return refuse(u"Informe a Conta!", "edtConta");
-        if (e.cheque.isEmpty())
-            return refuse(u"Informe o Número do Cheque!", "edtCheque");
-        if (e.c3.isEmpty())
-            return refuse(u"Informe o C3 do Cheque!", "edtC3");
-    }
-    if (duplicata && e.notaFiscal.isEmpty())
-        return refuse(u"Informe a Nota Fiscal!", "edtNota");
-    // A date typed only in part, or one that does not exist, cannot be
-    // stored: refuse it rather than save the title without it.
-    if (!ParseEntryDate(e.dataEntrada).isValid())
-        return refuse(u"Data de Entrada inválida!", "edtDataEntrada");
-    if (!ParseEntryDate(e.vencimento).isValid())
-        return refuse(u"Vencimento inválido!", "edtVencimento");
-    return std::nullopt;
-}
-
 TitleStore::TitleStore(TDTM& dtm)
     : m_dtm(dtm)
     , m_prepared(dtm)
 {
-}
-
-QString TitleStore::inactivePayerMessage()
-{
-    return QStringLiteral("O CPF ou CNPJ informado não é de um Sacado ativo!");
-}
-
-QString TitleStore::notOpenMessage()
-{
-    return QStringLiteral("O título não está mais em aberto: foi enviado ou alterado em outra estação.");
-}
-
-Status TitleStore::readActivePayers()
-{
-    auto q = RunSql(m_dtm,
-        QStringLiteral("SELECT \"COD_SACADO\", \"NOME_SACADO\", \"CPF_CNPJ\" FROM varnel.sacado "
-                       "WHERE \"STATUS\" = 'A'"));
-    if (!q)
-        return q.error();
-    QVector<SacadoAtivo> payers;
-    while (q->next())
-        payers.append({ q->value(0).toInt(), q->value(1).toString(), q->value(2).toString() });
-    // The combo offers them alphabetically, as a reader of Portuguese looks
-    // a name up ("Átila" before "Bruno"), whatever the database's collation.
-    QCollator collator(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    std::stable_sort(payers.begin(), payers.end(), [&collator](const SacadoAtivo& a, const SacadoAtivo& b) {
-        const int byName = collator.compare(a.nomeSacado, b.nomeSacado);
-        return byName != 0 ? byName < 0 : a.codSacado < b.codSacado;
-    });
-    // The payer of a number is its lowest key, as a lookup by the number
-    // finds it; punctuation that an older version stored does not count.
-    QHash<QString, int> byDocument;
-    for (int i = 0; i < payers.size(); ++i) {
-        const QString number = StripPunctuation(payers.at(i).cpfCnpj);
-        const auto found = byDocument.constFind(number);
-        if (found == byDocument.cend() || payers.at(*found).codSacado > payers.at(i).codSacado)
-            byDocument.insert(number, i);
-    }
-    QHash<QString, int> byStoredNumber;
-    for (auto it = byDocument.cbegin(); it != byDocument.cend(); ++it)
-        byStoredNumber.insert(payers.at(*it).cpfCnpj, *it);
-    m_payers = std::move(payers);
-    m_payerByDocument = std::move(byDocument);
-    m_payerByStoredNumber = std::move(byStoredNumber);
-    return {};
-}
-
-int TitleStore::activePayerIndex(const QString& cpfCnpj) const
-{
-    return m_payerByDocument.value(StripPunctuation(cpfCnpj), -1);
-}
-
-Titulo TitleStore::readTitle(const QSqlQuery& q) const
-{
-    Titulo t;
-    t.codTitulo = q.value(0).toInt();
-    t.numTitulo = q.value(1).toString();
-    t.tipoTitulo = shared(q.value(2).toString());
-    t.dataEntrada = dayOf(q.value(3));
-    t.vencimento = dayOf(q.value(4));
-    const QVariant valor = q.value(5);
-    if (!valor.isNull())
-        t.valorTitulo = valor.toDouble();
-    t.codSacado = optionalInt(q.value(6));
-    t.cpfCnpj = q.value(7).toString();
-    // Most titles carry the number as their payer holds it: found as it is,
-    // without taking the punctuation out first.
-    int i = m_payerByStoredNumber.value(t.cpfCnpj, -1);
-    if (i < 0)
-        i = activePayerIndex(t.cpfCnpj);
-    if (i >= 0) {
-        const SacadoAtivo& p = m_payers.at(i);
-        if (t.cpfCnpj == p.cpfCnpj)
-            t.cpfCnpj = p.cpfCnpj; // one copy of the number, shared with the payer
-        t.sacado = p.nomeSacado;
-    }
-    t.notaFiscal = q.value(8).toString();
-    t.comp = q.value(9).toString();
-    t.banco = q.value(10).toString();
-    t.agencia = q.value(11).toString();
-    t.cheque = q.value(12).toString();
-    t.c3 = q.value(13).toString();
-    t.conta = q.value(14).toString();
-    t.status = shared(q.value(15).toString());
-    t.remessa = optionalInt(q.value(16));
-    t.dataRemessa = dayOf(q.value(17));
-    t.version = q.value(18).toLongLong();
-    t.chaveNfe = q.value(19).toString();
-    t.emissaoNfe = q.value(20).toDate();
-    return t;
 }
 
 Result<QVector<Titulo>> TitleStore::openTitles()
@@ -298,7 +227,7 @@ Result<QVector<Titulo>> TitleStore::openTitles()
     QSqlQuery q(*db);
     q.setForwardOnly(false);
     if (!q.exec(QStringLiteral("SELECT %1 FROM varnel.titulo WHERE \"STATUS\" = 'A' ORDER BY \"COD_TITULO\"")
-                    .arg(kColumns))) {
+                    .arg(titleColumnsSql()))) {
         m_dtm.noteError(q.lastError());
         return SqlError(q.lastError());
     }
@@ -313,7 +242,7 @@ Result<QVector<Titulo>> TitleStore::readOpenTitles(qint64 fromCode, qint64 toCod
         RunSql(m_dtm,
             QStringLiteral("SELECT %1 FROM varnel.titulo WHERE \"STATUS\" = 'A' "
                            "AND \"COD_TITULO\" BETWEEN :DE AND :ATE ORDER BY \"COD_TITULO\"")
-                .arg(kColumns),
+                .arg(titleColumnsSql()),
             // The bounds as the key column's integers.
             { { QStringLiteral("DE"), int(qMax<qint64>(fromCode, std::numeric_limits<int>::min())) },
                 { QStringLiteral("ATE"), int(qMin<qint64>(toCode - 1, std::numeric_limits<int>::max())) } }),
@@ -324,10 +253,13 @@ Result<QVector<Titulo>> TitleStore::readRows(Result<QSqlQuery> q, qsizetype expe
 {
     if (!q)
         return q.error();
+    const TitleRowReader reader(q->record(), m_payers);
+    if (const QString missing = reader.missingColumn(); !missing.isEmpty())
+        return missingTitleColumn(missing);
     QVector<Titulo> rows;
     rows.reserve(expected + 16);
     while (q->next())
-        rows.append(readTitle(*q));
+        rows.append(reader.read(*q));
     return rows;
 }
 
@@ -392,32 +324,6 @@ Result<QVector<TitleListPatch>> TitleStore::openTitlesChangedSince(const QVector
     return patches;
 }
 
-Result<bool> TitleStore::payerRegistered(const QString& cpfCnpj)
-{
-    auto q = RunSql(m_dtm,
-        QStringLiteral("SELECT 1 FROM varnel.sacado WHERE %1 = :CPF_CNPJ LIMIT 1")
-            .arg(StrippedDocumentSql(QStringLiteral("\"CPF_CNPJ\""))),
-        { { QStringLiteral("CPF_CNPJ"), StripPunctuation(cpfCnpj) } });
-    if (!q)
-        return q.error();
-    return q->next();
-}
-
-Result<std::optional<int>> TitleStore::activePayerCode(const QString& cpfCnpj, int preferred)
-{
-    auto q = RunSql(m_dtm,
-        QStringLiteral("SELECT \"COD_SACADO\" FROM varnel.sacado "
-                       "WHERE %1 = :CPF_CNPJ AND \"STATUS\" = 'A' "
-                       "ORDER BY (\"COD_SACADO\" = :PREFERIDO) DESC, \"COD_SACADO\" LIMIT 1")
-            .arg(StrippedDocumentSql(QStringLiteral("\"CPF_CNPJ\""))),
-        { { QStringLiteral("CPF_CNPJ"), StripPunctuation(cpfCnpj) }, { QStringLiteral("PREFERIDO"), preferred } });
-    if (!q)
-        return q.error();
-    if (!q->next())
-        return std::optional<int>();
-    return std::optional<int>(q->value(0).toInt());
-}
-
 Result<int> TitleStore::insert(const Titulo& t)
 {
     QVariantMap params = enteredColumns(t);
@@ -439,7 +345,7 @@ Result<int> TitleStore::insert(const Titulo& t)
     return q->value(0).toInt();
 }
 
-Result<bool> TitleStore::update(const Titulo& t)
+Status TitleStore::update(const Titulo& t)
 {
     QVariantMap params = enteredColumns(t);
     QStringList sets;
@@ -452,14 +358,14 @@ Result<bool> TitleStore::update(const Titulo& t)
         params);
 }
 
-Result<bool> TitleStore::retire(int codTitulo)
+Status TitleStore::retire(int codTitulo)
 {
     return writeOpenTitle(QStringLiteral("UPDATE varnel.titulo SET \"STATUS\" = 'I' "
                                          "WHERE \"COD_TITULO\" = :COD_TITULO AND \"STATUS\" = 'A'"),
         { { QStringLiteral("COD_TITULO"), codTitulo } });
 }
 
-Result<bool> TitleStore::remove(int codTitulo)
+Status TitleStore::remove(int codTitulo)
 {
     return writeOpenTitle(
         QStringLiteral("DELETE FROM varnel.titulo WHERE \"COD_TITULO\" = :COD_TITULO AND \"STATUS\" = 'A'"),
@@ -478,12 +384,14 @@ Result<int> TitleStore::reopen(const QList<int>& codTitulos, int remessa)
     return q->numRowsAffected();
 }
 
-Result<bool> TitleStore::writeOpenTitle(const QString& sql, const QVariantMap& params)
+Status TitleStore::writeOpenTitle(const QString& sql, const QVariantMap& params)
 {
     auto q = RunSql(m_dtm, sql, params);
     if (!q)
         return q.error();
-    return q->numRowsAffected() > 0;
+    if (q->numRowsAffected() == 0)
+        return notOpen();
+    return {};
 }
 
 // As the title screen enters a title: an open duplicata entered today.
@@ -493,6 +401,7 @@ Status TitleStore::insertImported(const ImportedDuplicatas& note)
         return {};
     QStringList rows;
     QVariantMap params {
+        { QStringLiteral("TIPO_TITULO"), TitleKindCode(TitleKind::Duplicata) },
         { QStringLiteral("DATA_ENTRADA"), QDate::currentDate() },
         { QStringLiteral("COD_SACADO"), note.codSacado },
         { QStringLiteral("CPF_CNPJ"), note.cpfCnpj },
@@ -502,8 +411,9 @@ Status TitleStore::insertImported(const ImportedDuplicatas& note)
     };
     for (int i = 0; i < note.installments.size(); ++i) {
         const ImportedInstallment& d = note.installments.at(i);
-        rows << QStringLiteral("(:NUM_TITULO%1, 'DP', :DATA_ENTRADA, :VENCIMENTO%1, :VALOR_TITULO%1, :COD_SACADO, "
-                               ":CPF_CNPJ, :NOTA_FISCAL, 'A', :CHAVE_NFE, :EMISSAO_NFE)")
+        rows << QStringLiteral(
+            "(:NUM_TITULO%1, :TIPO_TITULO, :DATA_ENTRADA, :VENCIMENTO%1, :VALOR_TITULO%1, :COD_SACADO, "
+            ":CPF_CNPJ, :NOTA_FISCAL, 'A', :CHAVE_NFE, :EMISSAO_NFE)")
                     .arg(i);
         params.insert(QStringLiteral("NUM_TITULO%1").arg(i), d.numTitulo);
         params.insert(QStringLiteral("VENCIMENTO%1").arg(i), d.vencimento);
@@ -526,14 +436,20 @@ Result<QVector<Titulo>> TitleStore::titlesOfNote(const QString& chaveNfe)
         QStringLiteral("SELECT %1, (SELECT s.\"NOME_SACADO\" FROM varnel.sacado s "
                        "WHERE s.\"COD_SACADO\" = titulo.\"COD_SACADO\") AS \"SACADO\" FROM varnel.titulo "
                        "WHERE \"CHAVE_NFE\" = :CHAVE_NFE ORDER BY \"NUM_TITULO\", \"COD_TITULO\"")
-            .arg(kColumns),
+            .arg(titleColumnsSql()),
         { { QStringLiteral("CHAVE_NFE"), chaveNfe } });
     if (!q)
         return q.error();
+    // Named after the payer row of the title's key, whatever its status.
+    const ActivePayers none;
+    const TitleRowReader reader(q->record(), none);
+    if (const QString missing = reader.missingColumn(); !missing.isEmpty())
+        return missingTitleColumn(missing);
+    const int sacado = q->record().indexOf(QStringLiteral("SACADO"));
     QVector<Titulo> rows;
     while (q->next()) {
-        Titulo t = readTitle(*q);
-        t.sacado = q->value(QStringLiteral("SACADO")).toString();
+        Titulo t = reader.read(*q);
+        t.sacado = q->value(sacado).toString();
         rows.append(t);
     }
     return rows;

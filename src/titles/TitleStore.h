@@ -2,9 +2,9 @@
 
 #include "common/Result.h"
 #include "data/Sql.h"
+#include "payers/ActivePayers.h"
 
 #include <QDate>
-#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QVariantMap>
@@ -60,13 +60,6 @@ struct TitleListPatch {
     std::pair<int, int> rangeIn(const QVector<Titulo>& list) const;
 };
 
-// An active payer as the payer combo offers it.
-struct SacadoAtivo {
-    int codSacado = 0;
-    QString nomeSacado;
-    QString cpfCnpj;
-};
-
 // The installments of one NF-e as the import enters them: open duplicatas
 // ("DP") of one payer, entered today.
 struct ImportedInstallment {
@@ -83,53 +76,18 @@ struct ImportedDuplicatas {
     QVector<ImportedInstallment> installments;
 };
 
-// The title kinds in the order of the kind radio group; -1 for none.
-int KindIndex(const QString& tipoTitulo);
-QString KindCode(int index);
-// "Nota Promissória", "Cheque", "Duplicata"; the code itself when unknown.
-QString KindDescription(const QString& tipoTitulo);
-
-// What the save checks look at: the texts of the entry panel as shown.
-struct TitleEntry {
-    QString payerKey; // the CPF/CNPJ the payer combo is keyed on
-    int kindIndex = -1;
-    QString numTitulo;
-    QString dataEntrada; // the date edits' text, "  /  /    " when empty
-    QString vencimento;
-    double valor = 0;
-    QString comp;
-    QString banco;
-    QString agencia;
-    QString conta;
-    QString cheque;
-    QString c3;
-    QString notaFiscal;
-};
-
-// The first failing save check: its message and the objectName of the
-// control that takes the focus.
-struct SaveRefusal {
-    QString message;
-    QString focus;
-};
-
-// The empty picture of a date edit.
-inline const QString EmptyDatePicture = QStringLiteral("  /  /    ");
-
-// The date a date edit's "dd/MM/yyyy" text stands for; null when it is not a
-// whole valid date.
-QDate ParseEntryDate(const QString& text);
-
-// Runs the checks of a save in their fixed order; nothing when all pass.
-std::optional<SaveRefusal> CheckTitleEntry(const TitleEntry& entry);
-
-// Reads and writes titles and reads the active payers for the title screen.
+// Reads and writes titles: their entry, change, retirement and reopening.
 class TitleStore {
 public:
     explicit TitleStore(TDTM& dtm);
 
+    // The active payers (PayerStore::readActivePayers()) whose names the
+    // titles read from now on carry; a title whose number none of them holds
+    // has no name.
+    void namePayersFrom(const ActivePayers& payers) { m_payers = payers; }
+
     // The open titles (status "A") in key order (COD_TITULO), each with its
-    // payer's name from activePayers().
+    // payer's name from namePayersFrom().
     Result<QVector<Titulo>> openTitles();
     // What a list read by openTitles() lacks to be what openTitles() would
     // read now, without reading every title again: the stretches of keys in
@@ -137,38 +95,18 @@ public:
     // this or another workstation, each read afresh. Nothing when the list
     // is current.
     Result<QVector<TitleListPatch>> openTitlesChangedSince(const QVector<Titulo>& listed);
-    // Reads the active payers (status "A"), which name the titles and fill
-    // the payer combo; openTitles() names titles from the last read.
-    Status readActivePayers();
-    const QVector<SacadoAtivo>& activePayers() const { return m_payers; }
-    // Payers are found by their number with punctuation left out on both
-    // sides: older versions stored some numbers with the mask's points,
-    // slash and hyphen, and their titles with them.
-
-    // The index in activePayers() of the first payer with this number; -1
-    // when none.
-    int activePayerIndex(const QString& cpfCnpj) const;
-
-    // Whether any payer, whatever its status, holds this number.
-    Result<bool> payerRegistered(const QString& cpfCnpj);
-
-    // The COD_SACADO of the active payer holding this number, read from the
-    // database now; `preferred` wins when two active payers share the
-    // number. Nothing when no active payer has it.
-    Result<std::optional<int>> activePayerCode(const QString& cpfCnpj, int preferred = 0);
-
     // Inserts a new title (status as given, normally "A"); the database
     // assigns and returns COD_TITULO.
     Result<int> insert(const Titulo& t);
     // The writes of a listed title act only while it is still open ("A"):
     // a screen whose list is old must not touch a title that another
-    // workstation sent, retired or deleted meanwhile. Each answers whether
-    // the row was written; false leaves the table as it was.
+    // workstation sent, retired or deleted meanwhile. Such a write leaves
+    // the table as it was and fails with an error of kind ChangedElsewhere.
     // update writes the entered columns; retire sets status "I" (the row
     // stays); remove deletes the row itself.
-    Result<bool> update(const Titulo& t);
-    Result<bool> retire(int codTitulo);
-    Result<bool> remove(int codTitulo);
+    Status update(const Titulo& t);
+    Status retire(int codTitulo);
+    Status remove(int codTitulo);
 
     // Enters the installments of one imported note in one statement, inside
     // the caller's transaction. Its statements are prepared once and kept,
@@ -191,22 +129,15 @@ public:
     // answers how many did. The caller decides whether a title may reopen.
     Result<int> reopen(const QList<int>& codTitulos, int remessa);
 
-    // The message of a save refused because the number is no active payer's.
-    static QString inactivePayerMessage();
-    // The message of a write that found its title no longer open.
-    static QString notOpenMessage();
-
 private:
-    Titulo readTitle(const QSqlQuery& q) const;
     // The open titles with fromCode <= COD_TITULO < toCode, in key order.
     Result<QVector<Titulo>> readOpenTitles(qint64 fromCode, qint64 toCode);
     Result<QVector<Titulo>> readRows(Result<QSqlQuery> query, qsizetype expected);
-    // Runs a write of one title; whether it changed a row.
-    Result<bool> writeOpenTitle(const QString& sql, const QVariantMap& params);
+    // Runs a write of one open title; refused as changed elsewhere when it
+    // found no such row.
+    Status writeOpenTitle(const QString& sql, const QVariantMap& params);
 
     TDTM& m_dtm;
-    QVector<SacadoAtivo> m_payers;
-    QHash<QString, int> m_payerByDocument;
+    ActivePayers m_payers;
     PreparedStatements m_prepared;
-    QHash<QString, int> m_payerByStoredNumber; // the same payers by their number as stored
 };

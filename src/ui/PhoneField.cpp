@@ -1,6 +1,6 @@
 #include "ui/PhoneField.h"
 
-#include "payers/PayerStore.h"
+#include "common/Phone.h"
 
 #include <QLineEdit>
 

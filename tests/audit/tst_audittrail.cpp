@@ -184,7 +184,7 @@ void TestAuditTrail::programWriteCarriesStation()
     t.valorTitulo = 1600;
     t.notaFiscal = QStringLiteral("4243");
     auto saved = store.update(t);
-    QVERIFY2(saved && *saved, saved ? "" : qPrintable(saved.error().fullText()));
+    QVERIFY2(saved, saved ? "" : qPrintable(saved.error().fullText()));
 
     auto trail = AuditTrail(dtm).ofTitle(code);
     QVERIFY2(trail, trail ? "" : qPrintable(trail.error().fullText()));

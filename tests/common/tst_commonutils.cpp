@@ -1,6 +1,7 @@
 #include "common/BrazilianFormat.h"
 #include "common/Files.h"
 #include "common/IniFile.h"
+#include "common/Phone.h"
 #include "common/ProgramFolder.h"
 #include "common/StateCodes.h"
 #include "common/TextUtils.h"
@@ -35,6 +36,8 @@ private slots:
     void runsInstalled();
     void stateCodes();
     void brazilianForms();
+    void formatPhone_data();
+    void formatPhone();
 };
 
 void TestCommonUtils::padZeros_data()
@@ -358,6 +361,40 @@ void TestCommonUtils::brazilianForms()
     QCOMPARE(FormatAmountPlain(1234.5), QStringLiteral("1234,50"));
     QCOMPARE(FormatDate(QDate(2019, 3, 5)), QStringLiteral("05/03/2019"));
     QCOMPARE(FormatTime(QTime(14, 30)), QStringLiteral("14:30:00"));
+}
+
+void TestCommonUtils::formatPhone_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("laidOut");
+    QTest::addColumn<bool>("complete");
+    QTest::newRow("landline") << "1133334444"
+                              << "(11)3333-4444" << true;
+    QTest::newRow("nine-digit mobile") << "11987654321"
+                                       << "(11)98765-4321" << true;
+    QTest::newRow("punctuated") << "(21) 99876-5432"
+                                << "(21)99876-5432" << true;
+    QTest::newRow("laid out already") << "(11)3333-4444"
+                                      << "(11)3333-4444" << true;
+    QTest::newRow("beyond eleven digits") << "119876543210"
+                                          << "(11)98765-4321" << true;
+    QTest::newRow("area code only") << "11"
+                                    << "(11" << false;
+    QTest::newRow("part of the number") << "1133334"
+                                        << "(11)3333-4" << false;
+    QTest::newRow("one digit short") << "113333444"
+                                     << "(11)3333-444" << false;
+    QTest::newRow("no digit") << "( )-"
+                              << "" << false;
+}
+
+void TestCommonUtils::formatPhone()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, laidOut);
+    QFETCH(bool, complete);
+    QCOMPARE(FormatPhone(text), laidOut);
+    QCOMPARE(IsCompletePhone(text), complete);
 }
 
 QTEST_GUILESS_MAIN(TestCommonUtils)

@@ -1,6 +1,7 @@
 // The rules of the NF-e import that need no database: the stored forms of a
 // buyer's telephone and CEP, the access key's check digit, and which events
 // cancel a note.
+#include "common/Phone.h"
 #include "invoices/InvoiceRules.h"
 
 #include <QTest>

@@ -6,6 +6,7 @@
 #include "data/ParametersRecord.h"
 #include "data/TDTM.h"
 #include "lifecycle/LifecycleService.h"
+#include "payers/PayerStore.h"
 #include "remittance/RemittanceService.h"
 #include "titles/TitleStore.h"
 
@@ -274,8 +275,10 @@ void TestLifecycle::reopenedTitleGoesInANewRemittance()
     QVERIFY(t.value(2).isNull());
 
     // An open title again: listed, edited and sent in a new remittance.
+    auto payers = PayerStore(*m_dtm).readActivePayers();
+    QVERIFY(payers);
     TitleStore titles(*m_dtm);
-    QVERIFY(titles.readActivePayers());
+    titles.namePayersFrom(*payers);
     auto open = titles.openTitles();
     QVERIFY(open);
     QCOMPARE(open->size(), 1);
@@ -284,7 +287,7 @@ void TestLifecycle::reopenedTitleGoesInANewRemittance()
     edited.valorTitulo = 95.0;
     edited.dataEntrada = m_day;
     auto updated = titles.update(edited);
-    QVERIFY(updated && *updated);
+    QVERIFY(updated);
     RemittanceService remittance(*m_dtm);
     auto sent = remittance.generate({ code }, m_day.addDays(3));
     QVERIFY2(sent, qPrintable(sent ? QString() : sent.error().fullText()));

@@ -19,8 +19,7 @@ private slots:
     void retireRefusedWhileTitlesAreOpen();
     void listaSacadoComparesNumbersWithoutPunctuation();
     void refusedTextIsAnErrorAndNothingIsWritten();
-    void formatPhone_data();
-    void formatPhone();
+    void activePayerCode();
 
 private:
     Payer payer(int key, const QString& name, const QString& doc) const
@@ -203,10 +202,12 @@ void TestPayerStore::payerRetiredElsewhereIsNotWritten()
     edited.STATUS = QStringLiteral("I");
     const Status update = store.update(before, edited);
     QVERIFY(!update);
+    QVERIFY(update.error().is(ErrorKind::ChangedElsewhere));
     QCOMPARE(
         update.error().message, QStringLiteral("O sacado 1 não está mais cadastrado: foi excluído em outra estação."));
     auto again = store.retire(before);
     QVERIFY(!again);
+    QVERIFY(again.error().is(ErrorKind::ChangedElsewhere));
     QCOMPARE(
         again.error().message, QStringLiteral("O sacado 1 não está mais cadastrado: foi excluído em outra estação."));
     QCOMPARE(m_db.scalar(QStringLiteral("select t::text from varnel.sacado t where \"COD_SACADO\" = 1")).toString(),
@@ -267,38 +268,18 @@ void TestPayerStore::refusedTextIsAnErrorAndNothingIsWritten()
     QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from varnel.sacado")).toInt(), 0);
 }
 
-void TestPayerStore::formatPhone_data()
+void TestPayerStore::activePayerCode()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("laidOut");
-    QTest::addColumn<bool>("complete");
-    QTest::newRow("landline") << "1133334444"
-                              << "(11)3333-4444" << true;
-    QTest::newRow("nine-digit mobile") << "11987654321"
-                                       << "(11)98765-4321" << true;
-    QTest::newRow("punctuated") << "(21) 99876-5432"
-                                << "(21)99876-5432" << true;
-    QTest::newRow("laid out already") << "(11)3333-4444"
-                                      << "(11)3333-4444" << true;
-    QTest::newRow("beyond eleven digits") << "119876543210"
-                                          << "(11)98765-4321" << true;
-    QTest::newRow("area code only") << "11"
-                                    << "(11" << false;
-    QTest::newRow("part of the number") << "1133334"
-                                        << "(11)3333-4" << false;
-    QTest::newRow("one digit short") << "113333444"
-                                     << "(11)3333-444" << false;
-    QTest::newRow("no digit") << "( )-"
-                              << "" << false;
-}
-
-void TestPayerStore::formatPhone()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, laidOut);
-    QFETCH(bool, complete);
-    QCOMPARE(FormatPhone(text), laidOut);
-    QCOMPARE(IsCompletePhone(text), complete);
+    m_db.addPayer(1, QStringLiteral("Inativo"), QStringLiteral("12345678909"), QStringLiteral("I"));
+    m_db.addPayer(2, QStringLiteral("Primeiro"), QStringLiteral("11222333000181"));
+    m_db.addPayer(3, QStringLiteral("Mesmo número"), QStringLiteral("11222333000181"));
+    PayerStore store(*m_dtm);
+    QVERIFY(!store.activePayerCode(QStringLiteral("12345678909"))->has_value());
+    QVERIFY(!store.activePayerCode(QStringLiteral("99999999999"))->has_value());
+    QCOMPARE(store.activePayerCode(QStringLiteral("11222333000181"))->value(), 2);
+    QCOMPARE(store.activePayerCode(QStringLiteral("11222333000181"), 3)->value(), 3);
+    // A preferred payer of another number does not win.
+    QCOMPARE(store.activePayerCode(QStringLiteral("11222333000181"), 1)->value(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestPayerStore)

@@ -162,7 +162,7 @@ void TestReportDocuments::titlesRowsAndTotal()
         { QStringLiteral("COD_SACADO"), 2 } });
     // Only the printed rows count in the total: here the promissory note alone.
     TitleReportFilter onlyNotes;
-    onlyNotes.kind = TitleReportFilter::Kind::NotaPromissoria;
+    onlyNotes.kind = TitleKind::Promissoria;
     auto notes = titles(onlyNotes);
     QVERIFY(notes.ok());
     const PrintPage& page = notes->pages.first();
@@ -175,7 +175,7 @@ void TestReportDocuments::titlesRowsAndTotal()
     QVERIFY(page.find(QStringLiteral("VALOR_TITULO"))->alignment & Qt::AlignRight);
     QCOMPARE(page.find(QStringLiteral("QRExpr1"))->text, QStringLiteral("1.234,50"));
 
-    auto cheques = titles(TitleReportFilter { TitleReportFilter::Kind::Cheque });
+    auto cheques = titles(TitleReportFilter { TitleKind::Cheque });
     QVERIFY(cheques.ok());
     QCOMPARE(cheques->pages.first().find(QStringLiteral("QRExpr1"))->text, FormatAmount(1000000.01 + 7.0));
     QCOMPARE(cheques->pages.first().find(QStringLiteral("QRExpr1"))->text, QStringLiteral("1.000.007,01"));

@@ -78,8 +78,8 @@ void TestReportQueries::init()
 
 void TestReportQueries::titleConditions_data()
 {
-    using Kind = TitleReportFilter::Kind;
-    QTest::addColumn<int>("kind");
+    using Kind = std::optional<TitleKind>;
+    QTest::addColumn<Kind>("kind");
     QTest::addColumn<QDate>("entradaIni");
     QTest::addColumn<QDate>("entradaFin");
     QTest::addColumn<QDate>("vencIni");
@@ -88,40 +88,38 @@ void TestReportQueries::titleConditions_data()
     QTest::addColumn<QStringList>("expected");
     const QDate none;
     const QDate t = today();
-    const auto row = [&](const char* name, Kind kind, QDate ei, QDate ef, QDate vi, QDate vf, bool vencidos,
-                         QStringList expected) {
-        QTest::newRow(name) << int(kind) << ei << ef << vi << vf << vencidos << expected;
-    };
+    const auto row
+        = [&](const char* name, Kind kind, QDate ei, QDate ef, QDate vi, QDate vf, bool vencidos,
+              QStringList expected) { QTest::newRow(name) << kind << ei << ef << vi << vf << vencidos << expected; };
     const QStringList all = { QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3"), QStringLiteral("T4") };
-    row("no filter: every status, orphan dropped", Kind::Todos, none, none, none, none, false, all);
-    row("cheque", Kind::Cheque, none, none, none, none, false, { QStringLiteral("T1") });
-    row("duplicata", Kind::Duplicata, none, none, none, none, false, { QStringLiteral("T2"), QStringLiteral("T4") });
-    row("nota promissoria", Kind::NotaPromissoria, none, none, none, none, false, { QStringLiteral("T3") });
-    row("entry range, both ends included", Kind::Todos, QDate(2019, 3, 1), QDate(2019, 3, 10), none, none, false,
-        { QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3") });
-    row("entry range reversed", Kind::Todos, QDate(2019, 3, 10), QDate(2019, 3, 1), none, none, false, {});
-    row("entry range with one end only", Kind::Todos, QDate(2019, 3, 6), none, none, none, false, all);
-    row("entry range with the other end only", Kind::Todos, none, QDate(2019, 3, 1), none, none, false, all);
-    row("due range", Kind::Todos, none, none, t.addDays(-10), t.addDays(-1), false,
-        { QStringLiteral("T1"), QStringLiteral("T4") });
-    row("due range reversed", Kind::Todos, none, none, t.addDays(-1), t.addDays(-10), false, {});
-    row("due range with one end only", Kind::Todos, none, none, t, none, false, all);
-    row("overdue excludes today", Kind::Todos, none, none, none, none, true,
-        { QStringLiteral("T1"), QStringLiteral("T4") });
-    row("overdue inside a due range", Kind::Todos, none, none, t.addDays(-5), t.addDays(5), true,
-        { QStringLiteral("T4") });
-    row("kind and entry range", Kind::Duplicata, QDate(2019, 2, 1), QDate(2019, 3, 31), none, none, false,
+    row("no filter: every status, orphan dropped", Kind(), none, none, none, none, false, all);
+    row("cheque", Kind(TitleKind::Cheque), none, none, none, none, false, { QStringLiteral("T1") });
+    row("duplicata", Kind(TitleKind::Duplicata), none, none, none, none, false,
         { QStringLiteral("T2"), QStringLiteral("T4") });
-    row("kind, entry range and overdue", Kind::Duplicata, QDate(2019, 2, 1), QDate(2019, 3, 31), none, none, true,
-        { QStringLiteral("T4") });
-    row("all four filters", Kind::Cheque, QDate(2019, 3, 1), QDate(2019, 3, 1), t.addDays(-10), t, true,
+    row("nota promissoria", Kind(TitleKind::Promissoria), none, none, none, none, false, { QStringLiteral("T3") });
+    row("entry range, both ends included", Kind(), QDate(2019, 3, 1), QDate(2019, 3, 10), none, none, false,
+        { QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3") });
+    row("entry range reversed", Kind(), QDate(2019, 3, 10), QDate(2019, 3, 1), none, none, false, {});
+    row("entry range with one end only", Kind(), QDate(2019, 3, 6), none, none, none, false, all);
+    row("entry range with the other end only", Kind(), none, QDate(2019, 3, 1), none, none, false, all);
+    row("due range", Kind(), none, none, t.addDays(-10), t.addDays(-1), false,
+        { QStringLiteral("T1"), QStringLiteral("T4") });
+    row("due range reversed", Kind(), none, none, t.addDays(-1), t.addDays(-10), false, {});
+    row("due range with one end only", Kind(), none, none, t, none, false, all);
+    row("overdue excludes today", Kind(), none, none, none, none, true, { QStringLiteral("T1"), QStringLiteral("T4") });
+    row("overdue inside a due range", Kind(), none, none, t.addDays(-5), t.addDays(5), true, { QStringLiteral("T4") });
+    row("kind and entry range", Kind(TitleKind::Duplicata), QDate(2019, 2, 1), QDate(2019, 3, 31), none, none, false,
+        { QStringLiteral("T2"), QStringLiteral("T4") });
+    row("kind, entry range and overdue", Kind(TitleKind::Duplicata), QDate(2019, 2, 1), QDate(2019, 3, 31), none, none,
+        true, { QStringLiteral("T4") });
+    row("all four filters", Kind(TitleKind::Cheque), QDate(2019, 3, 1), QDate(2019, 3, 1), t.addDays(-10), t, true,
         { QStringLiteral("T1") });
-    row("nothing matches", Kind::NotaPromissoria, none, none, none, none, true, {});
+    row("nothing matches", Kind(TitleKind::Promissoria), none, none, none, none, true, {});
 }
 
 void TestReportQueries::titleConditions()
 {
-    QFETCH(int, kind);
+    QFETCH(std::optional<TitleKind>, kind);
     QFETCH(QDate, entradaIni);
     QFETCH(QDate, entradaFin);
     QFETCH(QDate, vencIni);
@@ -129,7 +127,7 @@ void TestReportQueries::titleConditions()
     QFETCH(bool, vencidos);
     QFETCH(QStringList, expected);
     TitleReportFilter filter;
-    filter.kind = TitleReportFilter::Kind(kind);
+    filter.kind = kind;
     filter.entradaIni = entradaIni;
     filter.entradaFin = entradaFin;
     filter.vencimentoIni = vencIni;
@@ -147,7 +145,7 @@ void TestReportQueries::titleConditions()
 void TestReportQueries::conditionLinesInOrder()
 {
     TitleReportFilter filter;
-    filter.kind = TitleReportFilter::Kind::NotaPromissoria;
+    filter.kind = TitleKind::Promissoria;
     filter.entradaIni = QDate(2019, 1, 1);
     filter.entradaFin = QDate(2019, 1, 31);
     filter.vencimentoIni = QDate(2019, 2, 1);
@@ -176,7 +174,7 @@ void TestReportQueries::conditionLinesInOrder()
 void TestReportQueries::titleRowValues()
 {
     TitleReportFilter filter;
-    filter.kind = TitleReportFilter::Kind::Cheque;
+    filter.kind = TitleKind::Cheque;
     auto rows = LoadTitleReport(*m_dtm, filter);
     QVERIFY(rows.ok());
     QCOMPARE(rows->size(), 1);

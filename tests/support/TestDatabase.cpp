@@ -101,7 +101,6 @@ bool TestDatabase::create()
         m_error = db.lastError().text();
         return false;
     }
-    SchemaPrefix = QStringLiteral("varnel.");
     return true;
 }
 

@@ -1,26 +1,21 @@
 #include "data/TDTM.h"
+#include "payers/PayerStore.h"
 #include "support/TestDatabase.h"
 #include "titles/TitleStore.h"
 
 #include <QTest>
 
-// The title store against the real database, and the save checks as a rule.
+// The title store against the real database.
 class TestTitleStore : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
     void init();
-    void checks_data();
-    void checks();
-    void onlyTheFirstFailingCheck();
-    void checksRunInTheirFixedOrder_data();
-    void checksRunInTheirFixedOrder();
     void openTitlesAreStatusAWithPayerNames();
     void insertTakesTheDatabaseKey();
     void writesActOnlyOnOpenTitles_data();
     void writesActOnlyOnOpenTitles();
     void retireKeepsRowRemoveDeletesIt();
-    void activePayerCode();
     void changedSinceGivesWhatARereadGives();
 
 private:
@@ -40,194 +35,6 @@ void TestTitleStore::init()
     QVERIFY(m_db.clear());
 }
 
-namespace {
-
-TitleEntry validEntry(int kind)
-{
-    TitleEntry e;
-    e.payerKey = QStringLiteral("12345678909");
-    e.kindIndex = kind;
-    e.numTitulo = QStringLiteral("T-1");
-    e.dataEntrada = QStringLiteral("01/02/2026");
-    e.vencimento = QStringLiteral("01/03/2026");
-    e.valor = 10.5;
-    if (kind == 1) {
-        e.comp = QStringLiteral("018");
-        e.banco = QStringLiteral("001");
-        e.agencia = QStringLiteral("1234");
-        e.conta = QStringLiteral("55555-5");
-        e.cheque = QStringLiteral("000123");
-        e.c3 = QStringLiteral("7");
-    }
-    if (kind == 2)
-        e.notaFiscal = QStringLiteral("NF-9");
-    return e;
-}
-
-} // namespace
-
-void TestTitleStore::checks_data()
-{
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("field");
-    QTest::addColumn<QString>("message"); // empty: the entry passes
-    QTest::addColumn<QString>("focus");
-
-    auto row = [](const char* name, int kind, const char* field, const QString& message, const char* focus) {
-        QTest::newRow(name) << kind << QString::fromLatin1(field) << message << QString::fromLatin1(focus);
-    };
-    row("1 payer", 2, "payerKey", QStringLiteral("Informe o Sacado!"), "EdtSacado");
-    row("2 kind", 2, "kindIndex", QStringLiteral("Informe o Tipo do Título!"), "rgTipo");
-    row("3 number (NP)", 0, "numTitulo", QStringLiteral("Informe o nùmero do Título!"), "edtTitulo");
-    row("3 number (DP)", 2, "numTitulo", QStringLiteral("Informe o nùmero do Título!"), "edtTitulo");
-    row("4 entry date", 2, "dataEntrada", QStringLiteral("Informe a Data de Entrada do Título!"), "edtDataEntrada");
-    row("5 due date", 0, "vencimento", QStringLiteral("Informe o Vencimento do Título!"), "edtVencimento");
-    row("6 value", 1, "valor", QStringLiteral("Informe o Valor do Título!"), "edtValor");
-    row("7 comp", 1, "comp", QStringLiteral("Informe o COMP do Cheque!"), "edtComp");
-    row("8 bank", 1, "banco", QStringLiteral("Informe o Banco!"), "edtBanco");
-    row("9 branch", 1, "agencia", QStringLiteral("Informe a Agência!"), "edtAgencia");
-    row("10 account", 1, "conta", QStringLiteral("Informe a Conta!"), "edtConta");
-    row("11 cheque", 1, "cheque", QStringLiteral("Informe o Número do Cheque!"), "edtCheque");
-    row("12 c3", 1, "c3", QStringLiteral("Informe o C3 do Cheque!"), "edtC3");
-    row("13 invoice", 2, "notaFiscal", QStringLiteral("Informe a Nota Fiscal!"), "edtNota");
-    // What is not asked of a kind passes.
-    row("cheque without title number", 1, "numTitulo", QString(), "");
-    row("promissory note without cheque or invoice", 0, "", QString(), "");
-    row("negative value", 2, "negative", QString(), "");
-    row("half-typed entry date", 2, "halfDate", QStringLiteral("Data de Entrada inválida!"), "edtDataEntrada");
-    row("impossible due date", 2, "badDue", QStringLiteral("Vencimento inválido!"), "edtVencimento");
-}
-
-void TestTitleStore::checks()
-{
-    QFETCH(int, kind);
-    QFETCH(QString, field);
-    QFETCH(QString, message);
-    QFETCH(QString, focus);
-
-    TitleEntry e = validEntry(kind);
-    QVERIFY(!CheckTitleEntry(e));
-    const QString empty;
-    if (field == QLatin1String("payerKey"))
-        e.payerKey = empty;
-    else if (field == QLatin1String("kindIndex"))
-        e.kindIndex = -1;
-    else if (field == QLatin1String("numTitulo"))
-        e.numTitulo = empty;
-    else if (field == QLatin1String("dataEntrada"))
-        e.dataEntrada = EmptyDatePicture;
-    else if (field == QLatin1String("vencimento"))
-        e.vencimento = EmptyDatePicture;
-    else if (field == QLatin1String("valor"))
-        e.valor = 0;
-    else if (field == QLatin1String("negative"))
-        e.valor = -3;
-    else if (field == QLatin1String("comp"))
-        e.comp = empty;
-    else if (field == QLatin1String("banco"))
-        e.banco = empty;
-    else if (field == QLatin1String("agencia"))
-        e.agencia = empty;
-    else if (field == QLatin1String("conta"))
-        e.conta = empty;
-    else if (field == QLatin1String("cheque"))
-        e.cheque = empty;
-    else if (field == QLatin1String("c3"))
-        e.c3 = empty;
-    else if (field == QLatin1String("notaFiscal"))
-        e.notaFiscal = empty;
-    else if (field == QLatin1String("halfDate"))
-        e.dataEntrada = QStringLiteral("01/02/    ");
-    else if (field == QLatin1String("badDue"))
-        e.vencimento = QStringLiteral("31/02/2026");
-
-    const auto refusal = CheckTitleEntry(e);
-    if (message.isEmpty()) {
-        QVERIFY2(!refusal, refusal ? qPrintable(refusal->message) : "");
-        return;
-    }
-    QVERIFY(refusal);
-    QCOMPARE(refusal->message, message);
-    QCOMPARE(refusal->focus, focus);
-}
-
-void TestTitleStore::onlyTheFirstFailingCheck()
-{
-    TitleEntry e; // as a new title starts: nothing but the kind and entry date
-    e.kindIndex = 2;
-    e.dataEntrada = QStringLiteral("13/12/2026");
-    e.vencimento = EmptyDatePicture;
-    const auto refusal = CheckTitleEntry(e);
-    QVERIFY(refusal);
-    QCOMPARE(refusal->message, QStringLiteral("Informe o Sacado!"));
-    e.payerKey = QStringLiteral("1");
-    QCOMPARE(CheckTitleEntry(e)->message, QStringLiteral("Informe o nùmero do Título!"));
-}
-
-void TestTitleStore::checksRunInTheirFixedOrder_data()
-{
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<QStringList>("order");
-    const QStringList common = { QStringLiteral("EdtSacado"), QStringLiteral("rgTipo") };
-    const QStringList dates
-        = { QStringLiteral("edtDataEntrada"), QStringLiteral("edtVencimento"), QStringLiteral("edtValor") };
-    QTest::newRow("promissory note") << 0 << common + QStringList { QStringLiteral("edtTitulo") } + dates;
-    QTest::newRow("cheque") << 1
-                            << common + dates
-            + QStringList { QStringLiteral("edtComp"), QStringLiteral("edtBanco"), QStringLiteral("edtAgencia"),
-                  QStringLiteral("edtConta"), QStringLiteral("edtCheque"), QStringLiteral("edtC3") };
-    QTest::newRow("duplicata") << 2
-                               << common + QStringList { QStringLiteral("edtTitulo") } + dates
-            + QStringList { QStringLiteral("edtNota") };
-}
-
-// From an entry with everything empty, fixing each reported field in turn
-// walks through the checks of the kind in their fixed order.
-void TestTitleStore::checksRunInTheirFixedOrder()
-{
-    QFETCH(int, kind);
-    QFETCH(QStringList, order);
-    const TitleEntry full = validEntry(kind);
-    TitleEntry e;
-    e.dataEntrada = EmptyDatePicture;
-    e.vencimento = EmptyDatePicture;
-    QStringList seen;
-    for (int guard = 0; guard < 20; ++guard) {
-        const auto refusal = CheckTitleEntry(e);
-        if (!refusal)
-            break;
-        seen << refusal->focus;
-        const QString& f = refusal->focus;
-        if (f == QLatin1String("EdtSacado"))
-            e.payerKey = full.payerKey;
-        else if (f == QLatin1String("rgTipo"))
-            e.kindIndex = kind;
-        else if (f == QLatin1String("edtTitulo"))
-            e.numTitulo = full.numTitulo;
-        else if (f == QLatin1String("edtDataEntrada"))
-            e.dataEntrada = full.dataEntrada;
-        else if (f == QLatin1String("edtVencimento"))
-            e.vencimento = full.vencimento;
-        else if (f == QLatin1String("edtValor"))
-            e.valor = full.valor;
-        else if (f == QLatin1String("edtComp"))
-            e.comp = full.comp;
-        else if (f == QLatin1String("edtBanco"))
-            e.banco = full.banco;
-        else if (f == QLatin1String("edtAgencia"))
-            e.agencia = full.agencia;
-        else if (f == QLatin1String("edtConta"))
-            e.conta = full.conta;
-        else if (f == QLatin1String("edtCheque"))
-            e.cheque = full.cheque;
-        else if (f == QLatin1String("edtC3"))
-            e.c3 = full.c3;
-        else if (f == QLatin1String("edtNota"))
-            e.notaFiscal = full.notaFiscal;
-    }
-    QCOMPARE(seen, order);
-}
-
 void TestTitleStore::openTitlesAreStatusAWithPayerNames()
 {
     m_db.addPayer(1, QStringLiteral("Ana Souza"), QStringLiteral("12345678909"));
@@ -240,10 +47,12 @@ void TestTitleStore::openTitlesAreStatusAWithPayerNames()
         { { QStringLiteral("COD_SACADO"), 2 }, { QStringLiteral("CPF_CNPJ"), QStringLiteral("11222333000181") },
             { QStringLiteral("TIPO_TITULO"), QStringLiteral("CH") } });
 
+    auto payers = PayerStore(*m_dtm).readActivePayers();
+    QVERIFY(payers);
+    QCOMPARE(payers->size(), 1);
+    QCOMPARE(payers->rows().first().nomeSacado, QStringLiteral("Ana Souza"));
     TitleStore store(*m_dtm);
-    QVERIFY(store.readActivePayers());
-    QCOMPARE(store.activePayers().size(), 1);
-    QCOMPARE(store.activePayers().first().nomeSacado, QStringLiteral("Ana Souza"));
+    store.namePayersFrom(*payers);
     auto rows = store.openTitles();
     QVERIFY2(rows, rows ? "" : qPrintable(rows.error().fullText()));
     QCOMPARE(rows->size(), 2);
@@ -327,7 +136,7 @@ void TestTitleStore::writesActOnlyOnOpenTitles()
                                .toString();
 
     TitleStore store(*m_dtm);
-    Result<bool> written = false;
+    Status written;
     if (write == QLatin1String("update")) {
         Titulo t;
         t.codTitulo = code;
@@ -342,17 +151,19 @@ void TestTitleStore::writesActOnlyOnOpenTitles()
     } else {
         written = store.remove(code);
     }
-    QVERIFY2(written.ok(), written ? "" : qPrintable(written.error().fullText()));
-    QVERIFY(!*written);
+    QVERIFY(!written);
+    QVERIFY2(written.error().is(ErrorKind::ChangedElsewhere), qPrintable(written.error().fullText()));
+    QCOMPARE(written.error().message,
+        QStringLiteral("O título não está mais em aberto: foi enviado ou alterado em outra estação."));
     QCOMPARE(m_db.scalar(QStringLiteral("SELECT string_agg(t::text, '|' ORDER BY \"COD_TITULO\") FROM varnel.titulo t"))
                  .toString(),
         before);
 
     // The same write on a title still open goes through.
     if (write == QLatin1String("retire"))
-        QVERIFY(*store.retire(other));
+        QVERIFY(store.retire(other));
     else if (write == QLatin1String("remove"))
-        QVERIFY(*store.remove(other));
+        QVERIFY(store.remove(other));
 }
 
 void TestTitleStore::retireKeepsRowRemoveDeletesIt()
@@ -360,28 +171,14 @@ void TestTitleStore::retireKeepsRowRemoveDeletesIt()
     const int a = m_db.addTitle({});
     const int b = m_db.addTitle({});
     TitleStore store(*m_dtm);
-    QVERIFY(*store.retire(a));
-    QVERIFY(*store.remove(b));
+    QVERIFY(store.retire(a));
+    QVERIFY(store.remove(b));
     QCOMPARE(m_db.scalar(QStringLiteral("SELECT count(*) FROM varnel.titulo")).toInt(), 1);
     QCOMPARE(m_db.scalar(QStringLiteral("SELECT \"STATUS\" FROM varnel.titulo WHERE \"COD_TITULO\" = :c"),
                      { { QStringLiteral("c"), a } })
                  .toString(),
         QStringLiteral("I"));
     QVERIFY(store.openTitles()->isEmpty());
-}
-
-void TestTitleStore::activePayerCode()
-{
-    m_db.addPayer(1, QStringLiteral("Inativo"), QStringLiteral("12345678909"), QStringLiteral("I"));
-    m_db.addPayer(2, QStringLiteral("Primeiro"), QStringLiteral("11222333000181"));
-    m_db.addPayer(3, QStringLiteral("Mesmo número"), QStringLiteral("11222333000181"));
-    TitleStore store(*m_dtm);
-    QVERIFY(!store.activePayerCode(QStringLiteral("12345678909"))->has_value());
-    QVERIFY(!store.activePayerCode(QStringLiteral("99999999999"))->has_value());
-    QCOMPARE(store.activePayerCode(QStringLiteral("11222333000181"))->value(), 2);
-    QCOMPARE(store.activePayerCode(QStringLiteral("11222333000181"), 3)->value(), 3);
-    // A preferred payer of another number does not win.
-    QCOMPARE(store.activePayerCode(QStringLiteral("11222333000181"), 1)->value(), 2);
 }
 
 // After writes of this and other workstations, the list read before and
@@ -393,8 +190,10 @@ void TestTitleStore::changedSinceGivesWhatARereadGives()
     m_db.exec(QStringLiteral("INSERT INTO varnel.titulo (\"NUM_TITULO\", \"TIPO_TITULO\", \"VALOR_TITULO\", "
                              "\"COD_SACADO\", \"CPF_CNPJ\", \"STATUS\") SELECT 'T' || g, 'DP', g, 1, '12345678909', "
                              "'A' FROM generate_series(1, 12000) g"));
+    auto payers = PayerStore(*m_dtm).readActivePayers();
+    QVERIFY(payers);
     TitleStore store(*m_dtm);
-    QVERIFY(store.readActivePayers());
+    store.namePayersFrom(*payers);
     auto listed = store.openTitles();
     QVERIFY(listed);
     QCOMPARE(listed->size(), 12000);

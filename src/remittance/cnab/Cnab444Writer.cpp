@@ -2,6 +2,7 @@
 
 #include "common/DocumentNumber.h"
 #include "common/TextUtils.h"
+#include "common/TitleKind.h"
 #include "remittance/ExportLayout.h"
 #include "remittance/cnab/Cnab444Layout.h"
 #include "remittance/cnab/Cnab444Settings.h"
@@ -79,14 +80,19 @@ QString text(const std::optional<QString>& v)
 }
 
 // The kind's species in the custodians' table (not a bank's).
-QString species(const QString& kind)
+QString species(const QString& code)
 {
-    if (kind == QLatin1String("DP"))
+    const std::optional<TitleKind> kind = TitleKindFromCode(code);
+    if (!kind)
+        return {};
+    switch (*kind) {
+    case TitleKind::Duplicata:
         return QStringLiteral("01");
-    if (kind == QLatin1String("CH"))
+    case TitleKind::Cheque:
         return QStringLiteral("51");
-    if (kind == QLatin1String("NP"))
+    case TitleKind::Promissoria:
         return QStringLiteral("02");
+    }
     return {};
 }
 
@@ -180,7 +186,7 @@ Result<QByteArray> detail(const RemittanceTitle& t, const RemittanceBatch& batch
     const QString cep = DigitsOf(text(r.CEP));
     if (cep.size() != 8)
         return fieldRefused(t, at(327), QStringLiteral("precisa de 8 dígitos (\"%1\")").arg(text(r.CEP)));
-    const bool cheque = kind == QLatin1String("CH");
+    const bool cheque = IsTitleKind(kind, TitleKind::Cheque);
     const QString chequeBank = cheque ? t.BANCO.trimmed() : QString();
 
     // The invoice's number and series and its key travel only with a title
