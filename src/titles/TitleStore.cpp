@@ -2,6 +2,7 @@
 
 #include "common/DocumentNumber.h"
 #include "common/TitleKind.h"
+#include "data/ResultRows.h"
 #include "data/Sql.h"
 #include "data/TDTM.h"
 
@@ -12,6 +13,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -19,17 +21,62 @@ namespace {
 // without a time of day, a timestamp would be turned into a local date-time
 // row by row, and a number reads much faster than a date's text.
 const QString kColumns = QStringLiteral(
-    "\"COD_TITULO\", \"NUM_TITULO\", \"TIPO_TITULO\", cast(\"DATA_ENTRADA\" as date) - date '2000-01-01', "
-    "cast(\"VENCIMENTO\" as date) - date '2000-01-01', "
+    "\"COD_TITULO\", \"NUM_TITULO\", \"TIPO_TITULO\", "
+    "cast(\"DATA_ENTRADA\" as date) - date '2000-01-01' AS \"DATA_ENTRADA\", "
+    "cast(\"VENCIMENTO\" as date) - date '2000-01-01' AS \"VENCIMENTO\", "
     "\"VALOR_TITULO\", \"COD_SACADO\", \"CPF_CNPJ\", \"NOTA_FISCAL\", \"COMP\", \"BANCO\", \"AGENCIA\", "
-    "\"CHEQUE\", \"C3\", \"CONTA\", \"STATUS\", \"REMESSA\", cast(\"DATA_REMESSA\" as date) - date '2000-01-01', "
-    "xmin::text::bigint, \"CHAVE_NFE\", \"EMISSAO_NFE\"");
+    "\"CHEQUE\", \"C3\", \"CONTA\", \"STATUS\", \"REMESSA\", "
+    "cast(\"DATA_REMESSA\" as date) - date '2000-01-01' AS \"DATA_REMESSA\", "
+    "xmin::text::bigint AS \"VERSAO_LINHA\", \"CHAVE_NFE\", "
+    "cast(\"EMISSAO_NFE\" as date) - date '2000-01-01' AS \"EMISSAO_NFE\"");
+
+} // namespace
+
+// Where each column of kColumns sits in an answer, found by name once per
+// statement.
+struct TitleColumns {
+    explicit TitleColumns(const ResultRows& r)
+        : codTitulo(r.column("COD_TITULO"))
+        , numTitulo(r.column("NUM_TITULO"))
+        , tipoTitulo(r.column("TIPO_TITULO"))
+        , dataEntrada(r.column("DATA_ENTRADA"))
+        , vencimento(r.column("VENCIMENTO"))
+        , valorTitulo(r.column("VALOR_TITULO"))
+        , codSacado(r.column("COD_SACADO"))
+        , cpfCnpj(r.column("CPF_CNPJ"))
+        , notaFiscal(r.column("NOTA_FISCAL"))
+        , comp(r.column("COMP"))
+        , banco(r.column("BANCO"))
+        , agencia(r.column("AGENCIA"))
+        , cheque(r.column("CHEQUE"))
+        , c3(r.column("C3"))
+        , conta(r.column("CONTA"))
+        , status(r.column("STATUS"))
+        , remessa(r.column("REMESSA"))
+        , dataRemessa(r.column("DATA_REMESSA"))
+        , version(r.column("VERSAO_LINHA"))
+        , chaveNfe(r.column("CHAVE_NFE"))
+        , emissaoNfe(r.column("EMISSAO_NFE"))
+        , sacado(r.column("SACADO"))
+    {
+    }
+    int codTitulo, numTitulo, tipoTitulo, dataEntrada, vencimento, valorTitulo, codSacado, cpfCnpj, notaFiscal,
+        comp, banco, agencia, cheque, c3, conta, status, remessa, dataRemessa, version, chaveNfe, emissaoNfe,
+        sacado;
+};
+
+namespace {
 
 const qint64 kDayZero = QDate(2000, 1, 1).toJulianDay();
 
-QDate dayOf(const QVariant& days)
+QDate dayOf(std::optional<qint64> days)
 {
-    return days.isNull() ? QDate() : QDate::fromJulianDay(kDayZero + days.toLongLong());
+    return days ? QDate::fromJulianDay(kDayZero + *days) : QDate();
+}
+
+std::optional<int> optionalInt(std::optional<qint64> v)
+{
+    return v ? std::optional<int>(int(*v)) : std::nullopt;
 }
 
 // The list is compared with the table in stretches of 2^10 keys: one
@@ -46,13 +93,6 @@ qint64 fingerprint(qint64 code, qint64 version)
     return (code * kMix + version) % kModulus;
 }
 const QString kFingerprintSql = QStringLiteral("mod(\"COD_TITULO\"::bigint * %1 + xmin::text::bigint, %2)");
-
-std::optional<int> optionalInt(const QVariant& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    return v.toInt();
-}
 
 QVariant nullable(const std::optional<int>& v)
 {
@@ -237,97 +277,100 @@ int TitleStore::activePayerIndex(const QString& cpfCnpj) const
     return m_payerByDocument.value(StripPunctuation(cpfCnpj), -1);
 }
 
-Titulo TitleStore::readTitle(const QSqlQuery& q) const
+Titulo TitleStore::readTitle(const ResultRows& r, const TitleColumns& c, int row) const
 {
     Titulo t;
-    t.codTitulo = q.value(0).toInt();
-    t.numTitulo = q.value(1).toString();
-    t.tipoTitulo = shared(q.value(2).toString());
-    t.dataEntrada = dayOf(q.value(3));
-    t.vencimento = dayOf(q.value(4));
-    const QVariant valor = q.value(5);
-    if (!valor.isNull())
-        t.valorTitulo = valor.toDouble();
-    t.codSacado = optionalInt(q.value(6));
-    t.cpfCnpj = q.value(7).toString();
-    // Most titles carry the number as their payer holds it: found as it is,
-    // without taking the punctuation out first.
-    int i = m_payerByStoredNumber.value(t.cpfCnpj, -1);
-    if (i < 0)
-        i = activePayerIndex(t.cpfCnpj);
-    if (i >= 0) {
-        const SacadoAtivo& p = m_payers.at(i);
-        if (t.cpfCnpj == p.cpfCnpj)
-            t.cpfCnpj = p.cpfCnpj; // one copy of the number, shared with the payer
-        t.sacado = p.nomeSacado;
+    t.codTitulo = int(r.integer(row, c.codTitulo).value_or(0));
+    t.numTitulo = r.text(row, c.numTitulo);
+    t.tipoTitulo = shared(r.text(row, c.tipoTitulo));
+    t.dataEntrada = dayOf(r.integer(row, c.dataEntrada));
+    t.vencimento = dayOf(r.integer(row, c.vencimento));
+    t.valorTitulo = r.number(row, c.valorTitulo);
+    t.codSacado = optionalInt(r.integer(row, c.codSacado));
+    t.cpfCnpj = r.text(row, c.cpfCnpj);
+    if (c.sacado >= 0) {
+        t.sacado = r.text(row, c.sacado);
+    } else {
+        // Most titles carry the number as their payer holds it: found as it
+        // is, without taking the punctuation out first.
+        int i = m_payerByStoredNumber.value(t.cpfCnpj, -1);
+        if (i < 0)
+            i = activePayerIndex(t.cpfCnpj);
+        if (i >= 0) {
+            const SacadoAtivo& p = m_payers.at(i);
+            if (t.cpfCnpj == p.cpfCnpj)
+                t.cpfCnpj = p.cpfCnpj; // one copy of the number, shared with the payer
+            t.sacado = p.nomeSacado;
+        }
     }
-    t.notaFiscal = q.value(8).toString();
-    t.comp = q.value(9).toString();
-    t.banco = q.value(10).toString();
-    t.agencia = q.value(11).toString();
-    t.cheque = q.value(12).toString();
-    t.c3 = q.value(13).toString();
-    t.conta = q.value(14).toString();
-    t.status = shared(q.value(15).toString());
-    t.remessa = optionalInt(q.value(16));
-    t.dataRemessa = dayOf(q.value(17));
-    t.version = q.value(18).toLongLong();
-    t.chaveNfe = q.value(19).toString();
-    t.emissaoNfe = q.value(20).toDate();
+    t.notaFiscal = r.text(row, c.notaFiscal);
+    t.comp = r.text(row, c.comp);
+    t.banco = r.text(row, c.banco);
+    t.agencia = r.text(row, c.agencia);
+    t.cheque = r.text(row, c.cheque);
+    t.c3 = r.text(row, c.c3);
+    t.conta = r.text(row, c.conta);
+    t.status = shared(r.text(row, c.status));
+    t.remessa = optionalInt(r.integer(row, c.remessa));
+    t.dataRemessa = dayOf(r.integer(row, c.dataRemessa));
+    t.version = r.integer(row, c.version).value_or(0);
+    t.chaveNfe = r.text(row, c.chaveNfe);
+    t.emissaoNfe = dayOf(r.integer(row, c.emissaoNfe));
     return t;
 }
 
 Result<QVector<Titulo>> TitleStore::openTitles()
 {
-    // The rows arrive one by one, so their number is asked first: the list is
-    // then built in one allocation instead of growing (and briefly doubling)
-    // as it fills. It is only a hint; rows added meanwhile still fit.
-    // The planner's estimate of the table's rows serves: counting them
-    // would read the whole table once more.
-    qsizetype expected = 0;
-    if (auto n
-        = RunSql(m_dtm, QStringLiteral("SELECT reltuples::bigint FROM pg_class WHERE oid = 'varnel.titulo'::regclass"));
-        n && n->next())
-        expected = qsizetype(std::clamp(n->value(0).toLongLong(), 0LL, 10000000LL));
     // The whole list is one plain statement, its answer taken whole: bound
     // values would make it a prepared statement, and a forward-only query
     // takes its rows one by one, both much slower over many rows.
-    auto db = m_dtm.database();
-    if (!db)
-        return db.error();
-    QSqlQuery q(*db);
-    q.setForwardOnly(false);
-    if (!q.exec(QStringLiteral("SELECT %1 FROM varnel.titulo WHERE \"STATUS\" = 'A' ORDER BY \"COD_TITULO\"")
-                    .arg(kColumns))) {
-        m_dtm.noteError(q.lastError());
-        return SqlError(q.lastError());
-    }
-    const qsizetype size = q.size() > 0 ? q.size() : expected;
-    return readRows(std::move(q), size);
+    return readRows(RunSqlWhole(m_dtm,
+        QStringLiteral("SELECT %1 FROM varnel.titulo WHERE \"STATUS\" = 'A' ORDER BY \"COD_TITULO\"")
+            .arg(kColumns)));
 }
 
 Result<QVector<Titulo>> TitleStore::readOpenTitles(qint64 fromCode, qint64 toCode)
 {
     // In key order, so that a stretch of keys is a stretch of the list.
     return readRows(
-        RunSql(m_dtm,
+        RunSqlWhole(m_dtm,
             QStringLiteral("SELECT %1 FROM varnel.titulo WHERE \"STATUS\" = 'A' "
                            "AND \"COD_TITULO\" BETWEEN :DE AND :ATE ORDER BY \"COD_TITULO\"")
                 .arg(kColumns),
             // The bounds as the key column's integers.
             { { QStringLiteral("DE"), int(qMax<qint64>(fromCode, std::numeric_limits<int>::min())) },
-                { QStringLiteral("ATE"), int(qMin<qint64>(toCode - 1, std::numeric_limits<int>::max())) } }),
-        0);
+                { QStringLiteral("ATE"), int(qMin<qint64>(toCode - 1, std::numeric_limits<int>::max())) } }));
 }
 
-Result<QVector<Titulo>> TitleStore::readRows(Result<QSqlQuery> q, qsizetype expected)
+Result<QVector<Titulo>> TitleStore::readRows(Result<QSqlQuery> q)
 {
     if (!q)
         return q.error();
+    auto r = ResultRows::of(std::move(*q));
+    if (!r)
+        return r.error();
+    const TitleColumns columns(*r);
+    const int count = r->rows();
     QVector<Titulo> rows;
-    rows.reserve(expected + 16);
-    while (q->next())
-        rows.append(readTitle(*q));
+    // Room for the titles the screen saves next: adding one to a full list
+    // would move the whole list, briefly holding it twice.
+    rows.reserve(count + 16);
+    rows.resize(count);
+    const auto readStretch = [&](int first, int last) {
+        for (int row = first; row < last; ++row)
+            rows[row] = readTitle(*r, columns, row);
+    };
+    // A long list is read by two threads, each turning half of the
+    // received rows into titles; the answer and the payers read stay as
+    // they are meanwhile.
+    constexpr int kRowsWorthAThread = 20000;
+    if (count >= kRowsWorthAThread && std::thread::hardware_concurrency() > 1) {
+        std::thread second(readStretch, count / 2, count);
+        readStretch(0, count / 2);
+        second.join();
+    } else {
+        readStretch(0, count);
+    }
     return rows;
 }
 
@@ -522,21 +565,12 @@ Status TitleStore::insertImported(const ImportedDuplicatas& note)
 
 Result<QVector<Titulo>> TitleStore::titlesOfNote(const QString& chaveNfe)
 {
-    auto q = RunSql(m_dtm,
+    return readRows(RunSqlWhole(m_dtm,
         QStringLiteral("SELECT %1, (SELECT s.\"NOME_SACADO\" FROM varnel.sacado s "
                        "WHERE s.\"COD_SACADO\" = titulo.\"COD_SACADO\") AS \"SACADO\" FROM varnel.titulo "
                        "WHERE \"CHAVE_NFE\" = :CHAVE_NFE ORDER BY \"NUM_TITULO\", \"COD_TITULO\"")
             .arg(kColumns),
-        { { QStringLiteral("CHAVE_NFE"), chaveNfe } });
-    if (!q)
-        return q.error();
-    QVector<Titulo> rows;
-    while (q->next()) {
-        Titulo t = readTitle(*q);
-        t.sacado = q->value(QStringLiteral("SACADO")).toString();
-        rows.append(t);
-    }
-    return rows;
+        { { QStringLiteral("CHAVE_NFE"), chaveNfe } }));
 }
 
 Result<QSet<int>> TitleStore::retireOpenTitlesOfNote(const QString& chaveNfe)

@@ -13,6 +13,8 @@
 #include <utility>
 
 class QSqlQuery;
+class ResultRows;
+struct TitleColumns;
 class TDTM;
 
 // One row of varnel.titulo as the title screen shows and writes it, with the
@@ -197,10 +199,12 @@ public:
     static QString notOpenMessage();
 
 private:
-    Titulo readTitle(const QSqlQuery& q) const;
+    // A row of an answer to a statement of kColumns; its payer's name from
+    // a SACADO column when the statement has one, else from the payers read.
+    Titulo readTitle(const ResultRows& rows, const TitleColumns& columns, int row) const;
     // The open titles with fromCode <= COD_TITULO < toCode, in key order.
     Result<QVector<Titulo>> readOpenTitles(qint64 fromCode, qint64 toCode);
-    Result<QVector<Titulo>> readRows(Result<QSqlQuery> query, qsizetype expected);
+    Result<QVector<Titulo>> readRows(Result<QSqlQuery> query);
     // Runs a write of one title; whether it changed a row.
     Result<bool> writeOpenTitle(const QString& sql, const QVariantMap& params);
 
