@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <optional>
+#include <thread>
 
 struct pg_result;
 
@@ -39,3 +40,19 @@ private:
     const pg_result* m_result = nullptr;
     int m_rows = 0;
 };
+
+// Calls readStretch(first, last) over the rows [0, count): a long answer is
+// split between two threads, each turning its half into records, while a
+// short one is not worth a thread. readStretch must only read shared state.
+template <typename ReadStretch>
+void ReadRowsInStretches(int count, ReadStretch&& readStretch)
+{
+    constexpr int kRowsWorthAThread = 20000;
+    if (count >= kRowsWorthAThread && std::thread::hardware_concurrency() > 1) {
+        std::thread second(readStretch, count / 2, count);
+        readStretch(0, count / 2);
+        second.join();
+    } else {
+        readStretch(0, count);
+    }
+}

@@ -13,7 +13,6 @@
 #include <QVariant>
 #include <algorithm>
 #include <limits>
-#include <thread>
 
 namespace {
 
@@ -356,21 +355,11 @@ Result<QVector<Titulo>> TitleStore::readRows(Result<QSqlQuery> q)
     // would move the whole list, briefly holding it twice.
     rows.reserve(count + 16);
     rows.resize(count);
-    const auto readStretch = [&](int first, int last) {
+    // The payers read stay as they are meanwhile.
+    ReadRowsInStretches(count, [&](int first, int last) {
         for (int row = first; row < last; ++row)
             rows[row] = readTitle(*r, columns, row);
-    };
-    // A long list is read by two threads, each turning half of the
-    // received rows into titles; the answer and the payers read stay as
-    // they are meanwhile.
-    constexpr int kRowsWorthAThread = 20000;
-    if (count >= kRowsWorthAThread && std::thread::hardware_concurrency() > 1) {
-        std::thread second(readStretch, count / 2, count);
-        readStretch(0, count / 2);
-        second.join();
-    } else {
-        readStretch(0, count);
-    }
+    });
     return rows;
 }
 
