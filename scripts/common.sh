@@ -1,7 +1,7 @@
 # Shared by run.sh and test.sh: packages, build, and a private PostgreSQL.
 # shellcheck shell=bash
 
-VARNEL_PACKAGES=(qt6-base-dev qt6-base-dev-tools libqt6sql6-psql libcurl4-openssl-dev postgresql-15
+VARNEL_PACKAGES=(qt6-base-dev qt6-base-dev-tools libqt6sql6-psql libcurl4-openssl-dev libpq-dev postgresql-15
                  python3-pyftpdlib poppler-utils fonts-liberation qt6-translations-l10n cmake g++ ccache make curl
                  qt6-svg-dev qt6-charts-dev libqt6opengl6-dev libemf2svg-dev libuemf-dev libwmf-dev pkg-config
                  proftpd-core proftpd-mod-crypto python3-asyncssh openssl

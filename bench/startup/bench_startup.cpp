@@ -21,8 +21,6 @@ namespace {
 
 int child(const QString& mode, int argc, char* argv[])
 {
-    if (mode == QLatin1String("varnel"))
-        TDTM::preloadClientLibrary(); // as the program's main() does
     QApplication app(argc, argv);
     std::unique_ptr<TDTM> dtm;
     std::unique_ptr<QMainWindow> window;

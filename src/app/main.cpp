@@ -19,7 +19,6 @@ int main(int argc, char* argv[])
         std::fputs("Varnel " VARNEL_VERSION "\n", stdout);
         return 0;
     }
-    TDTM::preloadClientLibrary();
     QApplication app(argc, argv);
     ApplyProgramIdentity();
     UseBrazilianPortuguese();

@@ -115,20 +115,14 @@ bool IsConnectionLost(const QSqlError& error)
         || text.contains(QLatin1String("could not send data to server"));
 }
 
-Result<QSqlQuery> RunSql(TDTM& dtm, const QString& sql, const QVariantMap& params)
-{
-    auto db = dtm.database();
-    if (!db)
-        return db.error();
-    return RunSql(dtm, *db, sql, params);
-}
+namespace {
 
-Result<QSqlQuery> RunSql(TDTM& dtm, QSqlDatabase db, const QString& sql, const QVariantMap& params)
+Result<QSqlQuery> runOn(TDTM& dtm, QSqlDatabase db, const QString& sql, const QVariantMap& params, bool forwardOnly)
 {
     if (Status s = checkParams(params); !s)
         return s.error();
     QSqlQuery query(db);
-    query.setForwardOnly(true);
+    query.setForwardOnly(forwardOnly);
     if (params.isEmpty()) {
         // Run as given: the driver would otherwise make it a server-side
         // prepared statement, which some statements cannot be.
@@ -149,6 +143,29 @@ Result<QSqlQuery> RunSql(TDTM& dtm, QSqlDatabase db, const QString& sql, const Q
         return SqlError(query.lastError());
     }
     return query;
+}
+
+} // namespace
+
+Result<QSqlQuery> RunSql(TDTM& dtm, const QString& sql, const QVariantMap& params)
+{
+    auto db = dtm.database();
+    if (!db)
+        return db.error();
+    return runOn(dtm, *db, sql, params, true);
+}
+
+Result<QSqlQuery> RunSql(TDTM& dtm, QSqlDatabase db, const QString& sql, const QVariantMap& params)
+{
+    return runOn(dtm, db, sql, params, true);
+}
+
+Result<QSqlQuery> RunSqlWhole(TDTM& dtm, const QString& sql, const QVariantMap& params)
+{
+    auto db = dtm.database();
+    if (!db)
+        return db.error();
+    return runOn(dtm, *db, sql, params, false);
 }
 
 PreparedStatements::~PreparedStatements()

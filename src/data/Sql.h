@@ -34,6 +34,11 @@ Result<QSqlQuery> RunSql(TDTM& dtm, const QString& sql, const QVariantMap& param
 // The same on an explicit connection (inside a transaction).
 Result<QSqlQuery> RunSql(TDTM& dtm, QSqlDatabase db, const QString& sql, const QVariantMap& params = {});
 
+// RunSql for a statement whose whole answer is wanted at once (a list of
+// many rows read through ResultRows): the rows arrive together instead of
+// one by one.
+Result<QSqlQuery> RunSqlWhole(TDTM& dtm, const QString& sql, const QVariantMap& params = {});
+
 // Statements that one job runs many times over (an import of many notes):
 // each is prepared on the server the first time and afterwards only
 // executed, with the same checks and error handling as RunSql. A failed

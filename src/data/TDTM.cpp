@@ -6,9 +6,7 @@
 #include "data/Sql.h"
 
 #include <QAtomicInt>
-#include <QLibrary>
 #include <QSqlError>
-#include <future>
 
 namespace {
 
@@ -16,14 +14,6 @@ QString newConnectionName()
 {
     static QAtomicInt counter;
     return QStringLiteral("Conn%1").arg(counter.fetchAndAddRelaxed(1));
-}
-
-// The PostgreSQL client library and what it needs take a while to load;
-// the desktop program starts loading them while its window is being built.
-std::shared_future<void>& clientLibraryLoad()
-{
-    static std::shared_future<void> load;
-    return load;
 }
 
 } // namespace
@@ -55,17 +45,9 @@ void TDTM::setSettings(const ConnectionSettings& settings)
     disconnect();
 }
 
-void TDTM::preloadClientLibrary()
-{
-    if (!clientLibraryLoad().valid())
-        clientLibraryLoad() = std::async(std::launch::async, [] { QLibrary(QStringLiteral("pq"), 5).load(); });
-}
-
 Status TDTM::connect()
 {
     if (!QSqlDatabase::contains(m_connectionName)) {
-        if (clientLibraryLoad().valid())
-            clientLibraryLoad().wait();
         QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
     }
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);

@@ -20,10 +20,6 @@ inline constexpr QLatin1StringView SchemaPrefix { "varnel." };
 class TDTM : public QObject {
     Q_OBJECT
 public:
-    // Starts loading the database client library in the background, so that
-    // the first connect() finds it ready (start-up calls this first).
-    static void preloadClientLibrary();
-
     // Reads the connection settings (DataModuleCreate); does not connect.
     explicit TDTM(QObject* parent = nullptr);
     ~TDTM() override;

@@ -2,10 +2,10 @@
 
 #include "common/DocumentNumber.h"
 #include "data/RecordHelpers.h"
+#include "data/ResultRows.h"
 #include "data/Sql.h"
 #include "data/TDTM.h"
 
-#include <QSqlRecord>
 
 namespace {
 
@@ -30,14 +30,15 @@ constexpr TextColumn kTextColumns[] = {
     { "STATUS", &Payer::STATUS },
 };
 
-// Reads the current row through column positions looked up once.
+// Reads rows through column positions looked up once.
 class RowReader {
 public:
-    explicit RowReader(const QSqlRecord& record)
+    explicit RowReader(const ResultRows& rows)
+        : m_rows(rows)
     {
-        m_key = record.indexOf(QStringLiteral("COD_SACADO"));
+        m_key = rows.column("COD_SACADO");
         for (const TextColumn& c : kTextColumns)
-            m_text.append(record.indexOf(QLatin1String(c.name)));
+            m_text.append(rows.column(c.name));
     }
     QString missingColumn() const
     {
@@ -49,16 +50,17 @@ public:
         }
         return {};
     }
-    Payer read(const QSqlQuery& q) const
+    Payer read(int row) const
     {
         Payer p;
-        p.COD_SACADO = q.value(m_key).toInt();
+        p.COD_SACADO = int(m_rows.integer(row, m_key).value_or(0));
         for (int i = 0; i < m_text.size(); ++i)
-            p.*(kTextColumns[i].member) = q.value(m_text.at(i)).toString();
+            p.*(kTextColumns[i].member) = m_rows.text(row, m_text.at(i));
         return p;
     }
 
 private:
+    const ResultRows& m_rows;
     int m_key = -1;
     QVector<int> m_text;
 };
@@ -105,26 +107,23 @@ bool IsListedPayer(const Payer& payer)
 
 Result<QVector<Payer>> PayerStore::loadListed()
 {
-    auto db = m_dtm.database();
-    if (!db)
-        return db.error();
-    // One whole result rather than row-by-row fetching: the list is read in
+    // One whole answer rather than row-by-row fetching: the list is read in
     // one go when the screen opens and this is the fast way to get it.
-    QSqlQuery q(*db);
-    if (!q.exec(QStringLiteral("select * from varnel.sacado"))) {
-        m_dtm.noteError(q.lastError());
-        return SqlError(q.lastError());
-    }
-    const RowReader reader(q.record());
+    auto q = RunSqlWhole(m_dtm, QStringLiteral("select * from varnel.sacado"));
+    if (!q)
+        return q.error();
+    auto r = ResultRows::of(std::move(*q));
+    if (!r)
+        return r.error();
+    const RowReader reader(*r);
     if (const QString missing = reader.missingColumn(); !missing.isEmpty())
         return Error { QStringLiteral("Campo %1 não encontrado em varnel.sacado").arg(missing) };
-    QVector<Payer> rows;
-    rows.reserve(q.size() > 0 ? q.size() : 0);
-    while (q.next()) {
-        Payer p = reader.read(q);
-        if (IsListedPayer(p))
-            rows.append(std::move(p));
-    }
+    QVector<Payer> rows(r->rows());
+    ReadRowsInStretches(r->rows(), [&](int first, int last) {
+        for (int row = first; row < last; ++row)
+            rows[row] = reader.read(row);
+    });
+    rows.removeIf([](const Payer& p) { return !IsListedPayer(p); });
     return rows;
 }
 
@@ -225,7 +224,7 @@ Result<std::optional<Payer>> PayerStore::ListaSacado(const QString& cpfCnpj, int
 {
     // Rows that older versions stored with the mask's punctuation hold the
     // same number as the bare digits.
-    auto q = RunSql(m_dtm,
+    auto q = RunSqlWhole(m_dtm,
         QStringLiteral("select * from varnel.sacado\n"
                        " where %1 = :CPF_CNPJ\n"
                        "   and \"COD_SACADO\" <> :COD_SACADO")
@@ -233,9 +232,12 @@ Result<std::optional<Payer>> PayerStore::ListaSacado(const QString& cpfCnpj, int
         { { QStringLiteral("CPF_CNPJ"), StripPunctuation(cpfCnpj) }, { QStringLiteral("COD_SACADO"), codSacado } });
     if (!q)
         return q.error();
-    if (!q->next())
+    auto r = ResultRows::of(std::move(*q));
+    if (!r)
+        return r.error();
+    if (r->rows() == 0)
         return std::optional<Payer>();
-    return std::optional<Payer>(RowReader(q->record()).read(*q));
+    return std::optional<Payer>(RowReader(*r).read(0));
 }
 
 Result<QHash<int, Payer>> PayerStore::payersByCode(const QSet<int>& codes)

@@ -1,12 +1,12 @@
 #include "titles/TitleStore.h"
 
 #include "common/TitleKind.h"
+#include "data/ResultRows.h"
 #include "data/Sql.h"
 #include "data/TDTM.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QVariant>
 #include <algorithm>
 #include <limits>
@@ -15,9 +15,14 @@ namespace {
 
 const qint64 kDayZero = QDate(2000, 1, 1).toJulianDay();
 
-QDate dayOf(const QVariant& days)
+QDate dayOf(std::optional<qint64> days)
 {
-    return days.isNull() ? QDate() : QDate::fromJulianDay(kDayZero + days.toLongLong());
+    return days ? QDate::fromJulianDay(kDayZero + *days) : QDate();
+}
+
+std::optional<int> optionalInt(std::optional<qint64> v)
+{
+    return v ? std::optional<int>(int(*v)) : std::nullopt;
 }
 
 // The list is compared with the table in stretches of 2^10 keys: one
@@ -34,13 +39,6 @@ qint64 fingerprint(qint64 code, qint64 version)
     return (code * kMix + version) % kModulus;
 }
 const QString kFingerprintSql = QStringLiteral("mod(\"COD_TITULO\"::bigint * %1 + xmin::text::bigint, %2)");
-
-std::optional<int> optionalInt(const QVariant& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    return v.toInt();
-}
 
 QVariant nullable(const std::optional<int>& v)
 {
@@ -75,38 +73,42 @@ QString shared(const QString& text)
 struct TitleColumn {
     const char* name; // as the answer names it
     const char* expression; // what is selected under that name; the column itself when null
-    void (*read)(Titulo& t, const QVariant& v);
+    void (*read)(Titulo& t, const ResultRows& r, int row, int column);
 };
 const TitleColumn kTitleColumns[] = {
-    { "COD_TITULO", nullptr, [](Titulo& t, const QVariant& v) { t.codTitulo = v.toInt(); } },
-    { "NUM_TITULO", nullptr, [](Titulo& t, const QVariant& v) { t.numTitulo = v.toString(); } },
-    { "TIPO_TITULO", nullptr, [](Titulo& t, const QVariant& v) { t.tipoTitulo = shared(v.toString()); } },
+    { "COD_TITULO", nullptr,
+        [](Titulo& t, const ResultRows& r, int row, int c) { t.codTitulo = int(r.integer(row, c).value_or(0)); } },
+    { "NUM_TITULO", nullptr, [](Titulo& t, const ResultRows& r, int row, int c) { t.numTitulo = r.text(row, c); } },
+    { "TIPO_TITULO", nullptr,
+        [](Titulo& t, const ResultRows& r, int row, int c) { t.tipoTitulo = shared(r.text(row, c)); } },
     { "DATA_ENTRADA", "cast(\"DATA_ENTRADA\" as date) - date '2000-01-01'",
-        [](Titulo& t, const QVariant& v) { t.dataEntrada = dayOf(v); } },
+        [](Titulo& t, const ResultRows& r, int row, int c) { t.dataEntrada = dayOf(r.integer(row, c)); } },
     { "VENCIMENTO", "cast(\"VENCIMENTO\" as date) - date '2000-01-01'",
-        [](Titulo& t, const QVariant& v) { t.vencimento = dayOf(v); } },
+        [](Titulo& t, const ResultRows& r, int row, int c) { t.vencimento = dayOf(r.integer(row, c)); } },
     { "VALOR_TITULO", nullptr,
-        [](Titulo& t, const QVariant& v) {
-            if (!v.isNull())
-                t.valorTitulo = v.toDouble();
-        } },
-    { "COD_SACADO", nullptr, [](Titulo& t, const QVariant& v) { t.codSacado = optionalInt(v); } },
-    { "CPF_CNPJ", nullptr, [](Titulo& t, const QVariant& v) { t.cpfCnpj = v.toString(); } },
-    { "NOTA_FISCAL", nullptr, [](Titulo& t, const QVariant& v) { t.notaFiscal = v.toString(); } },
-    { "COMP", nullptr, [](Titulo& t, const QVariant& v) { t.comp = v.toString(); } },
-    { "BANCO", nullptr, [](Titulo& t, const QVariant& v) { t.banco = v.toString(); } },
-    { "AGENCIA", nullptr, [](Titulo& t, const QVariant& v) { t.agencia = v.toString(); } },
-    { "CHEQUE", nullptr, [](Titulo& t, const QVariant& v) { t.cheque = v.toString(); } },
-    { "C3", nullptr, [](Titulo& t, const QVariant& v) { t.c3 = v.toString(); } },
-    { "CONTA", nullptr, [](Titulo& t, const QVariant& v) { t.conta = v.toString(); } },
-    { "STATUS", nullptr, [](Titulo& t, const QVariant& v) { t.status = shared(v.toString()); } },
-    { "REMESSA", nullptr, [](Titulo& t, const QVariant& v) { t.remessa = optionalInt(v); } },
+        [](Titulo& t, const ResultRows& r, int row, int c) { t.valorTitulo = r.number(row, c); } },
+    { "COD_SACADO", nullptr,
+        [](Titulo& t, const ResultRows& r, int row, int c) { t.codSacado = optionalInt(r.integer(row, c)); } },
+    { "CPF_CNPJ", nullptr, [](Titulo& t, const ResultRows& r, int row, int c) { t.cpfCnpj = r.text(row, c); } },
+    { "NOTA_FISCAL", nullptr, [](Titulo& t, const ResultRows& r, int row, int c) { t.notaFiscal = r.text(row, c); } },
+    { "COMP", nullptr, [](Titulo& t, const ResultRows& r, int row, int c) { t.comp = r.text(row, c); } },
+    { "BANCO", nullptr, [](Titulo& t, const ResultRows& r, int row, int c) { t.banco = r.text(row, c); } },
+    { "AGENCIA", nullptr, [](Titulo& t, const ResultRows& r, int row, int c) { t.agencia = r.text(row, c); } },
+    { "CHEQUE", nullptr, [](Titulo& t, const ResultRows& r, int row, int c) { t.cheque = r.text(row, c); } },
+    { "C3", nullptr, [](Titulo& t, const ResultRows& r, int row, int c) { t.c3 = r.text(row, c); } },
+    { "CONTA", nullptr, [](Titulo& t, const ResultRows& r, int row, int c) { t.conta = r.text(row, c); } },
+    { "STATUS", nullptr,
+        [](Titulo& t, const ResultRows& r, int row, int c) { t.status = shared(r.text(row, c)); } },
+    { "REMESSA", nullptr,
+        [](Titulo& t, const ResultRows& r, int row, int c) { t.remessa = optionalInt(r.integer(row, c)); } },
     { "DATA_REMESSA", "cast(\"DATA_REMESSA\" as date) - date '2000-01-01'",
-        [](Titulo& t, const QVariant& v) { t.dataRemessa = dayOf(v); } },
+        [](Titulo& t, const ResultRows& r, int row, int c) { t.dataRemessa = dayOf(r.integer(row, c)); } },
     // The row's version, which any write of the row changes.
-    { "xmin", "xmin::text::bigint", [](Titulo& t, const QVariant& v) { t.version = v.toLongLong(); } },
-    { "CHAVE_NFE", nullptr, [](Titulo& t, const QVariant& v) { t.chaveNfe = v.toString(); } },
-    { "EMISSAO_NFE", nullptr, [](Titulo& t, const QVariant& v) { t.emissaoNfe = v.toDate(); } },
+    { "xmin", "xmin::text::bigint",
+        [](Titulo& t, const ResultRows& r, int row, int c) { t.version = r.integer(row, c).value_or(0); } },
+    { "CHAVE_NFE", nullptr, [](Titulo& t, const ResultRows& r, int row, int c) { t.chaveNfe = r.text(row, c); } },
+    { "EMISSAO_NFE", "cast(\"EMISSAO_NFE\" as date) - date '2000-01-01'",
+        [](Titulo& t, const ResultRows& r, int row, int c) { t.emissaoNfe = dayOf(r.integer(row, c)); } },
 };
 
 // The select list of kTitleColumns.
@@ -123,15 +125,18 @@ const QString& titleColumnsSql()
     return sql;
 }
 
-// Reads title rows through column positions looked up once per query, and
-// names each title's payer from the active payers.
+// Reads title rows through column positions looked up once per answer, and
+// names each title's payer: from the answer's SACADO column when it has one,
+// else from the active payers. Several threads may read at once.
 class TitleRowReader {
 public:
-    TitleRowReader(const QSqlRecord& record, const ActivePayers& payers)
-        : m_payers(payers)
+    TitleRowReader(const ResultRows& rows, const ActivePayers& payers)
+        : m_rows(rows)
+        , m_payers(payers)
+        , m_sacado(rows.column("SACADO"))
     {
         for (const TitleColumn& c : kTitleColumns)
-            m_index.append(record.indexOf(QLatin1String(c.name)));
+            m_index.append(rows.column(c.name));
     }
     QString missingColumn() const
     {
@@ -141,11 +146,15 @@ public:
         }
         return {};
     }
-    Titulo read(const QSqlQuery& q) const
+    Titulo read(int row) const
     {
         Titulo t;
         for (qsizetype i = 0; i < m_index.size(); ++i)
-            kTitleColumns[i].read(t, q.value(m_index.at(i)));
+            kTitleColumns[i].read(t, m_rows, row, m_index.at(i));
+        if (m_sacado >= 0) {
+            t.sacado = m_rows.text(row, m_sacado);
+            return t;
+        }
         // Most titles carry the number as their payer holds it: found as it
         // is, without taking the punctuation out first.
         int p = m_payers.indexOfStored(t.cpfCnpj);
@@ -161,7 +170,9 @@ public:
     }
 
 private:
+    const ResultRows& m_rows;
     const ActivePayers& m_payers;
+    const int m_sacado;
     QVector<int> m_index;
 };
 
@@ -208,58 +219,48 @@ TitleStore::TitleStore(TDTM& dtm)
 
 Result<QVector<Titulo>> TitleStore::openTitles()
 {
-    // The rows arrive one by one, so their number is asked first: the list is
-    // then built in one allocation instead of growing (and briefly doubling)
-    // as it fills. It is only a hint; rows added meanwhile still fit.
-    // The planner's estimate of the table's rows serves: counting them
-    // would read the whole table once more.
-    qsizetype expected = 0;
-    if (auto n
-        = RunSql(m_dtm, QStringLiteral("SELECT reltuples::bigint FROM pg_class WHERE oid = 'varnel.titulo'::regclass"));
-        n && n->next())
-        expected = qsizetype(std::clamp(n->value(0).toLongLong(), 0LL, 10000000LL));
     // The whole list is one plain statement, its answer taken whole: bound
     // values would make it a prepared statement, and a forward-only query
     // takes its rows one by one, both much slower over many rows.
-    auto db = m_dtm.database();
-    if (!db)
-        return db.error();
-    QSqlQuery q(*db);
-    q.setForwardOnly(false);
-    if (!q.exec(QStringLiteral("SELECT %1 FROM varnel.titulo WHERE \"STATUS\" = 'A' ORDER BY \"COD_TITULO\"")
-                    .arg(titleColumnsSql()))) {
-        m_dtm.noteError(q.lastError());
-        return SqlError(q.lastError());
-    }
-    const qsizetype size = q.size() > 0 ? q.size() : expected;
-    return readRows(std::move(q), size);
+    return readRows(RunSqlWhole(m_dtm,
+        QStringLiteral("SELECT %1 FROM varnel.titulo WHERE \"STATUS\" = 'A' ORDER BY \"COD_TITULO\"")
+            .arg(titleColumnsSql())));
 }
 
 Result<QVector<Titulo>> TitleStore::readOpenTitles(qint64 fromCode, qint64 toCode)
 {
     // In key order, so that a stretch of keys is a stretch of the list.
     return readRows(
-        RunSql(m_dtm,
+        RunSqlWhole(m_dtm,
             QStringLiteral("SELECT %1 FROM varnel.titulo WHERE \"STATUS\" = 'A' "
                            "AND \"COD_TITULO\" BETWEEN :DE AND :ATE ORDER BY \"COD_TITULO\"")
                 .arg(titleColumnsSql()),
             // The bounds as the key column's integers.
             { { QStringLiteral("DE"), int(qMax<qint64>(fromCode, std::numeric_limits<int>::min())) },
-                { QStringLiteral("ATE"), int(qMin<qint64>(toCode - 1, std::numeric_limits<int>::max())) } }),
-        0);
+                { QStringLiteral("ATE"), int(qMin<qint64>(toCode - 1, std::numeric_limits<int>::max())) } }));
 }
 
-Result<QVector<Titulo>> TitleStore::readRows(Result<QSqlQuery> q, qsizetype expected)
+Result<QVector<Titulo>> TitleStore::readRows(Result<QSqlQuery> q)
 {
     if (!q)
         return q.error();
-    const TitleRowReader reader(q->record(), m_payers);
+    auto r = ResultRows::of(std::move(*q));
+    if (!r)
+        return r.error();
+    const TitleRowReader reader(*r, m_payers);
     if (const QString missing = reader.missingColumn(); !missing.isEmpty())
         return missingTitleColumn(missing);
+    const int count = r->rows();
     QVector<Titulo> rows;
-    rows.reserve(expected + 16);
-    while (q->next())
-        rows.append(reader.read(*q));
+    // Room for the titles the screen saves next: adding one to a full list
+    // would move the whole list, briefly holding it twice.
+    rows.reserve(count + 16);
+    rows.resize(count);
+    // The payers read stay as they are meanwhile.
+    ReadRowsInStretches(count, [&](int first, int last) {
+        for (int row = first; row < last; ++row)
+            rows[row] = reader.read(row);
+    });
     return rows;
 }
 
@@ -432,27 +433,13 @@ Status TitleStore::insertImported(const ImportedDuplicatas& note)
 
 Result<QVector<Titulo>> TitleStore::titlesOfNote(const QString& chaveNfe)
 {
-    auto q = RunSql(m_dtm,
+    // Named after the payer row of the title's key, whatever its status.
+    return readRows(RunSqlWhole(m_dtm,
         QStringLiteral("SELECT %1, (SELECT s.\"NOME_SACADO\" FROM varnel.sacado s "
                        "WHERE s.\"COD_SACADO\" = titulo.\"COD_SACADO\") AS \"SACADO\" FROM varnel.titulo "
                        "WHERE \"CHAVE_NFE\" = :CHAVE_NFE ORDER BY \"NUM_TITULO\", \"COD_TITULO\"")
             .arg(titleColumnsSql()),
-        { { QStringLiteral("CHAVE_NFE"), chaveNfe } });
-    if (!q)
-        return q.error();
-    // Named after the payer row of the title's key, whatever its status.
-    const ActivePayers none;
-    const TitleRowReader reader(q->record(), none);
-    if (const QString missing = reader.missingColumn(); !missing.isEmpty())
-        return missingTitleColumn(missing);
-    const int sacado = q->record().indexOf(QStringLiteral("SACADO"));
-    QVector<Titulo> rows;
-    while (q->next()) {
-        Titulo t = reader.read(*q);
-        t.sacado = q->value(sacado).toString();
-        rows.append(t);
-    }
-    return rows;
+        { { QStringLiteral("CHAVE_NFE"), chaveNfe } }));
 }
 
 Result<QSet<int>> TitleStore::retireOpenTitlesOfNote(const QString& chaveNfe)

@@ -13,6 +13,7 @@
 #include <utility>
 
 class QSqlQuery;
+class ResultRows;
 class TDTM;
 
 // One row of varnel.titulo as the title screen shows and writes it, with the
@@ -132,7 +133,7 @@ public:
 private:
     // The open titles with fromCode <= COD_TITULO < toCode, in key order.
     Result<QVector<Titulo>> readOpenTitles(qint64 fromCode, qint64 toCode);
-    Result<QVector<Titulo>> readRows(Result<QSqlQuery> query, qsizetype expected);
+    Result<QVector<Titulo>> readRows(Result<QSqlQuery> query);
     // Runs a write of one open title; refused as changed elsewhere when it
     // found no such row.
     Status writeOpenTitle(const QString& sql, const QVariantMap& params);

@@ -53,6 +53,9 @@ void GridColumns::keepFitted(QTableView* grid, QList<std::pair<int, int>> design
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     QAbstractItemModel* model = grid->model();
+    // A column's width is measured over the rows the horizontal header's
+    // precision says, a row's height over the vertical one's columns.
+    grid->horizontalHeader()->setResizeContentsPrecision(kMeasuredRows);
     grid->verticalHeader()->setResizeContentsPrecision(kMeasuredRows);
     auto refit = [grid, widths] { fit(grid, widths); };
     QObject::connect(model, &QAbstractItemModel::modelReset, grid, refit);

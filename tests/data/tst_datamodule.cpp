@@ -1,6 +1,7 @@
 #include "common/FailureText.h"
 #include "data/ParametersRecord.h"
 #include "data/RecordHelpers.h"
+#include "data/ResultRows.h"
 #include "data/Sql.h"
 #include "data/TDTM.h"
 #include "support/TestDatabase.h"
@@ -29,6 +30,8 @@ private slots:
     void stationIsApplicationName_data();
     void stationIsApplicationName();
     void programLogsInAsMember();
+    void wholeAnswerReadInPlace();
+    void longAnswerReadInTwoStretches();
 
 private:
     TestDatabase m_db;
@@ -302,6 +305,69 @@ void TestDataModule::programLogsInAsMember()
     QCOMPARE(q->value(0).toString(), QStringLiteral("off"));
     QVERIFY(q->value(1).toBool());
     QVERIFY(!q->value(2).toBool());
+}
+
+void TestDataModule::wholeAnswerReadInPlace()
+{
+    auto q = RunSqlWhole(*m_dtm,
+        QStringLiteral("SELECT 7 AS \"INTEIRO\", 9007199254740993::bigint AS \"GRANDE\", "
+                       "CAST(:VALOR AS numeric(15,2)) AS \"VALOR\", CAST(:TEXTO AS text) AS \"TEXTO\", "
+                       "NULL::text AS \"NULO\", ''::text AS \"VAZIO\", 'doze'::text AS \"NAO_NUMERO\""),
+        { { QStringLiteral("VALOR"), QStringLiteral("266479118558.15") },
+            { QStringLiteral("TEXTO"), QStringLiteral("Confecções São Sebastião") } });
+    QVERIFY2(q, qPrintable(q ? QString() : q.error().message));
+    auto r = ResultRows::of(std::move(*q));
+    QVERIFY2(r, qPrintable(r ? QString() : r.error().message));
+    QCOMPARE(r->rows(), 1);
+    QCOMPARE(r->integer(0, r->column("INTEIRO")), std::optional<qint64>(7));
+    QCOMPARE(r->integer(0, r->column("GRANDE")), std::optional<qint64>(9007199254740993LL));
+    QCOMPARE(r->number(0, r->column("VALOR")), std::optional<double>(266479118558.15));
+    QCOMPARE(r->text(0, r->column("TEXTO")), QStringLiteral("Confecções São Sebastião"));
+    QVERIFY(r->isNull(0, r->column("NULO")));
+    QVERIFY(r->text(0, r->column("NULO")).isNull());
+    QVERIFY(!r->isNull(0, r->column("VAZIO")));
+    QCOMPARE(r->text(0, r->column("VAZIO")), QString());
+    QCOMPARE(r->integer(0, r->column("NAO_NUMERO")), std::nullopt);
+    // Names are the statement's, capitals and all.
+    QCOMPARE(r->column("inteiro"), -1);
+    QCOMPARE(r->column("AUSENTE"), -1);
+    QVERIFY(r->isNull(0, -1));
+
+    // A query that fetches row by row holds no whole answer to read.
+    auto rowByRow = RunSql(*m_dtm, QStringLiteral("SELECT 1 AS \"UM\""));
+    QVERIFY(rowByRow);
+    QVERIFY(!ResultRows::of(std::move(*rowByRow)));
+}
+
+void TestDataModule::longAnswerReadInTwoStretches()
+{
+    // Long enough to be split between two threads: every row read once,
+    // into its own place.
+    const int count = 50001;
+    auto q = RunSqlWhole(*m_dtm,
+        QStringLiteral("SELECT g AS \"N\", 'título ' || g AS \"T\" FROM generate_series(1, :N) g ORDER BY g"),
+        { { QStringLiteral("N"), count } });
+    QVERIFY(q);
+    auto r = ResultRows::of(std::move(*q));
+    QVERIFY(r);
+    QCOMPARE(r->rows(), count);
+    const int n = r->column("N");
+    const int t = r->column("T");
+    QVector<QString> texts(count);
+    QVector<int> timesRead(count, 0);
+    QVector<qint64> numbers(count, 0);
+    ReadRowsInStretches(count, [&](int first, int last) {
+        for (int row = first; row < last; ++row) {
+            texts[row] = r->text(row, t);
+            numbers[row] = r->integer(row, n).value_or(0);
+            ++timesRead[row];
+        }
+    });
+    QCOMPARE(timesRead, QVector<int>(count, 1));
+    for (int row = 0; row < count; ++row)
+        QCOMPARE(numbers.at(row), row + 1);
+    QCOMPARE(texts.first(), QStringLiteral("título 1"));
+    QCOMPARE(texts.last(), QStringLiteral("título 50001"));
 }
 
 QTEST_GUILESS_MAIN(TestDataModule)

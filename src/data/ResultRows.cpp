@@ -1,0 +1,78 @@
+#include "data/ResultRows.h"
+
+#include <QSqlResult>
+#include <QVariant>
+#include <charconv>
+#include <cstring>
+#include <libpq-fe.h>
+
+Result<ResultRows> ResultRows::of(QSqlQuery query)
+{
+    // PostgreSQL's driver hands its answer out as a PGresult pointer (named
+    // after the struct behind libpq's typedef); a forward-only query would
+    // hold only its current row there.
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    const bool whole = handle.isValid()
+        && (qstrcmp(handle.typeName(), "pg_result*") == 0 || qstrcmp(handle.typeName(), "PGresult*") == 0);
+    if (query.isForwardOnly() || !whole)
+        return Error { QStringLiteral("A resposta do banco de dados não pôde ser lida."),
+            QStringLiteral("no whole PostgreSQL result (driver handle %1)")
+                .arg(QString::fromLatin1(handle.typeName())) };
+    const auto* result = *static_cast<PGresult* const*>(handle.constData());
+    return ResultRows(std::move(query), result);
+}
+
+ResultRows::ResultRows(QSqlQuery query, const pg_result* result)
+    : m_query(std::move(query))
+    , m_result(result)
+    , m_rows(result ? PQntuples(result) : 0)
+{
+}
+
+int ResultRows::column(const char* name) const
+{
+    if (!m_result)
+        return -1;
+    // PQfnumber folds an unquoted name to lower case: the columns here are
+    // named in capitals, so the name goes quoted.
+    const QByteArray quoted = '"' + QByteArray(name) + '"';
+    return PQfnumber(m_result, quoted.constData());
+}
+
+bool ResultRows::isNull(int row, int column) const
+{
+    return column < 0 || PQgetisnull(m_result, row, column);
+}
+
+QString ResultRows::text(int row, int column) const
+{
+    if (isNull(row, column))
+        return {};
+    return QString::fromUtf8(PQgetvalue(m_result, row, column), PQgetlength(m_result, row, column));
+}
+
+std::optional<qint64> ResultRows::integer(int row, int column) const
+{
+    if (isNull(row, column))
+        return std::nullopt;
+    const char* begin = PQgetvalue(m_result, row, column);
+    const char* end = begin + PQgetlength(m_result, row, column);
+    qint64 value = 0;
+    const auto [at, error] = std::from_chars(begin, end, value);
+    if (error != std::errc() || at != end)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> ResultRows::number(int row, int column) const
+{
+    if (isNull(row, column))
+        return std::nullopt;
+    const char* begin = PQgetvalue(m_result, row, column);
+    const char* end = begin + PQgetlength(m_result, row, column);
+    double value = 0;
+    const auto [at, error] = std::from_chars(begin, end, value);
+    if (error != std::errc() || at != end)
+        return std::nullopt;
+    return value;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "common/Result.h"
+
+#include <QSqlQuery>
+#include <QString>
+#include <optional>
+#include <thread>
+
+struct pg_result;
+
+// The whole answer of one statement, read where the client library keeps it:
+// a value becomes a QString or a number only when a row asks for it, without
+// a QVariant in between. Over a hundred thousand rows that conversion is most
+// of a list's reading. The answer no longer changes once received, so
+// several threads may read rows at the same time.
+class ResultRows {
+public:
+    // The answer of a query the driver holds whole (RunSqlWhole), which it
+    // keeps alive; an error when the connection's driver is not PostgreSQL's.
+    static Result<ResultRows> of(QSqlQuery query);
+
+    int rows() const { return m_rows; }
+    // The index of a column by its name in the statement, -1 when absent:
+    // looked up once per statement, then used for every row.
+    int column(const char* name) const;
+
+    bool isNull(int row, int column) const;
+    // Text columns, as the server sent them in UTF-8; empty for NULL.
+    QString text(int row, int column) const;
+    // Whole numbers (integer, bigint), empty for NULL or no number.
+    std::optional<qint64> integer(int row, int column) const;
+    // Numbers with decimals (numeric, double), empty for NULL or no number.
+    std::optional<double> number(int row, int column) const;
+
+private:
+    ResultRows(QSqlQuery query, const pg_result* result);
+
+    QSqlQuery m_query; // keeps the answer alive
+    const pg_result* m_result = nullptr;
+    int m_rows = 0;
+};
+
+// Calls readStretch(first, last) over the rows [0, count): a long answer is
+// split between two threads, each turning its half into records, while a
+// short one is not worth a thread. readStretch must only read shared state.
+template <typename ReadStretch>
+void ReadRowsInStretches(int count, ReadStretch&& readStretch)
+{
+    constexpr int kRowsWorthAThread = 20000;
+    if (count >= kRowsWorthAThread && std::thread::hardware_concurrency() > 1) {
+        std::thread second(readStretch, count / 2, count);
+        readStretch(0, count / 2);
+        second.join();
+    } else {
+        readStretch(0, count);
+    }
+}
