@@ -84,17 +84,20 @@ QString strippedNumberSql()
 // each as a T made of those three.
 template <class T> Result<QVector<T>> readNames(TDTM& dtm, const QString& rest)
 {
-    auto q = RunSql(
+    auto q = RunSqlWhole(
         dtm, QStringLiteral("SELECT \"COD_SACADO\", \"NOME_SACADO\", \"CPF_CNPJ\" FROM varnel.sacado ") + rest);
     if (!q)
         return q.error();
-    const QSqlRecord record = q->record();
-    const int key = record.indexOf(QStringLiteral("COD_SACADO"));
-    const int name = record.indexOf(QStringLiteral("NOME_SACADO"));
-    const int number = record.indexOf(QStringLiteral("CPF_CNPJ"));
+    auto r = ResultRows::of(std::move(*q));
+    if (!r)
+        return r.error();
+    const int key = r->column("COD_SACADO");
+    const int name = r->column("NOME_SACADO");
+    const int number = r->column("CPF_CNPJ");
     QVector<T> out;
-    while (q->next())
-        out.append(T { q->value(key).toInt(), q->value(name).toString(), q->value(number).toString() });
+    out.reserve(r->rows());
+    for (int row = 0; row < r->rows(); ++row)
+        out.append(T { int(r->integer(row, key).value_or(0)), r->text(row, name), r->text(row, number) });
     return out;
 }
 
@@ -245,16 +248,19 @@ Result<QHash<int, Payer>> PayerStore::payersByCode(const QSet<int>& codes)
     QHash<int, Payer> payers;
     if (codes.isEmpty())
         return payers;
-    auto q = RunSql(m_dtm,
+    auto q = RunSqlWhole(m_dtm,
         QStringLiteral("select * from varnel.sacado where \"COD_SACADO\" = ANY(CAST(:codes AS integer[]))"),
         { { QStringLiteral("codes"), IntArrayLiteral(QList<int>(codes.cbegin(), codes.cend())) } });
     if (!q)
         return q.error();
-    const RowReader reader(q->record());
+    auto r = ResultRows::of(std::move(*q));
+    if (!r)
+        return r.error();
+    const RowReader reader(*r);
     if (const QString missing = reader.missingColumn(); !missing.isEmpty())
         return Error { QStringLiteral("Campo %1 não encontrado em varnel.sacado").arg(missing) };
-    while (q->next()) {
-        Payer p = reader.read(*q);
+    for (int row = 0; row < r->rows(); ++row) {
+        Payer p = reader.read(row);
         payers.insert(p.COD_SACADO, std::move(p));
     }
     return payers;
