@@ -51,6 +51,34 @@ QString ResultRows::text(int row, int column) const
     return QString::fromUtf8(PQgetvalue(m_result, row, column), PQgetlength(m_result, row, column));
 }
 
+std::string_view ResultRows::bytes(int row, int column) const
+{
+    if (isNull(row, column))
+        return {};
+    return { PQgetvalue(m_result, row, column), size_t(PQgetlength(m_result, row, column)) };
+}
+
+QString SharedTexts::text(const ResultRows& rows, int row, int column)
+{
+    if (rows.isNull(row, column))
+        return {};
+    const std::string_view bytes = rows.bytes(row, column);
+    constexpr size_t kLongest = 48;
+    if (bytes.empty() || bytes.size() > kLongest)
+        return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    // FNV-1a over the bytes picks the slot.
+    quint32 hash = 2166136261u;
+    for (const char c : bytes)
+        hash = (hash ^ quint8(c)) * 16777619u;
+    Slot& slot = m_slots[hash % m_slots.size()];
+    if (!slot.used || slot.bytes != bytes) {
+        slot.bytes = bytes;
+        slot.text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        slot.used = true;
+    }
+    return slot.text;
+}
+
 std::optional<qint64> ResultRows::integer(int row, int column) const
 {
     if (isNull(row, column))

@@ -4,7 +4,9 @@
 
 #include <QSqlQuery>
 #include <QString>
+#include <array>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 struct pg_result;
@@ -28,6 +30,9 @@ public:
     bool isNull(int row, int column) const;
     // Text columns, as the server sent them in UTF-8; empty for NULL.
     QString text(int row, int column) const;
+    // The text as the server sent it (UTF-8), empty for NULL; valid while
+    // this answer lives.
+    std::string_view bytes(int row, int column) const;
     // Whole numbers (integer, bigint), empty for NULL or no number.
     std::optional<qint64> integer(int row, int column) const;
     // Numbers with decimals (numeric, double), empty for NULL or no number.
@@ -39,6 +44,24 @@ private:
     QSqlQuery m_query; // keeps the answer alive
     const pg_result* m_result = nullptr;
     int m_rows = 0;
+};
+
+// Texts that repeat down a column (a status, a state, a city) made once and
+// shared by the rows that hold them, so that a long list allocates each such
+// text once instead of once per row. Short texts only; a text met again
+// after another took its place is simply made anew. One per thread, and
+// never kept beyond the answer it reads.
+class SharedTexts {
+public:
+    QString text(const ResultRows& rows, int row, int column);
+
+private:
+    struct Slot {
+        std::string_view bytes;
+        QString text;
+        bool used = false;
+    };
+    std::array<Slot, 256> m_slots;
 };
 
 // Calls readStretch(first, last) over the rows [0, count): a long answer is

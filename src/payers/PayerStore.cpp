@@ -13,21 +13,22 @@ namespace {
 struct TextColumn {
     const char* name;
     QString Payer::*member;
+    bool repeats; // few different values over many payers: read as shared texts
 };
 constexpr TextColumn kTextColumns[] = {
-    { "NOME_SACADO", &Payer::NOME_SACADO },
-    { "CPF_CNPJ", &Payer::CPF_CNPJ },
-    { "ENDERECO", &Payer::ENDERECO },
-    { "BAIRRO", &Payer::BAIRRO },
-    { "COMPLEMENTO", &Payer::COMPLEMENTO },
-    { "INSCEST", &Payer::INSCEST },
-    { "CEP", &Payer::CEP },
-    { "CIDADE", &Payer::CIDADE },
-    { "ESTADO", &Payer::ESTADO },
-    { "FONE", &Payer::FONE },
-    { "FONE2", &Payer::FONE2 },
-    { "EMAIL", &Payer::EMAIL },
-    { "STATUS", &Payer::STATUS },
+    { "NOME_SACADO", &Payer::NOME_SACADO, false },
+    { "CPF_CNPJ", &Payer::CPF_CNPJ, false },
+    { "ENDERECO", &Payer::ENDERECO, false },
+    { "BAIRRO", &Payer::BAIRRO, true },
+    { "COMPLEMENTO", &Payer::COMPLEMENTO, true },
+    { "INSCEST", &Payer::INSCEST, false },
+    { "CEP", &Payer::CEP, true },
+    { "CIDADE", &Payer::CIDADE, true },
+    { "ESTADO", &Payer::ESTADO, true },
+    { "FONE", &Payer::FONE, false },
+    { "FONE2", &Payer::FONE2, false },
+    { "EMAIL", &Payer::EMAIL, false },
+    { "STATUS", &Payer::STATUS, true },
 };
 
 // Reads rows through column positions looked up once.
@@ -50,12 +51,14 @@ public:
         }
         return {};
     }
-    Payer read(int row) const
+    Payer read(int row, SharedTexts& shared) const
     {
         Payer p;
         p.COD_SACADO = int(m_rows.integer(row, m_key).value_or(0));
-        for (int i = 0; i < m_text.size(); ++i)
-            p.*(kTextColumns[i].member) = m_rows.text(row, m_text.at(i));
+        for (int i = 0; i < m_text.size(); ++i) {
+            p.*(kTextColumns[i].member) = kTextColumns[i].repeats ? shared.text(m_rows, row, m_text.at(i))
+                                                                 : m_rows.text(row, m_text.at(i));
+        }
         return p;
     }
 
@@ -123,8 +126,9 @@ Result<QVector<Payer>> PayerStore::loadListed()
         return Error { QStringLiteral("Campo %1 não encontrado em varnel.sacado").arg(missing) };
     QVector<Payer> rows(r->rows());
     ReadRowsInStretches(r->rows(), [&](int first, int last) {
+        SharedTexts shared;
         for (int row = first; row < last; ++row)
-            rows[row] = reader.read(row);
+            rows[row] = reader.read(row, shared);
     });
     rows.removeIf([](const Payer& p) { return !IsListedPayer(p); });
     return rows;
@@ -240,7 +244,8 @@ Result<std::optional<Payer>> PayerStore::ListaSacado(const QString& cpfCnpj, int
         return r.error();
     if (r->rows() == 0)
         return std::optional<Payer>();
-    return std::optional<Payer>(RowReader(*r).read(0));
+    SharedTexts shared;
+    return std::optional<Payer>(RowReader(*r).read(0, shared));
 }
 
 Result<QHash<int, Payer>> PayerStore::payersByCode(const QSet<int>& codes)
@@ -259,8 +264,9 @@ Result<QHash<int, Payer>> PayerStore::payersByCode(const QSet<int>& codes)
     const RowReader reader(*r);
     if (const QString missing = reader.missingColumn(); !missing.isEmpty())
         return Error { QStringLiteral("Campo %1 não encontrado em varnel.sacado").arg(missing) };
+    SharedTexts shared;
     for (int row = 0; row < r->rows(); ++row) {
-        Payer p = reader.read(row);
+        Payer p = reader.read(row, shared);
         payers.insert(p.COD_SACADO, std::move(p));
     }
     return payers;

@@ -73,42 +73,46 @@ QString shared(const QString& text)
 struct TitleColumn {
     const char* name; // as the answer names it
     const char* expression; // what is selected under that name; the column itself when null
-    void (*read)(Titulo& t, const ResultRows& r, int row, int column);
+    void (*read)(Titulo& t, const ResultRows& r, int row, int column, SharedTexts& shared);
 };
 const TitleColumn kTitleColumns[] = {
     { "COD_TITULO", nullptr,
-        [](Titulo& t, const ResultRows& r, int row, int c) { t.codTitulo = int(r.integer(row, c).value_or(0)); } },
-    { "NUM_TITULO", nullptr, [](Titulo& t, const ResultRows& r, int row, int c) { t.numTitulo = r.text(row, c); } },
+        [](Titulo& t, const ResultRows& r, int row, int c, SharedTexts&) { t.codTitulo = int(r.integer(row, c).value_or(0)); } },
+    { "NUM_TITULO", nullptr, [](Titulo& t, const ResultRows& r, int row, int c, SharedTexts&) { t.numTitulo = r.text(row, c); } },
     { "TIPO_TITULO", nullptr,
-        [](Titulo& t, const ResultRows& r, int row, int c) { t.tipoTitulo = shared(r.text(row, c)); } },
+        [](Titulo& t, const ResultRows& r, int row, int c, SharedTexts&) { t.tipoTitulo = shared(r.text(row, c)); } },
     { "DATA_ENTRADA", "cast(\"DATA_ENTRADA\" as date) - date '2000-01-01'",
-        [](Titulo& t, const ResultRows& r, int row, int c) { t.dataEntrada = dayOf(r.integer(row, c)); } },
+        [](Titulo& t, const ResultRows& r, int row, int c, SharedTexts&) { t.dataEntrada = dayOf(r.integer(row, c)); } },
     { "VENCIMENTO", "cast(\"VENCIMENTO\" as date) - date '2000-01-01'",
-        [](Titulo& t, const ResultRows& r, int row, int c) { t.vencimento = dayOf(r.integer(row, c)); } },
+        [](Titulo& t, const ResultRows& r, int row, int c, SharedTexts&) { t.vencimento = dayOf(r.integer(row, c)); } },
     { "VALOR_TITULO", nullptr,
-        [](Titulo& t, const ResultRows& r, int row, int c) { t.valorTitulo = r.number(row, c); } },
+        [](Titulo& t, const ResultRows& r, int row, int c, SharedTexts&) { t.valorTitulo = r.number(row, c); } },
     { "COD_SACADO", nullptr,
-        [](Titulo& t, const ResultRows& r, int row, int c) { t.codSacado = optionalInt(r.integer(row, c)); } },
-    { "CPF_CNPJ", nullptr, [](Titulo& t, const ResultRows& r, int row, int c) { t.cpfCnpj = r.text(row, c); } },
-    { "NOTA_FISCAL", nullptr, [](Titulo& t, const ResultRows& r, int row, int c) { t.notaFiscal = r.text(row, c); } },
-    { "COMP", nullptr, [](Titulo& t, const ResultRows& r, int row, int c) { t.comp = r.text(row, c); } },
-    { "BANCO", nullptr, [](Titulo& t, const ResultRows& r, int row, int c) { t.banco = r.text(row, c); } },
-    { "AGENCIA", nullptr, [](Titulo& t, const ResultRows& r, int row, int c) { t.agencia = r.text(row, c); } },
-    { "CHEQUE", nullptr, [](Titulo& t, const ResultRows& r, int row, int c) { t.cheque = r.text(row, c); } },
-    { "C3", nullptr, [](Titulo& t, const ResultRows& r, int row, int c) { t.c3 = r.text(row, c); } },
-    { "CONTA", nullptr, [](Titulo& t, const ResultRows& r, int row, int c) { t.conta = r.text(row, c); } },
+        [](Titulo& t, const ResultRows& r, int row, int c, SharedTexts&) { t.codSacado = optionalInt(r.integer(row, c)); } },
+    { "CPF_CNPJ", nullptr, [](Titulo& t, const ResultRows& r, int row, int c, SharedTexts&) { t.cpfCnpj = r.text(row, c); } },
+    { "NOTA_FISCAL", nullptr, [](Titulo& t, const ResultRows& r, int row, int c, SharedTexts&) { t.notaFiscal = r.text(row, c); } },
+    { "COMP", nullptr,
+        [](Titulo& t, const ResultRows& r, int row, int c, SharedTexts& shared) { t.comp = shared.text(r, row, c); } },
+    { "BANCO", nullptr,
+        [](Titulo& t, const ResultRows& r, int row, int c, SharedTexts& shared) { t.banco = shared.text(r, row, c); } },
+    { "AGENCIA", nullptr,
+        [](Titulo& t, const ResultRows& r, int row, int c, SharedTexts& shared) { t.agencia = shared.text(r, row, c); } },
+    { "CHEQUE", nullptr, [](Titulo& t, const ResultRows& r, int row, int c, SharedTexts&) { t.cheque = r.text(row, c); } },
+    { "C3", nullptr,
+        [](Titulo& t, const ResultRows& r, int row, int c, SharedTexts& shared) { t.c3 = shared.text(r, row, c); } },
+    { "CONTA", nullptr, [](Titulo& t, const ResultRows& r, int row, int c, SharedTexts&) { t.conta = r.text(row, c); } },
     { "STATUS", nullptr,
-        [](Titulo& t, const ResultRows& r, int row, int c) { t.status = shared(r.text(row, c)); } },
+        [](Titulo& t, const ResultRows& r, int row, int c, SharedTexts&) { t.status = shared(r.text(row, c)); } },
     { "REMESSA", nullptr,
-        [](Titulo& t, const ResultRows& r, int row, int c) { t.remessa = optionalInt(r.integer(row, c)); } },
+        [](Titulo& t, const ResultRows& r, int row, int c, SharedTexts&) { t.remessa = optionalInt(r.integer(row, c)); } },
     { "DATA_REMESSA", "cast(\"DATA_REMESSA\" as date) - date '2000-01-01'",
-        [](Titulo& t, const ResultRows& r, int row, int c) { t.dataRemessa = dayOf(r.integer(row, c)); } },
+        [](Titulo& t, const ResultRows& r, int row, int c, SharedTexts&) { t.dataRemessa = dayOf(r.integer(row, c)); } },
     // The row's version, which any write of the row changes.
     { "xmin", "xmin::text::bigint",
-        [](Titulo& t, const ResultRows& r, int row, int c) { t.version = r.integer(row, c).value_or(0); } },
-    { "CHAVE_NFE", nullptr, [](Titulo& t, const ResultRows& r, int row, int c) { t.chaveNfe = r.text(row, c); } },
+        [](Titulo& t, const ResultRows& r, int row, int c, SharedTexts&) { t.version = r.integer(row, c).value_or(0); } },
+    { "CHAVE_NFE", nullptr, [](Titulo& t, const ResultRows& r, int row, int c, SharedTexts&) { t.chaveNfe = r.text(row, c); } },
     { "EMISSAO_NFE", "cast(\"EMISSAO_NFE\" as date) - date '2000-01-01'",
-        [](Titulo& t, const ResultRows& r, int row, int c) { t.emissaoNfe = dayOf(r.integer(row, c)); } },
+        [](Titulo& t, const ResultRows& r, int row, int c, SharedTexts&) { t.emissaoNfe = dayOf(r.integer(row, c)); } },
 };
 
 // The select list of kTitleColumns.
@@ -146,11 +150,11 @@ public:
         }
         return {};
     }
-    Titulo read(int row) const
+    Titulo read(int row, SharedTexts& shared) const
     {
         Titulo t;
         for (qsizetype i = 0; i < m_index.size(); ++i)
-            kTitleColumns[i].read(t, m_rows, row, m_index.at(i));
+            kTitleColumns[i].read(t, m_rows, row, m_index.at(i), shared);
         if (m_sacado >= 0) {
             t.sacado = m_rows.text(row, m_sacado);
             return t;
@@ -258,8 +262,9 @@ Result<QVector<Titulo>> TitleStore::readRows(Result<QSqlQuery> q)
     rows.resize(count);
     // The payers read stay as they are meanwhile.
     ReadRowsInStretches(count, [&](int first, int last) {
+        SharedTexts shared;
         for (int row = first; row < last; ++row)
-            rows[row] = reader.read(row);
+            rows[row] = reader.read(row, shared);
     });
     return rows;
 }

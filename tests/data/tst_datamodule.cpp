@@ -32,6 +32,7 @@ private slots:
     void programLogsInAsMember();
     void wholeAnswerReadInPlace();
     void longAnswerReadInTwoStretches();
+    void repeatedTextsReadShared();
 
 private:
     TestDatabase m_db;
@@ -368,6 +369,36 @@ void TestDataModule::longAnswerReadInTwoStretches()
         QCOMPARE(numbers.at(row), row + 1);
     QCOMPARE(texts.first(), QStringLiteral("título 1"));
     QCOMPARE(texts.last(), QStringLiteral("título 50001"));
+}
+
+void TestDataModule::repeatedTextsReadShared()
+{
+    // Far more different texts than the shared ones kept, in an order that
+    // brings each back after others took its place; NULL, empty and long
+    // texts among them.
+    auto q = RunSqlWhole(*m_dtm,
+        QStringLiteral("SELECT CASE WHEN g % 97 = 0 THEN NULL WHEN g % 89 = 0 THEN '' "
+                       "WHEN g % 83 = 0 THEN repeat('São ', 20) || g ELSE 'Cidade ' || (g * 7919 % 1000) END "
+                       "AS \"CIDADE\" FROM generate_series(1, 5000) g ORDER BY g"));
+    QVERIFY(q);
+    auto r = ResultRows::of(std::move(*q));
+    QVERIFY(r);
+    const int c = r->column("CIDADE");
+    SharedTexts shared;
+    for (int row = 0; row < r->rows(); ++row) {
+        const QString text = shared.text(*r, row, c);
+        QCOMPARE(text, r->text(row, c));
+        QCOMPARE(text.isNull(), r->isNull(row, c));
+    }
+    // A text read twice in a row is the same string, not a second copy.
+    auto again = RunSqlWhole(*m_dtm, QStringLiteral("SELECT 'SP'::text AS \"UF\" FROM generate_series(1, 3)"));
+    QVERIFY(again);
+    auto twice = ResultRows::of(std::move(*again));
+    QVERIFY(twice);
+    SharedTexts sharedAgain;
+    const QString first = sharedAgain.text(*twice, 0, 0);
+    QVERIFY(sharedAgain.text(*twice, 2, 0).isSharedWith(first));
+    QCOMPARE(first, QStringLiteral("SP"));
 }
 
 QTEST_GUILESS_MAIN(TestDataModule)
