@@ -79,28 +79,26 @@ QString SharedTexts::text(const ResultRows& rows, int row, int column)
     return slot.text;
 }
 
-std::optional<qint64> ResultRows::integer(int row, int column) const
+namespace {
+
+// A number in the server's text form, read whole or not at all.
+template <typename T> std::optional<T> parsed(std::string_view text)
 {
-    if (isNull(row, column))
-        return std::nullopt;
-    const char* begin = PQgetvalue(m_result, row, column);
-    const char* end = begin + PQgetlength(m_result, row, column);
-    qint64 value = 0;
-    const auto [at, error] = std::from_chars(begin, end, value);
-    if (error != std::errc() || at != end)
+    T value {};
+    const auto [at, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || at != text.data() + text.size())
         return std::nullopt;
     return value;
 }
 
+} // namespace
+
+std::optional<qint64> ResultRows::integer(int row, int column) const
+{
+    return parsed<qint64>(bytes(row, column));
+}
+
 std::optional<double> ResultRows::number(int row, int column) const
 {
-    if (isNull(row, column))
-        return std::nullopt;
-    const char* begin = PQgetvalue(m_result, row, column);
-    const char* end = begin + PQgetlength(m_result, row, column);
-    double value = 0;
-    const auto [at, error] = std::from_chars(begin, end, value);
-    if (error != std::errc() || at != end)
-        return std::nullopt;
-    return value;
+    return parsed<double>(bytes(row, column));
 }

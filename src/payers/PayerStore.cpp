@@ -68,6 +68,28 @@ private:
     QVector<int> m_text;
 };
 
+// The payers a statement selects whole (select * from varnel.sacado ...),
+// in the statement's order.
+Result<QVector<Payer>> readPayers(TDTM& dtm, const QString& sql, const QVariantMap& params = {})
+{
+    auto q = RunSqlWhole(dtm, sql, params);
+    if (!q)
+        return q.error();
+    auto r = ResultRows::of(std::move(*q));
+    if (!r)
+        return r.error();
+    const RowReader reader(*r);
+    if (const QString missing = reader.missingColumn(); !missing.isEmpty())
+        return Error { QStringLiteral("Campo %1 não encontrado em varnel.sacado").arg(missing) };
+    QVector<Payer> rows(r->rows());
+    ReadRowsInStretches(r->rows(), [&](int first, int last) {
+        SharedTexts shared;
+        for (int row = first; row < last; ++row)
+            rows[row] = reader.read(row, shared);
+    });
+    return rows;
+}
+
 // The refusal of a write whose payer is no longer registered.
 Error retiredElsewhere(int codSacado)
 {
@@ -115,22 +137,10 @@ Result<QVector<Payer>> PayerStore::loadListed()
 {
     // One whole answer rather than row-by-row fetching: the list is read in
     // one go when the screen opens and this is the fast way to get it.
-    auto q = RunSqlWhole(m_dtm, QStringLiteral("select * from varnel.sacado"));
-    if (!q)
-        return q.error();
-    auto r = ResultRows::of(std::move(*q));
-    if (!r)
-        return r.error();
-    const RowReader reader(*r);
-    if (const QString missing = reader.missingColumn(); !missing.isEmpty())
-        return Error { QStringLiteral("Campo %1 não encontrado em varnel.sacado").arg(missing) };
-    QVector<Payer> rows(r->rows());
-    ReadRowsInStretches(r->rows(), [&](int first, int last) {
-        SharedTexts shared;
-        for (int row = first; row < last; ++row)
-            rows[row] = reader.read(row, shared);
-    });
-    rows.removeIf([](const Payer& p) { return !IsListedPayer(p); });
+    auto rows = readPayers(m_dtm, QStringLiteral("select * from varnel.sacado"));
+    if (!rows)
+        return rows.error();
+    rows->removeIf([](const Payer& p) { return !IsListedPayer(p); });
     return rows;
 }
 
@@ -231,21 +241,17 @@ Result<std::optional<Payer>> PayerStore::ListaSacado(const QString& cpfCnpj, int
 {
     // Rows that older versions stored with the mask's punctuation hold the
     // same number as the bare digits.
-    auto q = RunSqlWhole(m_dtm,
+    auto rows = readPayers(m_dtm,
         QStringLiteral("select * from varnel.sacado\n"
                        " where %1 = :CPF_CNPJ\n"
                        "   and \"COD_SACADO\" <> :COD_SACADO")
             .arg(strippedNumberSql()),
         { { QStringLiteral("CPF_CNPJ"), StripPunctuation(cpfCnpj) }, { QStringLiteral("COD_SACADO"), codSacado } });
-    if (!q)
-        return q.error();
-    auto r = ResultRows::of(std::move(*q));
-    if (!r)
-        return r.error();
-    if (r->rows() == 0)
+    if (!rows)
+        return rows.error();
+    if (rows->isEmpty())
         return std::optional<Payer>();
-    SharedTexts shared;
-    return std::optional<Payer>(RowReader(*r).read(0, shared));
+    return std::optional<Payer>(rows->first());
 }
 
 Result<QHash<int, Payer>> PayerStore::payersByCode(const QSet<int>& codes)
@@ -253,21 +259,14 @@ Result<QHash<int, Payer>> PayerStore::payersByCode(const QSet<int>& codes)
     QHash<int, Payer> payers;
     if (codes.isEmpty())
         return payers;
-    auto q = RunSqlWhole(m_dtm,
+    auto rows = readPayers(m_dtm,
         QStringLiteral("select * from varnel.sacado where \"COD_SACADO\" = ANY(CAST(:codes AS integer[]))"),
         { { QStringLiteral("codes"), IntArrayLiteral(QList<int>(codes.cbegin(), codes.cend())) } });
-    if (!q)
-        return q.error();
-    auto r = ResultRows::of(std::move(*q));
-    if (!r)
-        return r.error();
-    const RowReader reader(*r);
-    if (const QString missing = reader.missingColumn(); !missing.isEmpty())
-        return Error { QStringLiteral("Campo %1 não encontrado em varnel.sacado").arg(missing) };
-    SharedTexts shared;
-    for (int row = 0; row < r->rows(); ++row) {
-        Payer p = reader.read(row, shared);
-        payers.insert(p.COD_SACADO, std::move(p));
+    if (!rows)
+        return rows.error();
+    for (Payer& p : *rows) {
+        const int key = p.COD_SACADO;
+        payers.insert(key, std::move(p));
     }
     return payers;
 }
