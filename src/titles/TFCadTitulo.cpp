@@ -1,58 +1,26 @@
 #include "titles/TFCadTitulo.h"
 
 #include "audit/TFHistorico.h"
-#include "common/BrazilianFormat.h"
 #include "common/DocumentNumber.h"
-#include "data/RecordHelpers.h"
 #include "invoices/TFImportarNFe.h"
 #include "payers/PayerStore.h"
 #include "titles/DuplicataReport.h"
+#include "titles/TitleList.h"
+#include "titles/TitlePanel.h"
 #include "ui/DocumentField.h"
 #include "ui/EnterAsTab.h"
 #include "ui/ExitCheck.h"
-#include "ui/GridColumns.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
-#include "ui/NameCombo.h"
 #include "ui/PrintPreview.h"
 #include "ui/RegistryToolbar.h"
-#include "ui/RowTableModel.h"
 #include "ui_TFCadTitulo.h"
 
 #include <QApplication>
-#include <QButtonGroup>
-#include <QItemSelectionModel>
-#include <QLocale>
-#include <algorithm>
 
 namespace {
 
 const QString kAtencao = QStringLiteral("ATENÇÃO");
-
-QVector<RowTableModel<Titulo>::Column> gridColumns()
-{
-    using Column = RowTableModel<Titulo>::Column;
-    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    auto date = [](const QDate& d) { return d.isValid() ? QVariant(FormatDate(d)) : QVariant(); };
-    return {
-        Column { QStringLiteral("Num.Título"), [](const Titulo& t) { return QVariant(t.numTitulo); } },
-        Column { QStringLiteral("Tipo"), [](const Titulo& t) { return QVariant(TitleKindWords(t.tipoTitulo)); } },
-        Column { QStringLiteral("Data Entrada"), [date](const Titulo& t) { return date(t.dataEntrada); } },
-        Column { QStringLiteral("Vencimento"), [date](const Titulo& t) { return date(t.vencimento); } },
-        Column { QStringLiteral("Valor Título"),
-            [](const Titulo& t) { return t.valorTitulo ? QVariant(FormatAmount(*t.valorTitulo)) : QVariant(); },
-            right },
-        Column { QStringLiteral("Sacado"), [](const Titulo& t) { return QVariant(t.sacado); } },
-        Column { QStringLiteral("Nota Fiscal"), [](const Titulo& t) { return QVariant(t.notaFiscal); } },
-        Column { QStringLiteral("Comp"), [](const Titulo& t) { return QVariant(t.comp); } },
-        Column { QStringLiteral("Banco"), [](const Titulo& t) { return QVariant(t.banco); } },
-        Column { QStringLiteral("Agência"), [](const Titulo& t) { return QVariant(t.agencia); } },
-        Column { QStringLiteral("Cheque"), [](const Titulo& t) { return QVariant(t.cheque); } },
-        Column { QStringLiteral("C3"), [](const Titulo& t) { return QVariant(t.c3); } },
-        Column { QStringLiteral("Conta"), [](const Titulo& t) { return QVariant(t.conta); } },
-        Column { QStringLiteral("Status"), [](const Titulo& t) { return QVariant(t.status); } },
-    };
-}
 
 } // namespace
 
@@ -78,24 +46,9 @@ TFCadTitulo::TFCadTitulo(TDTM& dtm, QWidget* parent)
     m_toolbar->add(Command::Sair, m_ui->ToolButton6, Qt::Key_F7, [this] { SairExecute(); });
     m_toolbar->addBrowsingOnly(m_ui->ToolButton7);
 
-    auto* kinds = new QButtonGroup(this);
-    kinds->addButton(m_ui->rgTipoItem0, int(TitleKind::Promissoria));
-    kinds->addButton(m_ui->rgTipoItem1, int(TitleKind::Cheque));
-    kinds->addButton(m_ui->rgTipoItem2, int(TitleKind::Duplicata));
-    connect(kinds, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
-        if (checked)
-            rgTipoChange(TitleKind(id));
-    });
-
-    m_ui->edtValor->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    // An amount changes only by typing: the wheel and the arrow keys, which
-    // would step it while the user scrolls or moves on, step by nothing.
-    m_ui->edtValor->setSingleStep(0);
-    m_ui->edtValor->setGroupSeparatorShown(true);
+    m_panel = new TitlePanel(*m_ui, this, [this] { return isEntering(); });
     ExitCheck::install(m_ui->edtCodSacado, [this] { edtCodSacadoExit(); });
     ExitCheck::install(m_ui->edtCheque, [this] { edtChequeExit(); });
-    NameCombo::setUp(m_ui->EdtSacado);
-    connect(m_ui->EdtSacado, &QComboBox::activated, this, &TFCadTitulo::EdtSacadoChange);
     connect(m_ui->BitBtn1, &QPushButton::clicked, this, &TFCadTitulo::BitBtn1Click);
     connect(m_ui->BitBtn5, &QPushButton::clicked, this, &TFCadTitulo::BitBtn5Click);
     connect(m_ui->BitBtn2, &QPushButton::clicked, this, &TFCadTitulo::BitBtn2Click);
@@ -104,20 +57,10 @@ TFCadTitulo::TFCadTitulo(TDTM& dtm, QWidget* parent)
     TFHistorico::addButton(
         m_ui->ToolButton7, [this] { TFHistorico::openForTitle(m_dtm, currentTitle().codTitulo, this); });
 
-    m_model = new RowTableModel<Titulo>(gridColumns(), this);
-    QTableView* grid = m_ui->GridDBTableView1;
-    grid->setModel(m_model);
-    GridColumns::useListLook(grid);
-    // The designed widths; the amount, the invoice, the cheque and the account have none.
-    GridColumns::keepFitted(grid,
-        { { 0, 96 }, { 1, 125 }, { 2, 73 }, { 3, 76 }, { 5, 342 }, { 7, 40 }, { 8, 70 }, { 9, 99 }, { 11, 31 },
-            { 13, 95 } });
-    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
-        if (m_showing)
-            return;
-        GridDBTableView1CanFocusRecord();
-        makeCurrent(current.isValid() ? current.row() : -1);
-    });
+    m_list = new TitleList(m_ui->GridDBTableView1, m_store, this);
+    connect(m_list, &TitleList::aboutToMove, this, &TFCadTitulo::GridDBTableView1CanFocusRecord);
+    connect(m_list, &TitleList::madeCurrent, this,
+        [this](int row) { m_panel->showRecord(row >= 0 ? m_list->rowAt(row) : Titulo {}); });
 
     EnterAsTab::install(this);
     FormCreate();
@@ -127,247 +70,45 @@ TFCadTitulo::~TFCadTitulo() = default;
 
 const QVector<Titulo>& TFCadTitulo::listedTitles() const
 {
-    return m_model->rows();
+    return m_list->rows();
+}
+
+int TFCadTitulo::currentRow() const
+{
+    return m_list->current();
 }
 
 bool TFCadTitulo::locate(int codTitulo)
 {
-    const QVector<Titulo>& rows = m_model->rows();
-    for (int row = 0; row < rows.size(); ++row) {
-        if (rows.at(row).codTitulo == codTitulo) {
-            makeCurrent(row);
-            m_ui->GridDBTableView1->scrollTo(m_model->index(row, 0));
-            return true;
-        }
-    }
-    return false;
+    return m_list->locate(codTitulo);
 }
 
 Titulo TFCadTitulo::currentTitle() const
 {
     if (m_state != State::Browse)
-        return recordFromPanel();
-    if (m_current < 0)
+        return m_panel->record(m_record);
+    if (m_list->current() < 0)
         return {};
-    return m_model->rowAt(m_current);
+    return m_list->rowAt(m_list->current());
 }
 
 void TFCadTitulo::FormCreate()
 {
     HabilitaBotoes(true);
-    hideKindGroups();
-    disableEntryGroups();
-    if (auto payers = PayerStore(m_dtm).readActivePayers(); !payers)
+    m_panel->hideKindGroups();
+    m_panel->disableEntryGroups();
+    auto payers = PayerStore(m_dtm).readActivePayers();
+    if (!payers)
         MessageBox::error(this, payers.error());
-    else
-        m_payers = std::move(*payers);
-    m_store.namePayersFrom(m_payers);
-    m_ui->EdtSacado->clear();
-    for (const SacadoAtivo& p : m_payers.rows())
-        m_ui->EdtSacado->addItem(p.nomeSacado);
-    readList();
-    makeCurrent(int(m_model->rowCount()) - 1);
-}
-
-void TFCadTitulo::readList()
-{
-    // The list is closed before it is read again, so the old and the new
-    // rows are never held together.
-    m_showing = true;
-    m_model->setRows({});
-    m_showing = false;
-    auto rows = m_store.openTitles();
-    if (!rows) {
-        MessageBox::error(this, rows.error());
-        return;
-    }
-    m_showing = true;
-    m_model->setRows(std::move(rows.value()));
-    m_showing = false;
-    m_current = -1;
-    m_listStale = false;
-}
-
-void TFCadTitulo::makeCurrent(int row)
-{
-    m_current = row;
-    QTableView* grid = m_ui->GridDBTableView1;
-    if (row >= 0 && grid->currentIndex().row() != row) {
-        m_showing = true;
-        grid->setCurrentIndex(m_model->index(row, 0));
-        m_showing = false;
-    }
-    // The current title stands in view, also when the grid was not on the
-    // screen yet to follow it by itself.
-    if (row >= 0)
-        grid->scrollTo(m_model->index(row, 0));
-    showRecord(row >= 0 ? m_model->rowAt(row) : Titulo {});
+    m_panel->setPayers(payers ? std::move(*payers) : m_panel->payers());
+    m_store.namePayersFrom(m_panel->payers());
+    m_list->read();
+    m_list->makeCurrent(m_list->rowCount() - 1);
 }
 
 void TFCadTitulo::HabilitaBotoes(bool browsing)
 {
     m_toolbar->setBrowsing(browsing);
-}
-
-void TFCadTitulo::hideKindGroups()
-{
-    m_ui->gbDuplicata->hide();
-    m_ui->gbDuplicata->setEnabled(false);
-    m_ui->gbCheque->hide();
-    m_ui->gbCheque->setEnabled(false);
-}
-
-void TFCadTitulo::disableEntryGroups()
-{
-    m_ui->gbTitulo->setEnabled(false);
-    m_ui->gbSacado->setEnabled(false);
-    m_ui->rgTipo->setEnabled(false);
-}
-
-// Back in browsing the current title's own group stays in view, read-only:
-// a cheque's data or a duplicata's invoice is shown, and an edit started next
-// finds the group there to enable.
-void TFCadTitulo::showKindGroup()
-{
-    if (kind() == TitleKind::Cheque)
-        m_ui->gbCheque->show();
-    else if (kind() == TitleKind::Duplicata)
-        m_ui->gbDuplicata->show();
-}
-
-std::optional<TitleKind> TFCadTitulo::kind() const
-{
-    const QAbstractButton* checked = m_ui->rgTipoItem0->group()->checkedButton();
-    if (!checked)
-        return std::nullopt;
-    return TitleKind(m_ui->rgTipoItem0->group()->id(const_cast<QAbstractButton*>(checked)));
-}
-
-void TFCadTitulo::setKind(std::optional<TitleKind> kind)
-{
-    if (kind == this->kind()) {
-        // The same kind as the title shown before: the groups may have been
-        // hidden since (a re-read of the list, a move in the grid), and the
-        // panel always shows the group of the current title's kind.
-        if (kind)
-            rgTipoChange(*kind);
-        return;
-    }
-    QButtonGroup* group = m_ui->rgTipoItem0->group();
-    if (!kind) {
-        group->setExclusive(false);
-        group->checkedButton()->setChecked(false);
-        group->setExclusive(true);
-        return;
-    }
-    group->button(int(*kind))->setChecked(true); // runs rgTipoChange
-}
-
-void TFCadTitulo::rgTipoChange(TitleKind kind)
-{
-    const bool editing = m_state != State::Browse;
-    switch (kind) {
-    case TitleKind::Promissoria:
-        hideKindGroups();
-        m_ui->edtTitulo->setEnabled(true);
-        break;
-    case TitleKind::Cheque:
-        m_ui->gbDuplicata->hide();
-        m_ui->gbDuplicata->setEnabled(false);
-        m_ui->gbCheque->show();
-        if (editing)
-            m_ui->gbCheque->setEnabled(true);
-        m_ui->edtTitulo->setEnabled(false);
-        break;
-    case TitleKind::Duplicata:
-        m_ui->gbDuplicata->show();
-        if (editing)
-            m_ui->gbDuplicata->setEnabled(true);
-        m_ui->gbCheque->hide();
-        m_ui->gbCheque->setEnabled(false);
-        m_ui->edtTitulo->setEnabled(true);
-        break;
-    }
-}
-
-void TFCadTitulo::showPayerOf(const QString& cpfCnpj)
-{
-    m_ui->EdtSacado->setCurrentIndex(cpfCnpj.isEmpty() ? -1 : m_payers.indexOf(cpfCnpj));
-}
-
-void TFCadTitulo::showRecord(const Titulo& t)
-{
-    m_ui->edtCodSacado->setText(t.cpfCnpj);
-    showPayerOf(t.cpfCnpj);
-    setKind(TitleKindFromCode(t.tipoTitulo));
-    m_ui->edtDataEntrada->setText(t.dataEntrada.isValid() ? FormatDate(t.dataEntrada) : QString());
-    m_ui->edtTitulo->setText(t.numTitulo);
-    m_ui->edtVencimento->setText(t.vencimento.isValid() ? FormatDate(t.vencimento) : QString());
-    m_ui->edtValor->setValue(t.valorTitulo.value_or(0));
-    m_ui->edtNota->setText(t.notaFiscal);
-    // An imported title shows the access key of its note, which only the
-    // import writes; a title typed here has none.
-    m_ui->edtChaveNFe->setText(t.chaveNfe);
-    m_ui->lblChaveNFe->setVisible(!t.chaveNfe.isEmpty());
-    m_ui->edtChaveNFe->setVisible(!t.chaveNfe.isEmpty());
-    m_ui->edtComp->setText(t.comp);
-    m_ui->edtBanco->setText(t.banco);
-    m_ui->edtAgencia->setText(t.agencia);
-    m_ui->edtConta->setText(t.conta);
-    m_ui->edtCheque->setText(t.cheque);
-    m_ui->edtC3->setText(t.c3);
-}
-
-namespace {
-
-// The date field's text for the save's checks: the empty date picture when
-// nothing is typed, else the typed text with blanks for untyped places.
-QString dateEntry(const QLineEdit* edit)
-{
-    const QString shown = edit->displayText();
-    if (std::none_of(shown.cbegin(), shown.cend(), [](QChar c) { return c.isDigit(); }))
-        return EmptyDatePicture;
-    return QString(shown).replace(QLatin1Char('_'), QLatin1Char(' '));
-}
-
-} // namespace
-
-TitleEntry TFCadTitulo::entry() const
-{
-    TitleEntry e;
-    e.payerKey = m_ui->edtCodSacado->text();
-    e.kind = kind();
-    e.numTitulo = m_ui->edtTitulo->text();
-    e.dataEntrada = dateEntry(m_ui->edtDataEntrada);
-    e.vencimento = dateEntry(m_ui->edtVencimento);
-    e.valor = m_ui->edtValor->value();
-    e.comp = m_ui->edtComp->text();
-    e.banco = m_ui->edtBanco->text();
-    e.agencia = m_ui->edtAgencia->text();
-    e.conta = m_ui->edtConta->text();
-    e.cheque = m_ui->edtCheque->text();
-    e.c3 = m_ui->edtC3->text();
-    e.notaFiscal = m_ui->edtNota->text();
-    return e;
-}
-
-Titulo TFCadTitulo::recordFromPanel() const
-{
-    Titulo t = m_record;
-    t.cpfCnpj = m_ui->edtCodSacado->text();
-    t.tipoTitulo = kind() ? TitleKindCode(*kind()) : QString();
-    t.dataEntrada = ParseEntryDate(dateEntry(m_ui->edtDataEntrada));
-    t.numTitulo = m_ui->edtTitulo->text();
-    t.vencimento = ParseEntryDate(dateEntry(m_ui->edtVencimento));
-    t.valorTitulo = m_ui->edtValor->value();
-    t.notaFiscal = m_ui->edtNota->text();
-    t.comp = m_ui->edtComp->text();
-    t.banco = m_ui->edtBanco->text();
-    t.agencia = m_ui->edtAgencia->text();
-    t.conta = m_ui->edtConta->text();
-    t.cheque = m_ui->edtCheque->text();
-    t.c3 = m_ui->edtC3->text();
-    return t;
 }
 
 void TFCadTitulo::IncluirExecute()
@@ -379,38 +120,22 @@ void TFCadTitulo::IncluirExecute()
     m_state = State::Inserting;
     m_record = Titulo {};
     m_record.status = QStringLiteral("A"); // qyTituloAfterInsert
-    showRecord(m_record);
-    m_ui->rgTipo->setEnabled(true);
-    setKind(TitleKind::Duplicata);
-    m_ui->gbSacado->setEnabled(true);
-    m_ui->gbDuplicata->show();
-    m_ui->gbDuplicata->setEnabled(true);
-    m_ui->gbCheque->hide();
-    m_ui->gbCheque->setEnabled(false);
-    m_ui->edtTitulo->setEnabled(true);
-    m_ui->gbTitulo->setEnabled(true);
-    m_ui->edtDataEntrada->setText(FormatDate(QDate::currentDate()));
-    m_ui->edtCodSacado->setFocus();
+    m_panel->openNew(m_record);
 }
 
 void TFCadTitulo::EditarExecute()
 {
     if (!m_ui->ToolButton2->isEnabled())
         return;
-    if (m_model->rowCount() == 0) {
+    if (m_list->rowCount() == 0) {
         MessageBox::information(this, QStringLiteral("Não Existe Títulos  para Editar!"));
         return;
     }
     HabilitaBotoes(false);
     m_ui->pnGrid->setEnabled(false);
     m_state = State::Editing;
-    m_record = m_model->rowAt(m_current);
-    m_ui->gbSacado->setEnabled(true);
-    m_ui->gbCheque->setEnabled(true);
-    m_ui->gbDuplicata->setEnabled(true);
-    m_ui->gbTitulo->setEnabled(true);
-    m_ui->rgTipo->setEnabled(true);
-    m_ui->edtCodSacado->setFocus();
+    m_record = m_list->rowAt(m_list->current());
+    m_panel->openForEdit();
 }
 
 // The fields' exit checks belong to an entry: browsing, the fields only show.
@@ -432,23 +157,16 @@ bool TFCadTitulo::edtCodSacadoExit()
             MessageBox::warning(this, QStringLiteral("CPF ou CNPJ Não Cadastrado"));
             m_ui->edtCodSacado->clear();
             m_ui->edtCodSacado->setFocus();
-            showPayerOf({});
+            m_panel->showPayerOf({});
             return false;
         }
         if (!ApplyDocumentNumberCheck(this, m_ui->edtCodSacado, StripPunctuation(text))) {
-            showPayerOf(m_ui->edtCodSacado->text());
+            m_panel->showPayerOf(m_ui->edtCodSacado->text());
             return false;
         }
     }
-    showPayerOf(m_ui->edtCodSacado->text());
+    m_panel->showPayerOf(m_ui->edtCodSacado->text());
     return true;
-}
-
-void TFCadTitulo::EdtSacadoChange(int index)
-{
-    if (index < 0 || index >= m_payers.size())
-        return;
-    m_ui->edtCodSacado->setText(m_payers.at(index).cpfCnpj);
 }
 
 void TFCadTitulo::edtChequeExit()
@@ -469,28 +187,24 @@ bool TFCadTitulo::SalvarExecute()
             return false;
         // A cheque's title number is its cheque number, also when the focus
         // has not left the cheque number yet.
-        if (kind() == TitleKind::Cheque)
+        if (m_panel->kind() == TitleKind::Cheque)
             edtChequeExit();
     }
     if (m_state == State::Browse) {
         // The title being entered was dropped by "Excluir da Lista": there is
         // nothing to check or post, only the way back to browsing.
         HabilitaBotoes(true);
-        if (m_listStale)
+        if (m_list->isStale())
             qyTituloAfterPost();
-    } else if (const auto refusal = CheckTitleEntry(entry())) {
+    } else if (const auto refusal = CheckTitleEntry(m_panel->entry())) {
         MessageBox::information(this, refusal->message);
-        QWidget* focus
-            = refusal->focus == QLatin1String("rgTipo") ? m_ui->rgTipoItem0 : findChild<QWidget*>(refusal->focus);
-        if (focus)
-            focus->setFocus();
+        m_panel->focusControl(refusal->focus);
         return false;
     } else {
-        Titulo t = recordFromPanel();
+        Titulo t = m_panel->record(m_record);
         // COD_SACADO always names an active payer whose number the title
         // carries; the store prefers the one chosen by name when it holds it.
-        const int chosen = m_ui->EdtSacado->currentIndex();
-        auto payer = PayerStore(m_dtm).activePayerCode(t.cpfCnpj, chosen >= 0 ? m_payers.at(chosen).codSacado : 0);
+        auto payer = PayerStore(m_dtm).activePayerCode(t.cpfCnpj, m_panel->chosenPayerCode());
         if (!payer) {
             MessageBox::error(this, payer.error());
             return false;
@@ -517,9 +231,9 @@ bool TFCadTitulo::SalvarExecute()
         HabilitaBotoes(true);
         qyTituloAfterPost();
     }
-    hideKindGroups();
-    disableEntryGroups();
-    showKindGroup();
+    m_panel->hideKindGroups();
+    m_panel->disableEntryGroups();
+    m_panel->showKindGroup();
     m_ui->pnGrid->setEnabled(true);
     return true;
 }
@@ -538,27 +252,14 @@ void TFCadTitulo::showWriteError(const Error& error)
     if (m_state == State::Browse)
         qyTituloAfterPost();
     else
-        m_listStale = true;
+        m_list->markStale();
 }
 
 // The list as a new reading would show it, every change of this or another
-// workstation in: only the stretches of titles that changed since it was
-// read are read again, not the whole list.
+// workstation in, its first title current.
 void TFCadTitulo::qyTituloAfterPost()
 {
-    auto patches = m_store.openTitlesChangedSince(m_model->rows());
-    if (!patches) {
-        readList();
-    } else {
-        m_showing = true;
-        for (TitleListPatch& patch : *patches) {
-            const auto [first, last] = patch.rangeIn(m_model->rows());
-            m_model->replaceRows(first, last, std::move(patch.rows));
-        }
-        m_showing = false;
-        m_listStale = false;
-    }
-    makeCurrent(m_model->rowCount() > 0 ? 0 : -1);
+    m_list->bringUpToDate();
 }
 
 void TFCadTitulo::CancelarExecute()
@@ -566,38 +267,38 @@ void TFCadTitulo::CancelarExecute()
     if (!m_ui->ToolButton5->isEnabled())
         return;
     HabilitaBotoes(true);
-    hideKindGroups();
-    disableEntryGroups();
+    m_panel->hideKindGroups();
+    m_panel->disableEntryGroups();
     m_ui->pnGrid->setEnabled(true);
     m_state = State::Browse;
     m_record = Titulo {};
-    const int row = m_current;
-    if (m_listStale)
-        readList();
-    makeCurrent(row >= 0 && row < m_model->rowCount() ? row : int(m_model->rowCount()) - 1);
-    showKindGroup();
+    const int row = m_list->current();
+    if (m_list->isStale())
+        m_list->read();
+    m_list->makeCurrent(row >= 0 && row < m_list->rowCount() ? row : m_list->rowCount() - 1);
+    m_panel->showKindGroup();
 }
 
 void TFCadTitulo::ExcluirExecute()
 {
     if (!m_ui->ToolButton3->isEnabled())
         return;
-    if (m_model->rowCount() == 0) {
+    if (m_list->rowCount() == 0) {
         MessageBox::information(this, QStringLiteral("Não Existe Títulos  para Excluir!"));
         return;
     }
     if (!MessageBox::question(this, kAtencao, QStringLiteral("Deseja Excluir")))
         return;
-    if (Status retired = m_store.retire(m_model->rowAt(m_current).codTitulo); !retired) {
+    if (Status retired = m_store.retire(m_list->rowAt(m_list->current()).codTitulo); !retired) {
         showWriteError(retired.error());
         if (!retired.error().is(ErrorKind::ChangedElsewhere))
             return;
     } else {
         qyTituloAfterPost();
     }
-    hideKindGroups();
-    disableEntryGroups();
-    showKindGroup();
+    m_panel->hideKindGroups();
+    m_panel->disableEntryGroups();
+    m_panel->showKindGroup();
 }
 
 void TFCadTitulo::SairExecute()
@@ -623,26 +324,24 @@ void TFCadTitulo::BitBtn5Click()
 {
     if (!MessageBox::question(this, kAtencao, QStringLiteral("Deseja Excluir")))
         return;
+    const int row = m_list->current();
     if (m_state == State::Inserting) {
         // The title being entered is dropped; no row is touched.
         m_state = State::Browse;
         m_record = Titulo {};
-        makeCurrent(m_current < m_model->rowCount() ? m_current : int(m_model->rowCount()) - 1);
+        m_list->makeCurrent(row < m_list->rowCount() ? row : m_list->rowCount() - 1);
         return;
     }
-    if (m_current < 0)
+    if (row < 0)
         return;
-    if (Status removed = m_store.remove(m_model->rowAt(m_current).codTitulo); !removed) {
+    if (Status removed = m_store.remove(m_list->rowAt(row).codTitulo); !removed) {
         showWriteError(removed.error());
         return;
     }
     m_state = State::Browse;
     m_record = Titulo {};
-    const int row = m_current;
-    m_showing = true;
-    m_model->removeRowAt(row);
-    m_showing = false;
-    makeCurrent(row < m_model->rowCount() ? row : int(m_model->rowCount()) - 1);
+    m_list->removeRow(row);
+    m_list->makeCurrent(row < m_list->rowCount() ? row : m_list->rowCount() - 1);
 }
 
 void TFCadTitulo::BitBtn2Click()
@@ -677,8 +376,7 @@ void TFCadTitulo::ImportarNFeExecute()
 
 void TFCadTitulo::GridDBTableView1CanFocusRecord()
 {
-    m_ui->gbDuplicata->setEnabled(false);
-    m_ui->gbCheque->setEnabled(false);
+    m_panel->disableKindGroups();
 }
 
 void TFCadTitulo::showEvent(QShowEvent* event)
@@ -686,6 +384,5 @@ void TFCadTitulo::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     // The grid takes its final size only now: the current title is brought
     // into view again.
-    if (m_current >= 0)
-        m_ui->GridDBTableView1->scrollTo(m_model->index(m_current, 0));
+    m_list->scrollToCurrent();
 }

@@ -9,7 +9,8 @@
 
 class RegistryToolbar;
 class TDTM;
-template <class Row> class RowTableModel;
+class TitleList;
+class TitlePanel;
 
 namespace Ui {
 class TFCadTitulo;
@@ -17,7 +18,8 @@ class TFCadTitulo;
 
 // The title registry: lists the open titles, shows the current one in the
 // entry panel and adds, edits, retires and deletes titles of the three kinds.
-// Opened modally from the main window, one instance per opening.
+// Opened modally from the main window, one instance per opening. The window
+// wires its toolbar, its entry panel (TitlePanel) and its list (TitleList).
 class TFCadTitulo : public QDialog {
     Q_OBJECT
 public:
@@ -27,7 +29,7 @@ public:
     // The titles as the list holds them, in screen order, and the current one
     // (the record being entered while in entry mode).
     const QVector<Titulo>& listedTitles() const;
-    int currentRow() const { return m_current; }
+    int currentRow() const;
     Titulo currentTitle() const;
     bool isEntering() const { return m_state != State::Browse; }
     // Makes the listed title with that code the current one; false when the
@@ -61,38 +63,21 @@ private:
 
     void FormCreate();
     void HabilitaBotoes(bool browsing);
-    void rgTipoChange(TitleKind kind);
     // False when the number was refused (the box shown, the field emptied).
     bool edtCodSacadoExit();
-    void EdtSacadoChange(int index);
     void edtChequeExit();
     void GridDBTableView1CanFocusRecord();
     void qyTituloAfterPost();
     void showWriteError(const Error& error);
     void ImprimirDuplicatas();
 
-    std::optional<TitleKind> kind() const;
-    void setKind(std::optional<TitleKind> kind);
-    void showRecord(const Titulo& t);
-    void showPayerOf(const QString& cpfCnpj);
-    void makeCurrent(int row);
-    void hideKindGroups();
-    void disableEntryGroups();
-    void showKindGroup();
-    void readList();
-    TitleEntry entry() const;
-    Titulo recordFromPanel() const;
-
     TDTM& m_dtm;
     TitleStore m_store;
-    ActivePayers m_payers; // the payer combo's rows, which also name the listed titles
     std::unique_ptr<Ui::TFCadTitulo> m_ui;
-    RowTableModel<Titulo>* m_model = nullptr;
     RegistryToolbar* m_toolbar = nullptr;
+    TitlePanel* m_panel = nullptr;
+    TitleList* m_list = nullptr;
     State m_state = State::Browse;
     Titulo m_record; // the title being entered
-    int m_current = -1;
-    bool m_showing = false;
-    bool m_listStale = false; // a write found the list out of date: read it again on leaving the entry
     DuplicataPrinter m_duplicataPrinter;
 };

@@ -254,7 +254,7 @@ void TestConsulta::noTickedTitle()
     QTest::mouseClick(w.pesquisar, Qt::LeftButton);
     QVERIFY(w.model->setData(w.model->index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
     QTest::mouseClick(w.gerar, Qt::LeftButton);
-    QCOMPARE(boxes.texts(), QStringList { RemittanceService::noTitleChosenMessage() });
+    QCOMPARE(boxes.texts(), QStringList { QStringLiteral("Nenhum Título Marcado para Gerar Arquivo!") });
     QCOMPARE(counter(m_db), 41);
     QCOMPARE(countStatus(m_db, QStringLiteral("A")), 1);
     QCOMPARE(w.model->rowCount(), 1);
