@@ -262,7 +262,14 @@ void TFMenu::buildStatusBar()
     // Shown only for a login with more rights than the program needs.
     m_rightsWarning = new QLabel(m_ui->StatusBar1);
     m_rightsWarning->setObjectName(QStringLiteral("lblAvisoPermissoes"));
-    m_rightsWarning->setStyleSheet(QStringLiteral("color: #a00000; font-weight: bold;"));
+    // Dark red and bold through its palette and font: a style sheet would
+    // bring Qt's style sheet machinery into every start.
+    QPalette warningColour = m_rightsWarning->palette();
+    warningColour.setColor(QPalette::WindowText, QColor(0xa0, 0x00, 0x00));
+    m_rightsWarning->setPalette(warningColour);
+    QFont bold = m_rightsWarning->font();
+    bold.setBold(true);
+    m_rightsWarning->setFont(bold);
     m_rightsWarning->hide();
     m_ui->StatusBar1->addWidget(m_rightsWarning, 1);
 }

@@ -29,10 +29,14 @@ public:
         return sizes;
     }
 
+    // Pictures are made smaller to fit, never larger.
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
     {
         const int side = pictureSide(size);
-        return QSize(side, side).scaled(size, Qt::KeepAspectRatio);
+        const QSize picture(side, side);
+        return picture.width() <= size.width() && picture.height() <= size.height()
+            ? picture
+            : picture.scaled(size, Qt::KeepAspectRatio);
     }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
@@ -41,9 +45,10 @@ public:
         QPixmap& picture = m_read[side];
         if (picture.isNull())
             picture.load(m_files.value(side));
-        QPixmap out = picture.size() == size || picture.isNull()
+        const QSize fitted = actualSize(size, mode, QIcon::Off);
+        QPixmap out = picture.size() == fitted || picture.isNull()
             ? picture
-            : picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            : picture.scaled(fitted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         if (mode == QIcon::Disabled) {
             QStyleOption option;
             option.palette = QApplication::palette();
