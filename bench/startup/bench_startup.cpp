@@ -27,6 +27,7 @@ int child(const QString& mode, int argc, char* argv[])
     if (mode == QLatin1String("varnel")) {
         ApplyProgramIdentity(); // its name and icon, as main() gives them
         dtm = std::make_unique<TDTM>();
+        dtm->beginConnect(); // as main() does
         window = std::make_unique<TFMenu>(*dtm);
     } else {
         window = std::make_unique<QMainWindow>();

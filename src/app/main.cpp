@@ -24,6 +24,7 @@ int main(int argc, char* argv[])
     UseBrazilianPortuguese();
 
     TDTM dtm; // the data module, before the main window
+    dtm.beginConnect(); // while the main window is being built
     TFMenu menu(dtm); // connects and opens the parameters record
     menu.show();
     return app.exec();

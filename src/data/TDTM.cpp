@@ -6,6 +6,7 @@
 #include "data/Sql.h"
 
 #include <QAtomicInt>
+#include <QSqlDriver>
 #include <QSqlError>
 
 namespace {
@@ -14,6 +15,36 @@ QString newConnectionName()
 {
     static QAtomicInt counter;
     return QStringLiteral("Conn%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+QString driverMissingText()
+{
+    return QStringLiteral("O driver QPSQL do PostgreSQL não está disponível.");
+}
+
+// Opens a connection with these settings and checks its schema version.
+Status openWith(QSqlDatabase db, const ConnectionSettings& settings)
+{
+    db.setHostName(settings.host);
+    db.setPort(settings.port);
+    db.setDatabaseName(settings.database);
+    db.setUserName(settings.user);
+    db.setPassword(QString()); // libpq's password file or PGPASSWORD
+    db.setConnectOptions(settings.connectOptions());
+    if (!db.open()) {
+        // At start and at each later use that connects again.
+        const QSqlError e = db.lastError();
+        QString server = e.databaseText().trimmed();
+        if (server.isEmpty())
+            server = e.driverText().trimmed();
+        return DatabaseFailure(DatabaseConnectFailureText(), Error { server, {} });
+    }
+    // An older schema is said plainly here, not met later as a failed query.
+    if (Status s = CheckSchemaVersion(db); !s) {
+        db.close();
+        return s;
+    }
+    return {};
 }
 
 } // namespace
@@ -28,6 +59,7 @@ TDTM::TDTM(QObject* parent)
 
 TDTM::~TDTM()
 {
+    finishConnecting();
     m_parametros.reset();
     if (!QSqlDatabase::contains(m_connectionName))
         return;
@@ -45,40 +77,46 @@ void TDTM::setSettings(const ConnectionSettings& settings)
     disconnect();
 }
 
+void TDTM::beginConnect()
+{
+    if (m_connecting.valid() || QSqlDatabase::contains(m_connectionName))
+        return;
+    m_connecting = std::async(std::launch::async,
+        [name = m_connectionName, settings = m_settings, home = thread()]() -> Status {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            const Status opened = db.isValid() ? openWith(db, settings) : Status(Error { driverMissingText() });
+            // A connection is used only by the thread its driver lives in:
+            // from here on, the one that began connecting.
+            if (db.driver())
+                db.driver()->moveToThread(home);
+            return opened;
+        });
+}
+
+std::optional<Status> TDTM::finishConnecting() const
+{
+    if (!m_connecting.valid())
+        return std::nullopt;
+    return m_connecting.get();
+}
+
 Status TDTM::connect()
 {
-    if (!QSqlDatabase::contains(m_connectionName)) {
+    if (std::optional<Status> begun = finishConnecting())
+        return *begun;
+    if (!QSqlDatabase::contains(m_connectionName))
         QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
-    }
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (!db.isValid())
-        return Error { QStringLiteral("O driver QPSQL do PostgreSQL não está disponível.") };
+        return Error { driverMissingText() };
     if (db.isOpen())
         db.close();
-    db.setHostName(m_settings.host);
-    db.setPort(m_settings.port);
-    db.setDatabaseName(m_settings.database);
-    db.setUserName(m_settings.user);
-    db.setPassword(QString()); // libpq's password file or PGPASSWORD
-    db.setConnectOptions(m_settings.connectOptions());
-    if (!db.open()) {
-        // At start and at each later use that connects again.
-        const QSqlError e = db.lastError();
-        QString server = e.databaseText().trimmed();
-        if (server.isEmpty())
-            server = e.driverText().trimmed();
-        return DatabaseFailure(DatabaseConnectFailureText(), Error { server, {} });
-    }
-    // An older schema is said plainly here, not met later as a failed query.
-    if (Status s = CheckSchemaVersion(db); !s) {
-        db.close();
-        return s;
-    }
-    return {};
+    return openWith(db, m_settings);
 }
 
 void TDTM::disconnect()
 {
+    finishConnecting();
     m_parametros->close();
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (db.isOpen())
@@ -87,11 +125,14 @@ void TDTM::disconnect()
 
 bool TDTM::isConnected() const
 {
+    finishConnecting();
     return QSqlDatabase::database(m_connectionName, false).isOpen();
 }
 
 Result<QSqlDatabase> TDTM::database()
 {
+    if (std::optional<Status> begun = finishConnecting(); begun && !*begun)
+        return begun->error();
     if (!isConnected()) {
         if (Status s = connect(); !s)
             return s.error();
@@ -103,6 +144,7 @@ void TDTM::noteError(const QSqlError& error)
 {
     if (!IsConnectionLost(error))
         return;
+    finishConnecting();
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (db.isOpen())
         db.close();

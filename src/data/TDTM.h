@@ -6,7 +6,9 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <future>
 #include <memory>
+#include <optional>
 
 class ParametersRecord;
 class QSqlError;
@@ -27,6 +29,12 @@ public:
     const ConnectionSettings& settings() const { return m_settings; }
     void setSettings(const ConnectionSettings& settings);
 
+    // Starts connecting `Conn` on a thread of its own, so that the server's
+    // start of a session overlaps the building of the first window; the next
+    // connect() waits for it and answers its outcome. Needs the application
+    // object; the connection is this object's thread's once open.
+    void beginConnect();
+
     // Connects `Conn`; the database layer's message on failure.
     Status connect();
     void disconnect();
@@ -43,7 +51,11 @@ public:
     ParametersRecord& qyParametros() { return *m_parametros; }
 
 private:
+    // Waits for a connection begun by beginConnect(); its outcome, once.
+    std::optional<Status> finishConnecting() const;
+
     QString m_connectionName;
+    mutable std::future<Status> m_connecting;
     ConnectionSettings m_settings;
     std::unique_ptr<ParametersRecord> m_parametros;
 };

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QRegularExpression>
 #include <QTest>
 
 class TestDataModule : public QObject {
@@ -27,6 +28,8 @@ private slots:
     void datesDoNotShift();
     void unreachableServerGivesOneError();
     void reconnectsOnNextUseAfterFailure();
+    void connectionBegunOnAnotherThread_data();
+    void connectionBegunOnAnotherThread();
     void stationIsApplicationName_data();
     void stationIsApplicationName();
     void programLogsInAsMember();
@@ -241,6 +244,49 @@ void TestDataModule::unreachableServerGivesOneError()
     auto q = RunSql(dtm, QStringLiteral("select 1"));
     QVERIFY(!q); // each later use tries again and reports
     QCOMPARE(q.error().message, sentence);
+}
+
+void TestDataModule::connectionBegunOnAnotherThread_data()
+{
+    QTest::addColumn<bool>("reachable");
+    QTest::addColumn<bool>("connectFirst"); // as the main window does; else a statement comes first
+    QTest::newRow("server up, connect waits for it") << true << true;
+    QTest::newRow("server up, first statement waits for it") << true << false;
+    QTest::newRow("nothing listening, connect says so") << false << true;
+    QTest::newRow("nothing listening, first statement says so") << false << false;
+}
+
+void TestDataModule::connectionBegunOnAnotherThread()
+{
+    QFETCH(bool, reachable);
+    QFETCH(bool, connectFirst);
+    // Qt warns when a connection is used outside its thread: none may come.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    TDTM dtm;
+    if (!reachable) {
+        ConnectionSettings s = dtm.settings();
+        s.host = QStringLiteral("127.0.0.1");
+        s.port = 1; // nothing listens there
+        dtm.setSettings(s);
+    }
+    dtm.beginConnect();
+    if (connectFirst) {
+        const Status st = dtm.connect();
+        QCOMPARE(bool(st), reachable);
+        if (!reachable)
+            QCOMPARE(st.error().message, QStringLiteral("Não foi possível conectar ao banco de dados. Confira se o servidor do banco está ligado e "
+                                                            "acessível pela rede e os dados da seção [Banco] do Varnel.ini, e tente de novo."));
+    }
+    auto q = RunSql(dtm, QStringLiteral("select pg_backend_pid() <> 0"));
+    QCOMPARE(bool(q), reachable);
+    QCOMPARE(dtm.isConnected(), reachable);
+    if (reachable) {
+        QVERIFY(q->next());
+        QVERIFY(q->value(0).toBool());
+    } else {
+        QCOMPARE(q.error().message, QStringLiteral("Não foi possível conectar ao banco de dados. Confira se o servidor do banco está ligado e "
+                                                            "acessível pela rede e os dados da seção [Banco] do Varnel.ini, e tente de novo."));
+    }
 }
 
 void TestDataModule::reconnectsOnNextUseAfterFailure()
