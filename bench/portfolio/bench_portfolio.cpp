@@ -51,16 +51,7 @@ double psqlMs(const QString& database, const QList<PortfolioQuery>& queries, con
     QStringList args { QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-d"), database };
     for (PortfolioQuery q : queries)
         args << QStringLiteral("-c") << literal(PortfolioSql(q), today);
-    QElapsedTimer t;
-    t.start();
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.start(QStringLiteral("psql"), args);
-    if (!p.waitForFinished(300000) || p.exitCode() != 0) {
-        std::fprintf(stderr, "psql failed: %s\n", p.readAllStandardError().constData());
-        return -1;
-    }
-    return double(t.nsecsElapsed()) / 1e6;
+    return psqlRunMs(args);
 }
 
 

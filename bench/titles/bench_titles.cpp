@@ -29,18 +29,8 @@ constexpr int kRuns = 7;
 // of the database would with the same query.
 double psqlFetchMs(const QString& database)
 {
-    QElapsedTimer t;
-    t.start();
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.start(QStringLiteral("psql"),
-        { QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-d"), database,
-            QStringLiteral("-c"), QStringLiteral("SELECT * FROM varnel.titulo WHERE \"STATUS\" = 'A'") });
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        std::fprintf(stderr, "psql failed: %s\n", p.readAllStandardError().constData());
-        return -1;
-    }
-    return double(t.nsecsElapsed()) / 1e6;
+    return psqlRunMs({ QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-d"), database,
+        QStringLiteral("-c"), QStringLiteral("SELECT * FROM varnel.titulo WHERE \"STATUS\" = 'A'") });
 }
 
 // psql doing what one save does, as a station's login role with the audit
@@ -48,14 +38,9 @@ double psqlFetchMs(const QString& database)
 // list.
 double psqlSaveMs(const QString& database, int run)
 {
-    QElapsedTimer t;
-    t.start();
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGUSER"), TestDatabase::memberRole());
-    p.setProcessEnvironment(env);
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.start(QStringLiteral("psql"),
+    return psqlRunMs(
         { QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-v"),
             QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), database, QStringLiteral("-c"),
             QStringLiteral("INSERT INTO varnel.titulo (\"NUM_TITULO\", \"TIPO_TITULO\", \"DATA_ENTRADA\", "
@@ -64,12 +49,8 @@ double psqlSaveMs(const QString& database, int run)
                            "VALUES ('PSQL%1', 'DP', current_date, '2027-02-01', 10, 1, '12345678909', 'NF', "
                            "'', '', '', '', '', '', 'A') RETURNING \"COD_TITULO\"")
                 .arg(run),
-            QStringLiteral("-c"), QStringLiteral("SELECT * FROM varnel.titulo WHERE \"STATUS\" = 'A'") });
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        std::fprintf(stderr, "psql failed: %s\n", p.readAllStandardError().constData());
-        return -1;
-    }
-    return double(t.nsecsElapsed()) / 1e6;
+            QStringLiteral("-c"), QStringLiteral("SELECT * FROM varnel.titulo WHERE \"STATUS\" = 'A'") },
+        env);
 }
 
 
