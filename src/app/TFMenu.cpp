@@ -276,11 +276,8 @@ void TFMenu::buildStatusBar()
 
 void TFMenu::showExcessRights()
 {
-    auto db = m_dtm.database();
-    if (!db)
-        return;
     // The program works either way; a failed check only loses the warning.
-    const Result<ConnectionRights> rights = ReadConnectionRights(*db);
+    const Result<ConnectionRights> rights = m_dtm.connectionRights();
     const QString warning = rights ? ExcessRightsWarning(*rights, m_dtm.settings().user) : QString();
     m_rightsWarning->setText(warning);
     m_rightsWarning->setToolTip(warning);
@@ -294,6 +291,9 @@ void TFMenu::FormCreate()
         return;
     }
     showExcessRights();
+    // Already read as the connection opened, when it opened at start.
+    if (m_dtm.qyParametros().isOpen())
+        return;
     if (Status s = m_dtm.qyParametros().open(); !s)
         MessageBox::error(this, s.error());
 }

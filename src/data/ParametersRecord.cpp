@@ -6,31 +6,56 @@
 #include <QSqlRecord>
 #include <QStringList>
 
+namespace {
+
+// The physical row id tells which row was read, so that a save updates that
+// row and no other (the table has no key column of its own).
+const QString ReadSql = QStringLiteral("select ctid::text as \"varnel_rowid\", p.* from varnel.parametros p limit 1");
+
+ParametersRecord::Row rowFrom(QSqlQuery& q)
+{
+    ParametersRecord::Row row;
+    const QSqlRecord rec = q.record();
+    for (int i = 1; i < rec.count(); ++i)
+        row.names << rec.fieldName(i);
+    row.values = QVector<QVariant>(row.names.size());
+    row.hasRow = q.next();
+    if (row.hasRow) {
+        row.rowId = q.value(0).toString();
+        for (int i = 0; i < row.names.size(); ++i)
+            row.values[i] = q.value(i + 1);
+    }
+    return row;
+}
+
+} // namespace
+
+Result<ParametersRecord::Row> ParametersRecord::read(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(ReadSql))
+        return SqlError(q.lastError());
+    return rowFrom(q);
+}
+
 Status ParametersRecord::open()
 {
-    // The physical row id tells which row was read, so that a save updates
-    // that row and no other (the table has no key column of its own).
-    auto q
-        = RunSql(m_dtm, QStringLiteral("select ctid::text as \"varnel_rowid\", p.* from varnel.parametros p limit 1"));
+    auto q = RunSql(m_dtm, ReadSql);
     if (!q)
         return q.error();
-    const QSqlRecord rec = q->record();
-    m_names.clear();
-    for (int i = 1; i < rec.count(); ++i)
-        m_names << rec.fieldName(i);
-    m_values = QVector<QVariant>(m_names.size());
-    m_hasRow = q->next();
-    if (m_hasRow) {
-        m_rowId = q->value(0).toString();
-        for (int i = 0; i < m_names.size(); ++i)
-            m_values[i] = q->value(i + 1);
-    } else {
-        m_rowId.clear();
-    }
+    adopt(rowFrom(*q));
+    return {};
+}
+
+void ParametersRecord::adopt(Row row)
+{
+    m_names = std::move(row.names);
+    m_values = std::move(row.values);
+    m_rowId = std::move(row.rowId);
+    m_hasRow = row.hasRow;
     m_edited.clear();
     m_changed.clear();
     m_state = State::Browse;
-    return {};
 }
 
 Result<QString> ParametersRecord::readCnpjEmpresa() const

@@ -2,6 +2,7 @@
 
 #include "common/Result.h"
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -18,6 +19,18 @@ class ParametersRecord {
 public:
     enum class State { Closed, Browse, Edit, Insert };
 
+    // One reading of the table: its columns and its first row, if it has one.
+    struct Row {
+        QStringList names;
+        QVector<QVariant> values;
+        QString rowId; // the row's ctid
+        bool hasRow = false;
+    };
+    // Reads the table on this connection, on whichever thread owns it: the
+    // data module reads it while a connection opens, before the record is
+    // wanted.
+    static Result<Row> read(QSqlDatabase db);
+
     explicit ParametersRecord(TDTM& dtm)
         : m_dtm(dtm)
     {
@@ -25,6 +38,8 @@ public:
 
     // Reads the first row (or learns the columns of an empty table).
     Status open();
+    // Takes a reading as the record's own, as open() would have read it.
+    void adopt(Row row);
     void close();
     Status refresh()
     {

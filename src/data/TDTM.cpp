@@ -82,14 +82,19 @@ void TDTM::beginConnect()
     if (m_connecting.valid() || QSqlDatabase::contains(m_connectionName))
         return;
     m_connecting = std::async(std::launch::async,
-        [name = m_connectionName, settings = m_settings, home = thread()]() -> Status {
+        [name = m_connectionName, settings = m_settings, home = thread()]() -> Opening {
+            Opening opening;
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            const Status opened = db.isValid() ? openWith(db, settings) : Status(Error { driverMissingText() });
+            opening.opened = db.isValid() ? openWith(db, settings) : Status(Error { driverMissingText() });
+            if (opening.opened) {
+                opening.rights = ReadConnectionRights(db);
+                opening.parameters = ParametersRecord::read(db);
+            }
             // A connection is used only by the thread its driver lives in:
             // from here on, the one that began connecting.
             if (db.driver())
                 db.driver()->moveToThread(home);
-            return opened;
+            return opening;
         });
 }
 
@@ -97,7 +102,13 @@ std::optional<Status> TDTM::finishConnecting() const
 {
     if (!m_connecting.valid())
         return std::nullopt;
-    return m_connecting.get();
+    Opening opening = m_connecting.get();
+    // A failed reading is left for the first use to read again and report.
+    if (opening.rights && *opening.rights)
+        m_rights = **opening.rights;
+    if (opening.parameters && *opening.parameters)
+        m_parametros->adopt(std::move(**opening.parameters));
+    return opening.opened;
 }
 
 Status TDTM::connect()
@@ -118,6 +129,7 @@ void TDTM::disconnect()
 {
     finishConnecting();
     m_parametros->close();
+    m_rights.reset();
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (db.isOpen())
         db.close();
@@ -127,6 +139,21 @@ bool TDTM::isConnected() const
 {
     finishConnecting();
     return QSqlDatabase::database(m_connectionName, false).isOpen();
+}
+
+Result<ConnectionRights> TDTM::connectionRights()
+{
+    finishConnecting();
+    if (!m_rights) {
+        auto db = database();
+        if (!db)
+            return db.error();
+        const Result<ConnectionRights> read = ReadConnectionRights(*db);
+        if (!read)
+            return read;
+        m_rights = *read;
+    }
+    return *m_rights;
 }
 
 Result<QSqlDatabase> TDTM::database()

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "common/Result.h"
+#include "data/ConnectionRights.h"
 #include "data/ConnectionSettings.h"
+#include "data/ParametersRecord.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -10,7 +12,6 @@
 #include <memory>
 #include <optional>
 
-class ParametersRecord;
 class QSqlError;
 
 // The schema name and a dot, put in front of table words built into SQL.
@@ -31,8 +32,10 @@ public:
 
     // Starts connecting `Conn` on a thread of its own, so that the server's
     // start of a session overlaps the building of the first window; the next
-    // connect() waits for it and answers its outcome. Needs the application
-    // object; the connection is this object's thread's once open.
+    // connect() waits for it and answers its outcome. That thread also reads
+    // what the first window shows: the login's rights and the parameters
+    // record, which is open once connected. Needs the application object;
+    // the connection is this object's thread's once open.
     void beginConnect();
 
     // Connects `Conn`; the database layer's message on failure.
@@ -50,12 +53,25 @@ public:
 
     ParametersRecord& qyParametros() { return *m_parametros; }
 
+    // What the login may do beyond what the program needs, read once for
+    // each connection.
+    Result<ConnectionRights> connectionRights();
+
 private:
-    // Waits for a connection begun by beginConnect(); its outcome, once.
+    // What the connecting thread hands over.
+    struct Opening {
+        Status opened;
+        std::optional<Result<ConnectionRights>> rights;
+        std::optional<Result<ParametersRecord::Row>> parameters;
+    };
+
+    // Waits for a connection begun by beginConnect(), takes what it read,
+    // and answers its outcome, once.
     std::optional<Status> finishConnecting() const;
 
     QString m_connectionName;
-    mutable std::future<Status> m_connecting;
+    mutable std::future<Opening> m_connecting;
+    mutable std::optional<ConnectionRights> m_rights;
     ConnectionSettings m_settings;
     std::unique_ptr<ParametersRecord> m_parametros;
 };

@@ -185,12 +185,15 @@ void TestMenu::unreachableServerStillOpensWindow()
 void TestMenu::warnsOfExcessRights_data()
 {
     QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("begun"); // connecting began before the window, as at the program's start
     QTest::addColumn<QString>("warning");
-    QTest::newRow("membro de varnel_usuarios") << TestDatabase::memberRole() << QString();
-    QTest::newRow("superusuário") << QStringLiteral("postgres")
-                                  << QStringLiteral("Atenção: conectado como superusuário (postgres); use um "
-                                                    "usuário de varnel_usuarios (veja o README).");
-    QTest::newRow("dono do esquema") << QStringLiteral("varnel_teste_dono")
+    const QString superuser = QStringLiteral("Atenção: conectado como superusuário (postgres); use um "
+                                             "usuário de varnel_usuarios (veja o README).");
+    QTest::newRow("membro de varnel_usuarios") << TestDatabase::memberRole() << false << QString();
+    QTest::newRow("membro, conexão já começada") << TestDatabase::memberRole() << true << QString();
+    QTest::newRow("superusuário") << QStringLiteral("postgres") << false << superuser;
+    QTest::newRow("superusuário, conexão já começada") << QStringLiteral("postgres") << true << superuser;
+    QTest::newRow("dono do esquema") << QStringLiteral("varnel_teste_dono") << false
                                      << QStringLiteral("Atenção: conectado como dono do esquema "
                                                        "(varnel_teste_dono); use um usuário de varnel_usuarios "
                                                        "(veja o README).");
@@ -199,6 +202,7 @@ void TestMenu::warnsOfExcessRights_data()
 void TestMenu::warnsOfExcessRights()
 {
     QFETCH(QString, user);
+    QFETCH(bool, begun);
     QFETCH(QString, warning);
     m_db.exec(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'varnel_teste_dono') "
                              "THEN CREATE ROLE varnel_teste_dono LOGIN IN ROLE varnel_dono; END IF; "
@@ -208,6 +212,8 @@ void TestMenu::warnsOfExcessRights()
     ConnectionSettings s = dtm.settings();
     s.user = user;
     dtm.setSettings(s);
+    if (begun)
+        dtm.beginConnect();
     TFMenu menu(dtm);
     QCOMPARE(boxes.shown.size(), 0);
     QVERIFY(dtm.qyParametros().isOpen()); // the program works either way

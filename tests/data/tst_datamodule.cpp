@@ -262,6 +262,7 @@ void TestDataModule::connectionBegunOnAnotherThread()
     QFETCH(bool, connectFirst);
     // Qt warns when a connection is used outside its thread: none may come.
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    m_db.exec(QStringLiteral("insert into varnel.parametros (\"NOME_EMPRESA\") values ('Aurora Tecidos')"));
     TDTM dtm;
     if (!reachable) {
         ConnectionSettings s = dtm.settings();
@@ -283,7 +284,13 @@ void TestDataModule::connectionBegunOnAnotherThread()
     if (reachable) {
         QVERIFY(q->next());
         QVERIFY(q->value(0).toBool());
+        // Read while connecting, and handed over with the connection.
+        QVERIFY(dtm.qyParametros().isOpen());
+        QCOMPARE(dtm.qyParametros().text(QStringLiteral("NOME_EMPRESA")), QStringLiteral("Aurora Tecidos"));
+        QVERIFY(dtm.connectionRights());
     } else {
+        QVERIFY(!dtm.qyParametros().isOpen());
+        QVERIFY(!dtm.connectionRights());
         QCOMPARE(q.error().message, QStringLiteral("Não foi possível conectar ao banco de dados. Confira se o servidor do banco está ligado e "
                                                             "acessível pela rede e os dados da seção [Banco] do Varnel.ini, e tente de novo."));
     }
