@@ -1,6 +1,7 @@
 #include "ui/Icons.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIconEngine>
 #include <QMap>
 #include <QPainter>
@@ -49,7 +50,7 @@ public:
         QPixmap out = picture.size() == fitted || picture.isNull()
             ? picture
             : picture.scaled(fitted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        if (mode == QIcon::Disabled) {
+        if (mode != QIcon::Normal) { // as QIcon makes the other looks of a picture
             QStyleOption option;
             option.palette = QApplication::palette();
             out = QApplication::style()->generatedIconPixmap(mode, out, &option);
@@ -76,6 +77,52 @@ private:
     QMap<int, QPixmap> m_read;
 };
 
+// The file name Qt's own styles draw a standard icon from, in sizes of 16,
+// 32 and 128 pixels among Qt's resources; empty for an icon not listed.
+// Made from these files when first drawn, a toolbar icon reads the one size
+// it shows instead of all three.
+QString qtPictureName(QStyle::StandardPixmap icon)
+{
+    switch (icon) {
+    case QStyle::SP_DirHomeIcon:
+        return QStringLiteral("dirclosed");
+    case QStyle::SP_FileIcon:
+        return QStringLiteral("file");
+    case QStyle::SP_DialogSaveButton:
+        return QStringLiteral("standardbutton-save");
+    case QStyle::SP_ArrowUp:
+        return QStringLiteral("up");
+    case QStyle::SP_FileDialogListView:
+        return QStringLiteral("viewlist");
+    case QStyle::SP_FileDialogDetailedView:
+        return QStringLiteral("viewdetailed");
+    case QStyle::SP_FileDialogContentsView:
+        return QStringLiteral("filecontents");
+    case QStyle::SP_FileDialogInfoView:
+        return QStringLiteral("fileinfo");
+    case QStyle::SP_DialogCloseButton:
+        return QStringLiteral("standardbutton-close");
+    default:
+        return {};
+    }
+}
+
+// A standard icon as the program's style draws it.
+QIcon standardIcon(QStyle::StandardPixmap icon)
+{
+    QStyle* style = QApplication::style();
+    const QString name = qtPictureName(icon);
+    // Another style (a desktop's own) may draw other pictures.
+    const bool qtsOwnStyle = style->name() == QLatin1String("fusion") || style->name() == QLatin1String("windows");
+    const QString folder = QStringLiteral(":/qt-project.org/styles/commonstyle/images/");
+    if (name.isEmpty() || !qtsOwnStyle || !QFile::exists(folder + name + QStringLiteral("-16.png")))
+        return style->standardIcon(icon);
+    QMap<int, QString> files;
+    for (const int side : { 16, 32, 128 })
+        files.insert(side, folder + name + QStringLiteral("-%1.png").arg(side));
+    return QIcon(new PicturesBySizeEngine(std::move(files)));
+}
+
 } // namespace
 
 QIcon ThemeIcon(const QString& themeName, QStyle::StandardPixmap fallback)
@@ -85,7 +132,7 @@ QIcon ThemeIcon(const QString& themeName, QStyle::StandardPixmap fallback)
     QIcon icon = QIcon::fromTheme(themeName);
     if (!icon.isNull() && !icon.availableSizes().isEmpty())
         return icon;
-    return QApplication::style()->standardIcon(fallback);
+    return standardIcon(fallback);
 }
 
 QIcon ProgramIcon()

@@ -29,12 +29,17 @@ void TestIcons::fallbackDrawsTheStylesPicture()
 {
     QFETCH(int, side);
     QFETCH(QIcon::Mode, mode);
-    for (const QStyle::StandardPixmap picture :
-        { QStyle::SP_DialogSaveButton, QStyle::SP_DirHomeIcon, QStyle::SP_DialogCloseButton }) {
+    // The pictures the main window's toolbar falls back on, and one Qt
+    // draws in other sizes.
+    for (const QStyle::StandardPixmap picture : { QStyle::SP_DirHomeIcon, QStyle::SP_FileIcon,
+             QStyle::SP_DialogSaveButton, QStyle::SP_ArrowUp, QStyle::SP_FileDialogListView,
+             QStyle::SP_FileDialogDetailedView, QStyle::SP_FileDialogContentsView, QStyle::SP_FileDialogInfoView,
+             QStyle::SP_DialogCloseButton, QStyle::SP_ToolBarHorizontalExtensionButton }) {
         // A name no theme has: the style's picture stands in.
         const QIcon icon = ThemeIcon(QStringLiteral("varnel-no-such-icon"), picture);
         const QIcon expected = QApplication::style()->standardIcon(picture);
         QVERIFY(!icon.isNull());
+        QCOMPARE(icon.availableSizes(), expected.availableSizes());
         QCOMPARE(icon.pixmap(side, mode).toImage(), expected.pixmap(side, mode).toImage());
         QCOMPARE(icon.actualSize(QSize(side, side), mode), expected.actualSize(QSize(side, side), mode));
     }
