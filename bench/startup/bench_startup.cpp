@@ -44,19 +44,21 @@ int child(const QString& mode, int argc, char* argv[])
     return rc;
 }
 
-double medianMs(const QString& self, const QString& mode, int runs)
+// The time from starting a child process in this mode to its exit.
+double runMs(const QString& self, const QString& mode)
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        const int rc = QProcess::execute(self, { QStringLiteral("--child"), mode });
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (rc != 0) {
-            std::fprintf(stderr, "child %s failed (%d)\n", qPrintable(mode), rc);
-            return -1;
-        }
+    QElapsedTimer t;
+    t.start();
+    const int rc = QProcess::execute(self, { QStringLiteral("--child"), mode });
+    if (rc != 0) {
+        std::fprintf(stderr, "child %s failed (%d)\n", qPrintable(mode), rc);
+        return -1;
     }
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> times)
+{
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
@@ -77,12 +79,20 @@ int main(int argc, char* argv[])
     db.exec(QStringLiteral("insert into varnel.parametros (\"NOME_EMPRESA\", \"CNPJ_EMPRESA\") "
                            "values ('Aurora', '11222333000181')"));
     const QString self = QCoreApplication::applicationFilePath();
-    const int runs = 21;
-    medianMs(self, QStringLiteral("bare"), 2); // warm the caches
-    const double bare = medianMs(self, QStringLiteral("bare"), runs);
-    const double varnel = medianMs(self, QStringLiteral("varnel"), runs);
-    if (bare <= 0 || varnel <= 0)
-        return 1;
+    const int runs = 31;
+    runMs(self, QStringLiteral("bare")); // warm the caches
+    runMs(self, QStringLiteral("varnel"));
+    // Taken in turns, so that the machine's other work weighs on both alike.
+    std::vector<double> bareTimes;
+    std::vector<double> varnelTimes;
+    for (int i = 0; i < runs; ++i) {
+        bareTimes.push_back(runMs(self, QStringLiteral("bare")));
+        varnelTimes.push_back(runMs(self, QStringLiteral("varnel")));
+        if (bareTimes.back() < 0 || varnelTimes.back() < 0)
+            return 1;
+    }
+    const double bare = median(bareTimes);
+    const double varnel = median(varnelTimes);
     std::printf("start-up to a shown window (median of %d processes)\n", runs);
     std::printf("  bare Qt main window : %8.1f ms\n", bare);
     std::printf("  Varnel main window  : %8.1f ms\n", varnel);
