@@ -4,6 +4,7 @@
 
 #include "app/ProgramIdentity.h"
 #include "app/TFMenu.h"
+#include "common/Portuguese.h"
 #include "data/TDTM.h"
 #include "support/FakeDialogs.h"
 #include "support/TestDatabase.h"
@@ -25,9 +26,11 @@ int child(const QString& mode, int argc, char* argv[])
     std::unique_ptr<TDTM> dtm;
     std::unique_ptr<QMainWindow> window;
     if (mode == QLatin1String("varnel")) {
-        ApplyProgramIdentity(); // its name and icon, as main() gives them
+        // As main() starts the program.
+        ApplyProgramIdentity();
+        UseBrazilianPortuguese();
         dtm = std::make_unique<TDTM>();
-        dtm->beginConnect(); // as main() does
+        dtm->beginConnect();
         window = std::make_unique<TFMenu>(*dtm);
     } else {
         window = std::make_unique<QMainWindow>();
