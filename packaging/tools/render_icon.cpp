@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QSaveFile>
 #include <QSvgRenderer>
 #include <cstdio>
 
@@ -33,9 +34,11 @@ int main(int argc, char* argv[])
         painter.setRenderHint(QPainter::Antialiasing);
         drawing.render(&painter);
         painter.end();
-        const QString file = args.at(2) + QLatin1Char('/') + sizeText + QStringLiteral(".png");
-        if (!picture.save(file, "PNG")) {
-            std::fprintf(stderr, "render_icon: cannot write %s\n", qPrintable(file));
+        // Written whole or not at all: the build may run this twice at once
+        // for the targets that take the pictures.
+        QSaveFile file(args.at(2) + QLatin1Char('/') + sizeText + QStringLiteral(".png"));
+        if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit()) {
+            std::fprintf(stderr, "render_icon: cannot write %s\n", qPrintable(file.fileName()));
             return 1;
         }
     }

@@ -27,7 +27,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QPainter>
 #include <QPalette>
 #include <QScreen>
 #include <QStatusBar>
@@ -37,27 +36,13 @@
 
 namespace {
 
-// The window's centred artwork: the product's name drawn in its colours.
-QPixmap artwork()
+// The window's centred artwork, the product's name in its colours: a
+// picture drawn at build time, in the density that suits the screen.
+QPixmap artwork(qreal pixelRatio)
 {
-    QPixmap pixmap(360, 140);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x1f, 0x4e, 0x79));
-    p.drawRoundedRect(QRectF(0, 0, 360, 140), 18, 18);
-    QFont font = p.font();
-    font.setPixelSize(64);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(0, 0, 360, 110), Qt::AlignCenter, QStringLiteral("Varnel"));
-    font.setPixelSize(16);
-    font.setBold(false);
-    p.setFont(font);
-    p.drawText(QRectF(0, 90, 360, 40), Qt::AlignCenter, QStringLiteral("Títulos e remessas"));
-    return pixmap;
+    QPixmap picture(pixelRatio > 1 ? QStringLiteral(":/artwork/2x.png") : QStringLiteral(":/artwork/1x.png"));
+    picture.setDevicePixelRatio(picture.width() / 360.0);
+    return picture;
 }
 
 } // namespace
@@ -87,7 +72,7 @@ TFMenu::TFMenu(TDTM& dtm, QWidget* parent)
     m_image = new QLabel(m_ui->mdiArea->viewport());
     m_image->setObjectName(QStringLiteral("Image1"));
     m_image->setAlignment(Qt::AlignCenter);
-    m_image->setPixmap(artwork());
+    m_image->setPixmap(artwork(devicePixelRatioF()));
     auto* imageLayout = new QGridLayout(m_ui->mdiArea->viewport());
     imageLayout->setContentsMargins(0, 0, 0, 0);
     imageLayout->addWidget(m_image, 0, 0, Qt::AlignCenter);

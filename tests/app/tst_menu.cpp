@@ -21,6 +21,7 @@ private slots:
     void initTestCase();
     void toolbarOrderAndCaptions();
     void statusBarPanels();
+    void artworkShowsTheName();
     void createsWorkingFolders();
     void centredOnScreen();
     void exitQuestionBothAnswers();
@@ -102,6 +103,26 @@ void TestMenu::statusBarPanels()
     QCOMPARE(panels.at(1)->maximumWidth(), 70);
     QCOMPARE(panels.at(2)->maximumWidth(), 70);
     QCOMPARE(panels.at(3)->maximumWidth(), 50);
+}
+
+// The artwork is a picture made at build time: it must be there, the window's
+// blue with the name written across it in white.
+void TestMenu::artworkShowsTheName()
+{
+    FakeMessageBox boxes;
+    TDTM dtm;
+    TFMenu menu(dtm);
+    auto* image = menu.findChild<QLabel*>(QStringLiteral("Image1"));
+    QVERIFY(image);
+    const QPixmap picture = image->pixmap();
+    QVERIFY(!picture.isNull());
+    QCOMPARE(picture.deviceIndependentSize(), QSizeF(360, 140));
+    const QImage drawn = picture.toImage();
+    QCOMPARE(drawn.pixelColor(drawn.width() / 2, 4), QColor(0x1f, 0x4e, 0x79));
+    int white = 0;
+    for (int x = 0; x < drawn.width(); ++x)
+        white += drawn.pixelColor(x, drawn.height() * 55 / 140) == QColor(Qt::white) ? 1 : 0;
+    QVERIFY2(white > 20, qPrintable(QString::number(white))); // the name's letters cross the middle
 }
 
 void TestMenu::createsWorkingFolders()
