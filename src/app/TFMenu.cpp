@@ -271,8 +271,18 @@ void TFMenu::showExcessRights()
 
 void TFMenu::FormCreate()
 {
-    if (Status s = m_dtm.connect(); !s) {
-        MessageBox::error(this, s.error());
+    // Begun at the program's start: the window shows while it finishes.
+    if (m_dtm.isConnecting()) {
+        connect(&m_dtm, &TDTM::connectingFinished, this, &TFMenu::afterConnecting, Qt::SingleShotConnection);
+        return;
+    }
+    afterConnecting(m_dtm.connect());
+}
+
+void TFMenu::afterConnecting(const Status& connected)
+{
+    if (!connected) {
+        MessageBox::error(this, connected.error());
         return;
     }
     showExcessRights();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Result.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
@@ -35,6 +37,9 @@ protected:
 
 private:
     void FormCreate();
+    // The window's part once connected (or not): the rights warning and the
+    // parameters record, or the failure's box.
+    void afterConnecting(const Status& connected);
     void FormShow();
     void Timer1Timer();
     // The toolbar's screens, in toolbar order.

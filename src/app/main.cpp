@@ -25,7 +25,7 @@ int main(int argc, char* argv[])
 
     TDTM dtm; // the data module, before the main window
     dtm.beginConnect(); // while the main window is being built
-    TFMenu menu(dtm); // connects and opens the parameters record
+    TFMenu menu(dtm); // shown while the connection finishes
     menu.show();
     return app.exec();
 }

@@ -81,8 +81,9 @@ void TDTM::beginConnect()
 {
     if (m_connecting.valid() || QSqlDatabase::contains(m_connectionName))
         return;
+    m_announcing = true;
     m_connecting = std::async(std::launch::async,
-        [name = m_connectionName, settings = m_settings, home = thread()]() -> Opening {
+        [this, name = m_connectionName, settings = m_settings, home = thread()]() -> Opening {
             Opening opening;
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
             opening.opened = db.isValid() ? openWith(db, settings) : Status(Error { driverMissingText() });
@@ -94,6 +95,9 @@ void TDTM::beginConnect()
             // from here on, the one that began connecting.
             if (db.driver())
                 db.driver()->moveToThread(home);
+            // Delivered unless this object is gone first (it waits for this
+            // thread when destroyed, and drops what was posted to it).
+            QMetaObject::invokeMethod(this, &TDTM::announceConnecting, Qt::QueuedConnection);
             return opening;
         });
 }
@@ -108,7 +112,15 @@ std::optional<Status> TDTM::finishConnecting() const
         m_rights = **opening.rights;
     if (opening.parameters && *opening.parameters)
         m_parametros->adopt(std::move(**opening.parameters));
+    m_begunOutcome = opening.opened;
     return opening.opened;
+}
+
+void TDTM::announceConnecting()
+{
+    finishConnecting(); // unless a statement has already waited for it
+    m_announcing = false;
+    emit connectingFinished(m_begunOutcome);
 }
 
 Status TDTM::connect()

@@ -37,6 +37,8 @@ public:
     // record, which is open once connected. Needs the application object;
     // the connection is this object's thread's once open.
     void beginConnect();
+    // A connection begun above whose outcome has not yet been announced.
+    bool isConnecting() const { return m_announcing; }
 
     // Connects `Conn`; the database layer's message on failure.
     Status connect();
@@ -57,7 +59,14 @@ public:
     // each connection.
     Result<ConnectionRights> connectionRights();
 
+signals:
+    // The outcome of a connection begun by beginConnect(), once, from this
+    // object's thread's event loop when the connecting thread is done.
+    void connectingFinished(const Status& outcome);
+
 private:
+    void announceConnecting();
+
     // What the connecting thread hands over.
     struct Opening {
         Status opened;
@@ -72,6 +81,8 @@ private:
     QString m_connectionName;
     mutable std::future<Opening> m_connecting;
     mutable std::optional<ConnectionRights> m_rights;
+    mutable Status m_begunOutcome;
+    bool m_announcing = false;
     ConnectionSettings m_settings;
     std::unique_ptr<ParametersRecord> m_parametros;
 };

@@ -25,6 +25,7 @@ private slots:
     void createsWorkingFolders();
     void centredOnScreen();
     void exitQuestionBothAnswers();
+    void unreachableServerStillOpensWindow_data();
     void unreachableServerStillOpensWindow();
     void warnsOfExcessRights_data();
     void warnsOfExcessRights();
@@ -178,17 +179,29 @@ void TestMenu::exitQuestionBothAnswers()
     QVERIFY(!menu.isVisible());
 }
 
+void TestMenu::unreachableServerStillOpensWindow_data()
+{
+    QTest::addColumn<bool>("begun");
+    QTest::newRow("connecting as the window is made") << false;
+    QTest::newRow("connecting begun before the window") << true; // as at the program's start
+}
+
 void TestMenu::unreachableServerStillOpensWindow()
 {
+    QFETCH(bool, begun);
     FakeMessageBox boxes;
     TDTM dtm;
     ConnectionSettings s = dtm.settings();
     s.host = QStringLiteral("127.0.0.1");
     s.port = 1;
     dtm.setSettings(s);
+    if (begun)
+        dtm.beginConnect();
     TFMenu menu(dtm);
     menu.show();
-    QCOMPARE(boxes.shown.size(), 1);
+    QTRY_COMPARE(boxes.shown.size(), 1);
+    QTest::qWait(50);
+    QCOMPARE(boxes.shown.size(), 1); // one box, not one more when the outcome arrives
     QCOMPARE(int(boxes.last().kind), int(MessageBox::Kind::Error));
     // What failed and what to do, in Portuguese; the client library's own
     // words behind the box's details button.
@@ -236,6 +249,7 @@ void TestMenu::warnsOfExcessRights()
     if (begun)
         dtm.beginConnect();
     TFMenu menu(dtm);
+    QTRY_VERIFY(!dtm.isConnecting()); // begun: the window shows while it finishes
     QCOMPARE(boxes.shown.size(), 0);
     QVERIFY(dtm.qyParametros().isOpen()); // the program works either way
     auto* label = menu.findChild<QLabel*>(QStringLiteral("lblAvisoPermissoes"));

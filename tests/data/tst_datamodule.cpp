@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 class TestDataModule : public QObject {
@@ -270,7 +271,9 @@ void TestDataModule::connectionBegunOnAnotherThread()
         s.port = 1; // nothing listens there
         dtm.setSettings(s);
     }
+    QSignalSpy finished(&dtm, &TDTM::connectingFinished);
     dtm.beginConnect();
+    QVERIFY(dtm.isConnecting());
     if (connectFirst) {
         const Status st = dtm.connect();
         QCOMPARE(bool(st), reachable);
@@ -294,6 +297,12 @@ void TestDataModule::connectionBegunOnAnotherThread()
         QCOMPARE(q.error().message, QStringLiteral("Não foi possível conectar ao banco de dados. Confira se o servidor do banco está ligado e "
                                                             "acessível pela rede e os dados da seção [Banco] do Varnel.ini, e tente de novo."));
     }
+    // Announced once, even though a statement waited for the outcome first.
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(bool(finished.first().first().value<Status>()), reachable);
+    QVERIFY(!dtm.isConnecting());
+    QTest::qWait(20);
+    QCOMPARE(finished.size(), 1);
 }
 
 void TestDataModule::reconnectsOnNextUseAfterFailure()
