@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int kPayers = 100000;
-constexpr int kRuns = 7;
+constexpr int kRuns = 9;
 
 
 } // namespace
@@ -49,8 +49,7 @@ int main(int argc, char** argv)
     db.exec(QStringLiteral("vacuum analyze varnel.sacado"));
 
     // Baseline: psql connecting and fetching every row (unaligned, to nowhere).
-    QVector<double> psqlMs;
-    for (int run = 0; run < kRuns; ++run) {
+    const auto psqlRun = [&]() -> double {
         QElapsedTimer t;
         t.start();
         QProcess psql;
@@ -60,34 +59,49 @@ int main(int argc, char** argv)
                 QStringLiteral("-c"), QStringLiteral("select * from varnel.sacado") });
         if (!psql.waitForFinished(120000) || psql.exitCode() != 0) {
             std::fprintf(stderr, "bench_payers: psql failed: %s\n", psql.readAllStandardError().constData());
-            return 1;
+            return -1;
         }
-        psqlMs << t.nsecsElapsed() / 1e6;
-    }
+        return t.nsecsElapsed() / 1e6;
+    };
 
     // The screen: a fresh connection (as psql makes one), the window built,
     // shown and painted with its list.
     FakeMessageBox boxes;
-    QVector<double> screenMs;
     qsizetype listed = 0;
-    for (int run = 0; run < kRuns; ++run) {
+    const auto screenRun = [&]() -> double {
         QElapsedTimer t;
         t.start();
         TDTM dtm;
         if (!dtm.connect()) {
             std::fprintf(stderr, "bench_payers: cannot connect\n");
-            return 1;
+            return -1;
         }
         TFCadSacado window(dtm);
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
-            return 1;
+            return -1;
         auto* grid = window.findChild<QTableView*>(QStringLiteral("grdSacado"));
         grid->viewport()->repaint();
         QCoreApplication::processEvents();
-        screenMs << t.nsecsElapsed() / 1e6;
+        const double ms = t.nsecsElapsed() / 1e6;
         listed = grid->model()->rowCount();
         window.close();
+        return ms;
+    };
+
+    // One of each first, not counted: the server's caches warmed for both,
+    // and the program's own first window (fonts, style) made, as the main
+    // window has made it before the user opens this screen.
+    if (psqlRun() < 0 || screenRun() < 0)
+        return 1;
+    // Taken in turns, so that the machine's other work weighs on both alike.
+    QVector<double> psqlMs;
+    QVector<double> screenMs;
+    for (int run = 0; run < kRuns; ++run) {
+        psqlMs << psqlRun();
+        screenMs << screenRun();
+        if (psqlMs.last() < 0 || screenMs.last() < 0)
+            return 1;
     }
     if (!boxes.shown.isEmpty()) {
         std::fprintf(stderr, "bench_payers: the screen reported: %s\n", qPrintable(boxes.texts().join(u'|')));
