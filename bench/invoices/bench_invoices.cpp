@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kNotes = 1000;
 constexpr int kExistingTitles = 100000;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 // A valid CNPJ from twelve digits: the check digits found by the rule itself.
 QString cnpj(int n)
@@ -55,16 +55,23 @@ QString sqlText(const QString& text)
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
 
-double fastest(const QList<double>& v)
+double medianOf(QList<double> v)
 {
-    return *std::min_element(v.begin(), v.end());
+    std::sort(v.begin(), v.end());
+    return v.at(v.size() / 2);
 }
 
-void report(const char* what, double figure, double baseline)
+// The medians of the times, and the median of each run's ratio to the psql
+// run taken just before it: this machine's speed drifts from one minute to
+// the next, and a ratio of neighbours drifts least.
+void report(const char* what, const QList<double>& figures, const QList<double>& baselines, double limit)
 {
-    const double ratio = figure / baseline;
-    std::printf("%-44s %8.1f ms   psql %8.1f ms   ratio %.2f (limit 2.0) %s\n", what, figure, baseline, ratio,
-        ratio <= 2.0 ? "ok" : "OVER");
+    QList<double> ratios;
+    for (qsizetype i = 0; i < figures.size(); ++i)
+        ratios << figures.at(i) / baselines.at(i);
+    const double ratio = medianOf(ratios);
+    std::printf("%-44s %8.1f ms   psql %8.1f ms   ratio %.2f (limit %.1f) %s\n", what, medianOf(figures),
+        medianOf(baselines), ratio, limit, ratio <= limit ? "ok" : "OVER");
 }
 
 } // namespace
@@ -230,9 +237,10 @@ int main(int argc, char* argv[])
                 return 1;
         }
     }
-    std::printf("%d notes, 3 duplicatas each, %d new payers; %d titles already in the table; fastest of %d runs\n",
+    std::printf("%d notes, 3 duplicatas each, %d new payers; %d titles already in the table; median of %d runs, "
+                "each beside a psql run\n",
         kNotes, kNotes / 2, kExistingTitles, kRuns);
-    report("import (varnel-cli importar-nfe)", fastest(importRuns), fastest(psqlRuns));
-    report("review, then import (title screen)", fastest(reviewRuns), fastest(psqlRuns));
+    report("import (varnel-cli importar-nfe)", importRuns, psqlRuns, 2.0);
+    report("review, then import (title screen)", reviewRuns, psqlRuns, 1.5);
     return 0;
 }
