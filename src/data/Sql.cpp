@@ -224,21 +224,40 @@ QString IntArrayLiteral(const QList<int>& values)
     return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
+QString TextArrayLiteral(const QStringList& values)
+{
+    QStringList parts;
+    parts.reserve(values.size());
+    for (QString v : values) {
+        v.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+        parts << QLatin1Char('"') + v + QLatin1Char('"');
+    }
+    return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
 Transaction::Transaction(TDTM& dtm)
     : m_dtm(dtm)
 {
-    auto db = dtm.database();
-    if (!db) {
-        m_error = db.error();
-        return;
+    // A connection found lost at the start is opened again once: nothing
+    // has been done in it yet. (The client library learns that the server
+    // has gone only when it next speaks to it.)
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto db = dtm.database();
+        if (!db) {
+            m_error = db.error();
+            return;
+        }
+        m_db = *db;
+        if (m_db.transaction()) {
+            m_active = true;
+            return;
+        }
+        const QSqlError e = m_db.lastError();
+        m_dtm.noteError(e);
+        m_error = SqlError(e);
+        if (!IsConnectionLost(e))
+            return;
     }
-    m_db = *db;
-    if (!m_db.transaction()) {
-        m_dtm.noteError(m_db.lastError());
-        m_error = SqlError(m_db.lastError());
-        return;
-    }
-    m_active = true;
 }
 
 Transaction::~Transaction()

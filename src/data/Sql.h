@@ -74,6 +74,10 @@ QString StrippedDocumentSql(const QString& column);
 // parameter: "= ANY(CAST(:codes AS integer[]))".
 QString IntArrayLiteral(const QList<int>& values);
 
+// The same for texts, each quoted: "CAST(:names AS text[])" reads them back
+// exactly, commas, quotes and backslashes included.
+QString TextArrayLiteral(const QStringList& values);
+
 // All or nothing: begun on construction, rolled back on destruction unless
 // committed.
 class Transaction {

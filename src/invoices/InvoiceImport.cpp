@@ -234,53 +234,93 @@ Result<ImportRun> InvoiceImportService::read(const QStringList& paths)
 
 Status InvoiceImportService::decide(ImportNote& in)
 {
-    // One round trip per note: the payers with the buyer's number (by key,
-    // the first active one is the one the title screen finds), then the
-    // titles of this note already entered for that number, under whatever
-    // payer row or status they are now.
-    auto found
-        = m_sql.run(QStringLiteral("select 1, s.\"COD_SACADO\", s.\"NOME_SACADO\", s.\"CPF_CNPJ\", s.\"STATUS\" "
-                                   "from varnel.sacado s where %1 = :CPF_CNPJ "
-                                   "union all "
-                                   "select 2, null, t.\"NUM_TITULO\", null, null from varnel.titulo t "
-                                   "where t.\"NOTA_FISCAL\" = :NOTA_FISCAL and (%2 = :CPF_CNPJ or t.\"COD_SACADO\" in "
-                                   "(select s.\"COD_SACADO\" from varnel.sacado s where %1 = :CPF_CNPJ)) "
-                                   "order by 1, 2")
-                        .arg(stripped("s."), stripped("t.")),
-            { { QStringLiteral("CPF_CNPJ"), in.newPayer.CPF_CNPJ }, { QStringLiteral("NOTA_FISCAL"), in.note.nNF } });
+    // One round trip per note: the payers with the buyer's number, then the
+    // titles of this note already entered for that number.
+    auto found = m_sql.run(QStringLiteral("select 1, 1, s.\"COD_SACADO\", s.\"NOME_SACADO\", s.\"CPF_CNPJ\", s.\"STATUS\" "
+                                          "from varnel.sacado s where %1 = :CPF_CNPJ "
+                                          "union all "
+                                          "select 1, 2, null, t.\"NUM_TITULO\", null, null from varnel.titulo t "
+                                          "where t.\"NOTA_FISCAL\" = :NOTA_FISCAL and (%2 = :CPF_CNPJ or t.\"COD_SACADO\" in "
+                                          "(select s.\"COD_SACADO\" from varnel.sacado s where %1 = :CPF_CNPJ)) "
+                                          "order by 2, 3")
+                               .arg(stripped("s."), stripped("t.")),
+        { { QStringLiteral("CPF_CNPJ"), in.newPayer.CPF_CNPJ }, { QStringLiteral("NOTA_FISCAL"), in.note.nNF } });
     if (!found)
         return found.error();
-    std::optional<Payer> active;
-    QString other; // a payer of that number that is not active
-    QSet<QString> entered;
-    QSqlQuery& row = **found;
-    while (row.next()) {
-        if (row.value(0).toInt() == 2) {
-            entered.insert(row.value(2).toString());
-            continue;
-        }
-        if (active)
-            continue;
-        const QString status = row.value(4).toString();
-        if (status == QLatin1String("A")) {
-            Payer p;
-            p.COD_SACADO = row.value(1).toInt();
-            p.NOME_SACADO = row.value(2).toString();
-            p.CPF_CNPJ = row.value(3).toString();
-            active = p;
-        } else if (other.isEmpty()) {
-            other = QStringLiteral("o sacado %1 (%2) com este CPF/CNPJ está %3")
-                        .arg(row.value(1).toString(), row.value(2).toString(),
-                            status == QLatin1String("I") ? QStringLiteral("inativo") : QStringLiteral("excluído"));
-        }
+    NoteFindings findings;
+    while ((*found)->next())
+        findings.take(**found);
+    decideWith(in, findings);
+    return {};
+}
+
+Result<QVector<InvoiceImportService::NoteFindings>> InvoiceImportService::findAll(const QVector<ImportNote*>& notes)
+{
+    // The same lookup as decide()'s for every note at once, each row marked
+    // with its note's place in the list (from 1).
+    QStringList numbers;
+    QStringList notaFiscal;
+    for (const ImportNote* in : notes) {
+        numbers << in->newPayer.CPF_CNPJ;
+        notaFiscal << in->note.nNF;
     }
+    auto found = RunSqlWhole(m_dtm,
+        QStringLiteral("with w as (select * from unnest(cast(:CPF_CNPJ as text[]), cast(:NOTA_FISCAL as text[])) "
+                       "with ordinality as w(cpf, nota, i)) "
+                       "select w.i, 1, s.\"COD_SACADO\", s.\"NOME_SACADO\", s.\"CPF_CNPJ\", s.\"STATUS\" "
+                       "from w join varnel.sacado s on %1 = w.cpf "
+                       "union all "
+                       "select w.i, 2, null, t.\"NUM_TITULO\", null, null from w join varnel.titulo t "
+                       "on t.\"NOTA_FISCAL\" = w.nota and (%2 = w.cpf or t.\"COD_SACADO\" in "
+                       "(select s.\"COD_SACADO\" from varnel.sacado s where %1 = w.cpf)) "
+                       "order by 1, 2, 3")
+            .arg(stripped("s."), stripped("t.")),
+        { { QStringLiteral("CPF_CNPJ"), TextArrayLiteral(numbers) },
+            { QStringLiteral("NOTA_FISCAL"), TextArrayLiteral(notaFiscal) } });
+    if (!found)
+        return found.error();
+    QVector<NoteFindings> findings(notes.size());
+    while (found->next())
+        findings[found->value(0).toInt() - 1].take(*found);
+    return findings;
+}
+
+void InvoiceImportService::NoteFindings::take(const QSqlQuery& row)
+{
+    // Columns: the note's place, the kind (1 a payer with the buyer's
+    // number, in key order: the first active one is the one the title screen
+    // finds; 2 a title of the note already entered for that number, under
+    // whatever payer row or status it is now), then the kind's values.
+    if (row.value(1).toInt() == 2) {
+        entered.insert(row.value(3).toString());
+        return;
+    }
+    if (active)
+        return;
+    const QString status = row.value(5).toString();
+    if (status == QLatin1String("A")) {
+        Payer p;
+        p.COD_SACADO = row.value(2).toInt();
+        p.NOME_SACADO = row.value(3).toString();
+        p.CPF_CNPJ = row.value(4).toString();
+        active = p;
+    } else if (other.isEmpty()) {
+        other = QStringLiteral("o sacado %1 (%2) com este CPF/CNPJ está %3")
+                    .arg(row.value(2).toString(), row.value(3).toString(),
+                        status == QLatin1String("I") ? QStringLiteral("inativo") : QStringLiteral("excluído"));
+    }
+}
+
+void InvoiceImportService::decideWith(ImportNote& in, const NoteFindings& findings)
+{
+    const auto& [active, other, entered] = findings;
     // A note whose duplicatas are all entered already writes nothing: the
     // payer it would need is no question then.
     const bool allEntered = std::all_of(
         in.lines.cbegin(), in.lines.cend(), [&](const ImportLine& line) { return entered.contains(line.numTitulo); });
     if (!active && !other.isEmpty() && !allEntered) {
         refuse(in, other);
-        return {};
+        return;
     }
     if (!active && !allEntered) {
         // Only a payer about to be made has its texts written from the note.
@@ -291,7 +331,7 @@ Status InvoiceImportService::decide(ImportNote& in)
                 std::pair { "CEP", in.newPayer.CEP }, std::pair { "EMAIL", in.newPayer.EMAIL } }) {
             if (Status s = CheckLatin1(QLatin1String(column), text); !s) {
                 refuse(in, s.error().message);
-                return {};
+                return;
             }
         }
     }
@@ -314,19 +354,27 @@ Status InvoiceImportService::decide(ImportNote& in)
             line.cpfCnpj = active->CPF_CNPJ;
         }
     }
-    return {};
 }
 
 Status InvoiceImportService::review(ImportRun& run)
 {
+    QVector<ImportNote*> toEnter;
+    for (ImportNote& in : run.notes) {
+        if (in.toEnter())
+            toEnter << &in;
+    }
+    // One lookup for all the notes: the review writes nothing, and the
+    // import decides each note again under its lock.
+    auto findings = findAll(toEnter);
+    if (!findings)
+        return findings.error();
+    for (qsizetype i = 0; i < toEnter.size(); ++i)
+        decideWith(*toEnter[i], findings->at(i));
     // The same note twice in one import enters once: later copies are shown
     // as already imported.
     QSet<QString> inRun;
-    for (ImportNote& in : run.notes) {
-        if (!in.toEnter())
-            continue;
-        if (Status s = decide(in); !s)
-            return s;
+    for (ImportNote* note : toEnter) {
+        ImportNote& in = *note;
         for (ImportLine& line : in.lines) {
             if (line.action != ImportAction::NewPayer && line.action != ImportAction::ExistingPayer)
                 continue;

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QVector>
 #include <optional>
@@ -129,7 +130,17 @@ public:
     void import(ImportRun& run);
 
 private:
+    // What the database holds of a note's buyer and duplicatas.
+    struct NoteFindings {
+        std::optional<Payer> active; // the active payer with the buyer's number
+        QString other; // why a payer of that number that is not active stands in the way
+        QSet<QString> entered; // numbers of the note's titles already entered
+        void take(const QSqlQuery& row);
+    };
+    // Each duplicata's action from the note's findings.
+    void decideWith(ImportNote& note, const NoteFindings& findings);
     Status decide(ImportNote& note);
+    Result<QVector<NoteFindings>> findAll(const QVector<ImportNote*>& notes);
     Status write(ImportNote& note);
     // The lines of the file's events; `retire` writes as well.
     Status applyEvents(ImportRun& run, int file, bool retire);

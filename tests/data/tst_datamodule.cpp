@@ -29,6 +29,7 @@ private slots:
     void datesDoNotShift();
     void unreachableServerGivesOneError();
     void reconnectsOnNextUseAfterFailure();
+    void transactionBegunAfterServerEndedConnection();
     void connectionBegunOnAnotherThread_data();
     void connectionBegunOnAnotherThread();
     void stationIsApplicationName_data();
@@ -37,6 +38,7 @@ private slots:
     void wholeAnswerReadInPlace();
     void longAnswerReadInTwoStretches();
     void repeatedTextsReadShared();
+    void textArrayLiteralReadsBackExactly();
 
 private:
     TestDatabase m_db;
@@ -305,6 +307,24 @@ void TestDataModule::connectionBegunOnAnotherThread()
     QCOMPARE(finished.size(), 1);
 }
 
+// A transaction is begun on a new connection when the server has ended the
+// old one since its last use (a screen left open): nothing was done in it.
+void TestDataModule::transactionBegunAfterServerEndedConnection()
+{
+    auto dtm = m_db.newDtm();
+    auto pid = RunSql(*dtm, QStringLiteral("select pg_backend_pid()"));
+    QVERIFY(pid && pid->next());
+    const int before = pid->value(0).toInt();
+    m_db.exec(QStringLiteral("select pg_terminate_backend(:p)"), { { QStringLiteral("p"), before } });
+    QTest::qWait(100);
+    Transaction tx(*dtm);
+    QVERIFY2(tx.active(), qPrintable(tx.error().fullText()));
+    auto now = RunSql(*dtm, QStringLiteral("select pg_backend_pid()"));
+    QVERIFY(now && now->next());
+    QVERIFY(now->value(0).toInt() != before);
+    QVERIFY(tx.commit());
+}
+
 void TestDataModule::reconnectsOnNextUseAfterFailure()
 {
     auto dtm = m_db.newDtm();
@@ -461,6 +481,22 @@ void TestDataModule::repeatedTextsReadShared()
     const QString first = sharedAgain.text(*twice, 0, 0);
     QVERIFY(sharedAgain.text(*twice, 2, 0).isSharedWith(first));
     QCOMPARE(first, QStringLiteral("SP"));
+}
+
+// A list of texts bound as one parameter comes back as it was sent, whatever
+// marks of the array syntax its texts hold.
+void TestDataModule::textArrayLiteralReadsBackExactly()
+{
+    const QStringList texts { QStringLiteral("123"), QStringLiteral("a,b"), QStringLiteral("aspas \"duplas\""),
+        QStringLiteral("barra \\ invertida"), QStringLiteral("{chaves}"), QString(), QStringLiteral(" NULL "),
+        QStringLiteral("JOSÉ D'ÁVILA") };
+    auto q = RunSql(*m_dtm, QStringLiteral("select t from unnest(cast(:t as text[])) with ordinality as u(t, i) order by i"),
+        { { QStringLiteral("t"), TextArrayLiteral(texts) } });
+    QVERIFY2(q, qPrintable(q ? QString() : q.error().fullText()));
+    QStringList back;
+    while (q->next())
+        back << q->value(0).toString();
+    QCOMPARE(back, texts);
 }
 
 QTEST_GUILESS_MAIN(TestDataModule)

@@ -51,7 +51,7 @@ private slots:
     void titleSentElsewhere_data();
     void titleSentElsewhere();
     void unreachableDatabaseKeepsTheTicks();
-    void lostConnectionKeepsTheTicks();
+    void lostConnectionGeneratesOnANewOne();
     void payerChoice();
     void chosenNumberWrittenWhole();
     void payerStoredPunctuatedFoundByDigits();
@@ -387,7 +387,10 @@ void TestConsulta::unreachableDatabaseKeepsTheTicks()
 // Arquivo": one box says the connection was lost, and the list read again
 // on a new connection keeps the user's ticks, so that trying again never
 // sends a title the user left out.
-void TestConsulta::lostConnectionKeepsTheTicks()
+// The server ended the program's connection while the list was open (a
+// restart, an idle time-out): generating begins on a new connection and
+// sends what the user ticked, and only that.
+void TestConsulta::lostConnectionGeneratesOnANewOne()
 {
     FakeMessageBox boxes;
     Window w = openListing(3);
@@ -402,21 +405,7 @@ void TestConsulta::lostConnectionKeepsTheTicks()
 
     QTest::mouseClick(w.gerar, Qt::LeftButton);
     QCOMPARE(boxes.shown.size(), 1);
-    const QString said = boxes.last().text;
-    QCOMPARE(said, QStringLiteral("Erro ao gerar arquivo\r") + DatabaseFailureText(ErrorKind::ConnectionLost));
-    // The server's own words wait as the detail, without an empty SQLSTATE.
-    QVERIFY(!boxes.last().detail.isEmpty());
-    QVERIFY2(!boxes.last().detail.contains(QStringLiteral("()")), qPrintable(boxes.last().detail));
-    QCOMPARE(counter(m_db), 41);
-    QCOMPARE(listedCodes(w), (QList<int> { 1, 2, 3 }));
-    for (int r = 0; r < 3; ++r)
-        QCOMPARE(w.model->index(r, 0).data(Qt::CheckStateRole).toInt(),
-            int(w.model->index(r, 1).data().toInt() == 2 ? Qt::Unchecked : Qt::Checked));
-
-    // Trying again sends what the user ticked, and only that.
-    QTest::mouseClick(w.gerar, Qt::LeftButton);
-    QCOMPARE(boxes.shown.size(), 2);
-    QVERIFY(boxes.last().text.contains(QStringLiteral("remessa 42 com 2 títulos")));
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("remessa 42 com 2 títulos")), qPrintable(boxes.last().text));
     QCOMPARE(counter(m_db), 42);
     QCOMPARE(countStatus(m_db, QStringLiteral("A")), 1);
     QCOMPARE(listedCodes(w), QList<int> { 2 });
