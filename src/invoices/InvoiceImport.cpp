@@ -22,6 +22,26 @@ QString stripped(const char* alias)
     return StrippedDocumentSql(QLatin1String(alias) + QStringLiteral("\"CPF_CNPJ\""));
 }
 
+// What the database holds of the buyers and duplicatas of the notes that
+// `notes` selects (the buyer's number `cpf`, the note's number `nota`, and
+// its place `i` from 1): rows of the note's place, the kind, then the kind's
+// values. Kind 1: a payer with the buyer's number, in key order (the first
+// active one is the one the title screen finds). Kind 2: a title of the note
+// already entered for that number, under whatever payer row or status it is
+// now.
+QString findingsSql(const QString& notes)
+{
+    return QStringLiteral("with w as (%3) "
+                          "select w.i, 1, s.\"COD_SACADO\", s.\"NOME_SACADO\", s.\"CPF_CNPJ\", s.\"STATUS\" "
+                          "from w join varnel.sacado s on %1 = w.cpf "
+                          "union all "
+                          "select w.i, 2, null, t.\"NUM_TITULO\", null, null from w join varnel.titulo t "
+                          "on t.\"NOTA_FISCAL\" = w.nota and (%2 = w.cpf or t.\"COD_SACADO\" in "
+                          "(select s.\"COD_SACADO\" from varnel.sacado s where %1 = w.cpf)) "
+                          "order by 1, 2, 3")
+        .arg(stripped("s."), stripped("t."), notes);
+}
+
 // One line per duplicata, and the first reason a duplicata refuses its note.
 QString duplicataLines(ImportNote& in, const QString& fileName)
 {
@@ -234,16 +254,9 @@ Result<ImportRun> InvoiceImportService::read(const QStringList& paths)
 
 Status InvoiceImportService::decide(ImportNote& in)
 {
-    // One round trip per note: the payers with the buyer's number, then the
-    // titles of this note already entered for that number.
-    auto found = m_sql.run(QStringLiteral("select 1, 1, s.\"COD_SACADO\", s.\"NOME_SACADO\", s.\"CPF_CNPJ\", s.\"STATUS\" "
-                                          "from varnel.sacado s where %1 = :CPF_CNPJ "
-                                          "union all "
-                                          "select 1, 2, null, t.\"NUM_TITULO\", null, null from varnel.titulo t "
-                                          "where t.\"NOTA_FISCAL\" = :NOTA_FISCAL and (%2 = :CPF_CNPJ or t.\"COD_SACADO\" in "
-                                          "(select s.\"COD_SACADO\" from varnel.sacado s where %1 = :CPF_CNPJ)) "
-                                          "order by 2, 3")
-                               .arg(stripped("s."), stripped("t.")),
+    // One round trip per note.
+    auto found = m_sql.run(findingsSql(QStringLiteral("select cast(:CPF_CNPJ as text) as cpf, "
+                                                      "cast(:NOTA_FISCAL as text) as nota, 1 as i")),
         { { QStringLiteral("CPF_CNPJ"), in.newPayer.CPF_CNPJ }, { QStringLiteral("NOTA_FISCAL"), in.note.nNF } });
     if (!found)
         return found.error();
@@ -256,8 +269,6 @@ Status InvoiceImportService::decide(ImportNote& in)
 
 Result<QVector<InvoiceImportService::NoteFindings>> InvoiceImportService::findAll(const QVector<ImportNote*>& notes)
 {
-    // The same lookup as decide()'s for every note at once, each row marked
-    // with its note's place in the list (from 1).
     QStringList numbers;
     QStringList notaFiscal;
     for (const ImportNote* in : notes) {
@@ -265,16 +276,8 @@ Result<QVector<InvoiceImportService::NoteFindings>> InvoiceImportService::findAl
         notaFiscal << in->note.nNF;
     }
     auto found = RunSqlWhole(m_dtm,
-        QStringLiteral("with w as (select * from unnest(cast(:CPF_CNPJ as text[]), cast(:NOTA_FISCAL as text[])) "
-                       "with ordinality as w(cpf, nota, i)) "
-                       "select w.i, 1, s.\"COD_SACADO\", s.\"NOME_SACADO\", s.\"CPF_CNPJ\", s.\"STATUS\" "
-                       "from w join varnel.sacado s on %1 = w.cpf "
-                       "union all "
-                       "select w.i, 2, null, t.\"NUM_TITULO\", null, null from w join varnel.titulo t "
-                       "on t.\"NOTA_FISCAL\" = w.nota and (%2 = w.cpf or t.\"COD_SACADO\" in "
-                       "(select s.\"COD_SACADO\" from varnel.sacado s where %1 = w.cpf)) "
-                       "order by 1, 2, 3")
-            .arg(stripped("s."), stripped("t.")),
+        findingsSql(QStringLiteral("select * from unnest(cast(:CPF_CNPJ as text[]), cast(:NOTA_FISCAL as text[])) "
+                                   "with ordinality as w(cpf, nota, i)")),
         { { QStringLiteral("CPF_CNPJ"), TextArrayLiteral(numbers) },
             { QStringLiteral("NOTA_FISCAL"), TextArrayLiteral(notaFiscal) } });
     if (!found)
@@ -287,10 +290,7 @@ Result<QVector<InvoiceImportService::NoteFindings>> InvoiceImportService::findAl
 
 void InvoiceImportService::NoteFindings::take(const QSqlQuery& row)
 {
-    // Columns: the note's place, the kind (1 a payer with the buyer's
-    // number, in key order: the first active one is the one the title screen
-    // finds; 2 a title of the note already entered for that number, under
-    // whatever payer row or status it is now), then the kind's values.
+    // A row of findingsSql().
     if (row.value(1).toInt() == 2) {
         entered.insert(row.value(3).toString());
         return;
