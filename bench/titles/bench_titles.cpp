@@ -57,7 +57,7 @@ double psqlSaveMs(const QString& database, int run)
 void report(const char* what, double figure, double baseline, double limitRatio)
 {
     const double ratio = figure / baseline;
-    std::printf("%-46s %7.1f ms   psql fetch %7.1f ms   ratio %.2f (limit %.1f) %s\n", what, figure, baseline, ratio,
+    std::printf("%-46s %7.1f ms   psql fetch %7.1f ms   ratio %.2f (limit %.2f) %s\n", what, figure, baseline, ratio,
         limitRatio, ratio <= limitRatio ? "ok" : "OVER");
 }
 
