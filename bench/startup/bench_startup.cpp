@@ -82,7 +82,7 @@ int main(int argc, char* argv[])
     db.exec(QStringLiteral("insert into varnel.parametros (\"NOME_EMPRESA\", \"CNPJ_EMPRESA\") "
                            "values ('Aurora', '11222333000181')"));
     const QString self = QCoreApplication::applicationFilePath();
-    const int runs = 31;
+    const int runs = 51;
     runMs(self, QStringLiteral("bare")); // warm the caches
     runMs(self, QStringLiteral("varnel"));
     // Taken in turns, so that the machine's other work weighs on both alike.
