@@ -4,7 +4,9 @@
 
 #include <QSqlQuery>
 #include <QString>
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -64,18 +66,27 @@ private:
     std::array<Slot, 256> m_slots;
 };
 
-// Calls readStretch(first, last) over the rows [0, count): a long answer is
-// split between two threads, each turning its half into records, while a
-// short one is not worth a thread. readStretch must only read shared state.
+// Calls readStretch(first, last) over the rows [0, count), each row once: a
+// long answer is shared between two threads, each turning stretches of rows
+// into records, while a short one is not worth a thread. The stretches go
+// to whichever thread is free, so a helper thread that the system starts
+// late leaves more of them to this one instead of keeping it waiting.
+// readStretch must only read shared state.
 template <typename ReadStretch>
 void ReadRowsInStretches(int count, ReadStretch&& readStretch)
 {
     constexpr int kRowsWorthAThread = 20000;
-    if (count >= kRowsWorthAThread && std::thread::hardware_concurrency() > 1) {
-        std::thread second(readStretch, count / 2, count);
-        readStretch(0, count / 2);
-        second.join();
-    } else {
+    constexpr int kStretch = 4096;
+    if (count < kRowsWorthAThread || std::thread::hardware_concurrency() < 2) {
         readStretch(0, count);
+        return;
     }
+    std::atomic<int> next { 0 };
+    const auto readTaken = [&] {
+        for (int first = next.fetch_add(kStretch); first < count; first = next.fetch_add(kStretch))
+            readStretch(first, std::min(first + kStretch, count));
+    };
+    std::thread second(readTaken);
+    readTaken();
+    second.join();
 }

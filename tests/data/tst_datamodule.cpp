@@ -424,7 +424,7 @@ void TestDataModule::wholeAnswerReadInPlace()
 
 void TestDataModule::longAnswerReadInTwoStretches()
 {
-    // Long enough to be split between two threads: every row read once,
+    // Long enough to be shared between two threads: every row read once,
     // into its own place.
     const int count = 50001;
     auto q = RunSqlWhole(*m_dtm,
