@@ -41,7 +41,8 @@ namespace {
 QPixmap artwork(qreal pixelRatio)
 {
     QPixmap picture(pixelRatio > 1 ? QStringLiteral(":/artwork/2x.png") : QStringLiteral(":/artwork/1x.png"));
-    picture.setDevicePixelRatio(picture.width() / 360.0);
+    if (!picture.isNull())
+        picture.setDevicePixelRatio(picture.width() / 360.0);
     return picture;
 }
 
