@@ -4,6 +4,7 @@
 // payers and titles, one transaction per note. The table already holds
 // 100,000 titles of other notes. Prints the ratios.
 
+#include "BenchFigures.h"
 #include "common/DocumentNumber.h"
 #include "data/TDTM.h"
 #include "invoices/InvoiceImport.h"
@@ -14,7 +15,6 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -55,12 +55,6 @@ QString sqlText(const QString& text)
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
 
-double medianOf(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
-
 // The medians of the times, and the median of each run's ratio to the psql
 // run taken just before it: this machine's speed drifts from one minute to
 // the next, and a ratio of neighbours drifts least.
@@ -69,9 +63,9 @@ void report(const char* what, const QList<double>& figures, const QList<double>&
     QList<double> ratios;
     for (qsizetype i = 0; i < figures.size(); ++i)
         ratios << figures.at(i) / baselines.at(i);
-    const double ratio = medianOf(ratios);
-    std::printf("%-44s %8.1f ms   psql %8.1f ms   ratio %.2f (limit %.1f) %s\n", what, medianOf(figures),
-        medianOf(baselines), ratio, limit, ratio <= limit ? "ok" : "OVER");
+    const double ratio = median(ratios);
+    std::printf("%-44s %8.1f ms   psql %8.1f ms   ratio %.2f (limit %.1f) %s\n", what, median(figures),
+        median(baselines), ratio, limit, ratio <= limit ? "ok" : "OVER");
 }
 
 } // namespace
@@ -195,23 +189,18 @@ int main(int argc, char* argv[])
     QList<double> psqlRuns, importRuns, reviewRuns;
     for (int run = 0; run < kRuns; ++run) {
         reset();
-        QElapsedTimer t;
-        t.start();
-        QProcess p;
-        p.start(QStringLiteral("psql"),
-            { QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-                QStringLiteral("-d"), db.name(), QStringLiteral("-f"), scriptPath });
-        if (!p.waitForFinished(600000) || p.exitCode() != 0) {
-            std::fprintf(stderr, "psql failed: %s\n", p.readAllStandardError().constData());
+        const double psql = psqlRunMs({ QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+            QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), db.name(), QStringLiteral("-f"), scriptPath });
+        if (psql < 0)
             return 1;
-        }
-        psqlRuns << double(t.nsecsElapsed()) / 1e6;
+        psqlRuns << psql;
         if (!check("psql"))
             return 1;
 
         for (bool review : { false, true }) {
             reset();
-            t.restart();
+            QElapsedTimer t;
+            t.start();
             InvoiceImportService service(*dtm);
             auto imported = service.read(files);
             if (imported && review) {

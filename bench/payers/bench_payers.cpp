@@ -11,7 +11,6 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTableView>
 #include <QTest>
 #include <algorithm>
@@ -49,19 +48,9 @@ int main(int argc, char** argv)
     db.exec(QStringLiteral("vacuum analyze varnel.sacado"));
 
     // Baseline: psql connecting and fetching every row (unaligned, to nowhere).
-    const auto psqlRun = [&]() -> double {
-        QElapsedTimer t;
-        t.start();
-        QProcess psql;
-        psql.start(QStringLiteral("psql"),
-            { QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
-                QStringLiteral("-d"), db.name(), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                QStringLiteral("-c"), QStringLiteral("select * from varnel.sacado") });
-        if (!psql.waitForFinished(120000) || psql.exitCode() != 0) {
-            std::fprintf(stderr, "bench_payers: psql failed: %s\n", psql.readAllStandardError().constData());
-            return -1;
-        }
-        return t.nsecsElapsed() / 1e6;
+    const auto psqlRun = [&] {
+        return psqlRunMs({ QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
+            QStringLiteral("-d"), db.name(), QStringLiteral("-c"), QStringLiteral("select * from varnel.sacado") });
     };
 
     // The screen: a fresh connection (as psql makes one), the window built,

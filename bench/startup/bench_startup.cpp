@@ -2,6 +2,7 @@
 // same binary: each is a fresh process that exits once its window is exposed.
 // Prints the medians and their ratio.
 
+#include "BenchFigures.h"
 #include "app/ProgramIdentity.h"
 #include "app/TFMenu.h"
 #include "common/Portuguese.h"
@@ -14,9 +15,7 @@
 #include <QMainWindow>
 #include <QProcess>
 #include <QTimer>
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 namespace {
 
@@ -60,12 +59,6 @@ double runMs(const QString& self, const QString& mode)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -86,8 +79,8 @@ int main(int argc, char* argv[])
     runMs(self, QStringLiteral("bare")); // warm the caches
     runMs(self, QStringLiteral("varnel"));
     // Taken in turns, so that the machine's other work weighs on both alike.
-    std::vector<double> bareTimes;
-    std::vector<double> varnelTimes;
+    QList<double> bareTimes;
+    QList<double> varnelTimes;
     for (int i = 0; i < runs; ++i) {
         bareTimes.push_back(runMs(self, QStringLiteral("bare")));
         varnelTimes.push_back(runMs(self, QStringLiteral("varnel")));
